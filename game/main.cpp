@@ -1,0 +1,2 @@
+// Program entry of vantaro-zelvo.
+int main() { return 0; }
