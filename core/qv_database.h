@@ -1,0 +1,231 @@
+// Database files: resource databases (entries by type and id) and record databases
+// (entries by position), read whole at open (or, for resources, on demand in lazy mode) and
+// written whole at save or close, atomically; plus the core database object that searches
+// the database folders and packs big-endian fields into records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/qv_database_format.h"
+#include "core/qv_types.h"
+
+struct QVFindHandle;
+
+constexpr size_t QVDB_PATH_MAX = 256;  // UTF-16 units with the terminator
+constexpr int QVDB_FOLDER_COUNT = 13;
+constexpr int QVDB_FOLDER_SAVE = 0;
+constexpr int QVDB_FOLDER_INSTALL = 1;
+constexpr int QVDB_FOLDER_CURRENT = 12;
+
+// The install key under HKEY_LOCAL_MACHINE whose values name the database folders. The
+// start-up code sets it from the executable's string table; until then it is the default.
+void QVSetDatabaseInstallKey(const WCHAR* key);
+const WCHAR* QVGetDatabaseInstallKey();
+
+// The folder of index 0..12 (save folder, install folder, the ten further save folders,
+// "." = the executable's folder) as a path without a trailing separator; false when the
+// registry has no such value.
+bool QVGetDatabaseFolder(int index, std::u16string* folder);
+
+// Builds folder "/" name (+ ".pdb") into path (QVDB_PATH_MAX units). With create, makes
+// every missing folder first (failures ignored). -1 when the folder is absent, the name is
+// empty or would leave the folder ('/', '\\', control characters, a leading '.'), or the
+// path is too long.
+QVStatus QVBuildDatabasePath(int folderIndex, const WCHAR* name, bool withExtension, bool create, WCHAR* path);
+
+// ---------------------------------------------------------------------------------------
+class CQVCoreDatabase {
+ public:
+  virtual ~CQVCoreDatabase() {}
+  // Enumerates the database files of a creator and type through the folders: restart for
+  // the first, then clear for each next one. 0 with the file name (without ".pdb", at most
+  // 31 characters) in nameOut (32 units), -1 at the end.
+  virtual QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut) = 0;
+  // Field access inside a block; no bounds checks: the caller's block holds the field.
+  virtual QVStatus putBytes(uint8_t* block, const uint8_t* source, uint32_t offset, uint16_t count) = 0;
+  virtual QVStatus putNarrowText(uint8_t* block, const WCHAR* text, uint32_t offset, uint16_t count) = 0;
+  virtual QVStatus getBytes(uint8_t* dest, const uint8_t* block, uint32_t offset, uint16_t count) = 0;
+  virtual QVStatus getWideText(WCHAR* dest, const uint8_t* block, uint32_t offset, uint16_t count) = 0;
+  virtual QVStatus moveIn(uint8_t* block, uint32_t offset, const void* source, uint32_t count) = 0;
+  virtual QVStatus moveOut(void* dest, const uint8_t* block, uint32_t offset, uint32_t count) = 0;
+  virtual QVStatus putU8(uint8_t* block, uint32_t offset, uint8_t value) = 0;
+  virtual uint8_t getU8(const uint8_t* block, uint32_t offset) = 0;
+  virtual QVStatus putU16(uint8_t* block, uint32_t offset, uint16_t value) = 0;
+  virtual uint16_t getU16(const uint8_t* block, uint32_t offset) = 0;
+  virtual QVStatus putU32(uint8_t* block, uint32_t offset, uint32_t value) = 0;
+  virtual uint32_t getU32(const uint8_t* block, uint32_t offset) = 0;
+  virtual QVStatus putU64(uint8_t* block, uint32_t offset, uint64_t value) = 0;
+  virtual uint64_t getU64(const uint8_t* block, uint32_t offset) = 0;
+};
+
+class CQVResourceDatabase {
+ public:
+  virtual ~CQVResourceDatabase() {}
+  virtual QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) = 0;
+  virtual QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t lazy, uint8_t anyName) = 0;
+  virtual QVStatus save() = 0;
+  virtual QVStatus close() = 0;
+  virtual QVStatus deleteDatabase() = 0;
+  virtual QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) = 0;
+  virtual QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t newSize) = 0;
+  virtual QVStatus removeResource(uint32_t type, uint16_t id) = 0;
+  virtual uint8_t* getResource(uint32_t type, uint16_t id) = 0;
+  virtual uint16_t readResource(uint32_t type, uint16_t id, uint16_t maximum, void* buffer) = 0;
+  virtual uint16_t getResourceSize(uint32_t type, uint16_t id) = 0;
+  virtual QVStatus releaseResource(uint32_t type, uint16_t id) = 0;
+  virtual QVStatus loadResource(uint32_t type, uint16_t id) = 0;
+  virtual QVStatus unloadResource(uint32_t type, uint16_t id) = 0;
+  virtual QVStatus loadAll() = 0;
+  virtual QVStatus unloadAll() = 0;
+
+  // Not part of the stored interface, for the resource sources and the preference store:
+  // the whole 32-bit size of an entry (0 when absent); whether a file is open; the core
+  // database object; the path of the file last opened or looked at (after an open that
+  // failed on a damaged file it names that file, so a caller can set it aside).
+  virtual uint32_t getResourceSize32(uint32_t type, uint16_t id) = 0;
+  virtual bool isOpen() const = 0;
+  virtual CQVCoreDatabase* core() = 0;
+  virtual const WCHAR* path() const = 0;
+};
+
+class CQVRecordDatabase {
+ public:
+  virtual ~CQVRecordDatabase() {}
+  virtual QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) = 0;
+  virtual QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t anyName) = 0;
+  virtual QVStatus save() = 0;
+  virtual QVStatus close() = 0;
+  virtual QVStatus deleteDatabase() = 0;
+  virtual uint16_t getRecordCount() = 0;
+  virtual uint8_t* getRecord(uint16_t index) = 0;
+  virtual uint16_t getRecordSize(uint16_t index) = 0;
+  virtual uint8_t* newRecord(uint32_t size, uint16_t* indexOut) = 0;
+  virtual QVStatus readRecord() = 0;
+
+  virtual bool isOpen() const = 0;
+  virtual CQVCoreDatabase* core() = 0;
+  virtual const WCHAR* path() const = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+class CQVCoreDatabaseWin32 : public CQVCoreDatabase {
+ public:
+  CQVCoreDatabaseWin32();
+  ~CQVCoreDatabaseWin32() override;
+  QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut) override;
+  QVStatus putBytes(uint8_t* block, const uint8_t* source, uint32_t offset, uint16_t count) override;
+  QVStatus putNarrowText(uint8_t* block, const WCHAR* text, uint32_t offset, uint16_t count) override;
+  QVStatus getBytes(uint8_t* dest, const uint8_t* block, uint32_t offset, uint16_t count) override;
+  QVStatus getWideText(WCHAR* dest, const uint8_t* block, uint32_t offset, uint16_t count) override;
+  QVStatus moveIn(uint8_t* block, uint32_t offset, const void* source, uint32_t count) override;
+  QVStatus moveOut(void* dest, const uint8_t* block, uint32_t offset, uint32_t count) override;
+  QVStatus putU8(uint8_t* block, uint32_t offset, uint8_t value) override;
+  uint8_t getU8(const uint8_t* block, uint32_t offset) override;
+  QVStatus putU16(uint8_t* block, uint32_t offset, uint16_t value) override;
+  uint16_t getU16(const uint8_t* block, uint32_t offset) override;
+  QVStatus putU32(uint8_t* block, uint32_t offset, uint32_t value) override;
+  uint32_t getU32(const uint8_t* block, uint32_t offset) override;
+  QVStatus putU64(uint8_t* block, uint32_t offset, uint64_t value) override;
+  uint64_t getU64(const uint8_t* block, uint32_t offset) override;
+
+ private:
+  void endSearch();
+  QVFindHandle* m_search = nullptr;
+  int16_t m_folder = 0;
+  std::string m_folderPath;
+  std::vector<std::string> m_seenFolders;  // canonical folders already listed
+};
+
+class CQVResourceDatabaseWin32 : public CQVResourceDatabase {
+ public:
+  CQVResourceDatabaseWin32();
+  ~CQVResourceDatabaseWin32() override;
+  QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) override;
+  QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t lazy, uint8_t anyName) override;
+  QVStatus save() override;
+  QVStatus close() override;
+  QVStatus deleteDatabase() override;
+  QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) override;
+  QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t newSize) override;
+  QVStatus removeResource(uint32_t type, uint16_t id) override;
+  uint8_t* getResource(uint32_t type, uint16_t id) override;
+  uint16_t readResource(uint32_t type, uint16_t id, uint16_t maximum, void* buffer) override;
+  uint16_t getResourceSize(uint32_t type, uint16_t id) override;
+  QVStatus releaseResource(uint32_t type, uint16_t id) override;
+  QVStatus loadResource(uint32_t type, uint16_t id) override;
+  QVStatus unloadResource(uint32_t type, uint16_t id) override;
+  QVStatus loadAll() override;
+  QVStatus unloadAll() override;
+  uint32_t getResourceSize32(uint32_t type, uint16_t id) override;
+  bool isOpen() const override { return m_open != 0; }
+  CQVCoreDatabase* core() override { return m_core.get(); }
+  const WCHAR* path() const override { return m_path; }
+
+  // Test view: the number of entries and whether an entry's data is in memory.
+  size_t entryCount() const { return m_entries.size(); }
+  bool isLoaded(uint32_t type, uint16_t id) const;
+  bool isLazy() const { return m_lazy != 0; }
+
+ private:
+  struct Entry {
+    uint32_t type = 0;
+    uint16_t id = 0;
+    uint32_t size = 0;
+    uint32_t offset = 0;
+    std::unique_ptr<uint8_t[]> data;  // null while not loaded
+  };
+  Entry* find(uint32_t type, uint16_t id);
+  const Entry* find(uint32_t type, uint16_t id) const;
+  QVStatus loadEntry(Entry* e);
+  QVStatus write();
+  void freeAll();
+  void reserveFor(size_t n);
+
+  std::unique_ptr<CQVCoreDatabaseWin32> m_core;
+  std::vector<Entry> m_entries;
+  uint8_t m_open = 0;
+  WCHAR m_path[QVDB_PATH_MAX] = {};
+  QVPdbHeader m_header;
+  uint8_t m_lazy = 0;
+};
+
+class CQVRecordDatabaseWin32 : public CQVRecordDatabase {
+ public:
+  CQVRecordDatabaseWin32();
+  ~CQVRecordDatabaseWin32() override;
+  QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) override;
+  QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t anyName) override;
+  QVStatus save() override;
+  QVStatus close() override;
+  QVStatus deleteDatabase() override;
+  uint16_t getRecordCount() override;
+  uint8_t* getRecord(uint16_t index) override;
+  uint16_t getRecordSize(uint16_t index) override;
+  uint8_t* newRecord(uint32_t size, uint16_t* indexOut) override;
+  QVStatus readRecord() override;
+  bool isOpen() const override { return m_open != 0; }
+  CQVCoreDatabase* core() override { return m_core.get(); }
+  const WCHAR* path() const override { return m_path; }
+
+ private:
+  struct Record {
+    uint8_t attributes = 0;
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> data;
+  };
+  QVStatus write();
+
+  std::unique_ptr<CQVCoreDatabaseWin32> m_core;
+  uint8_t m_open = 0;
+  WCHAR m_path[QVDB_PATH_MAX] = {};
+  QVPdbHeader m_header;
+  std::vector<Record> m_records;
+};
+
+// Factories: a new, closed database with an empty table, or null when memory runs out.
+CQVResourceDatabase* QVNewResourceDatabase();
+CQVRecordDatabase* QVNewRecordDatabase();
