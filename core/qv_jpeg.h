@@ -1,0 +1,68 @@
+// Decoder of the JPEG-style image stream: a 6-byte little-endian header (width, height,
+// quality) and a bare baseline Huffman-coded 4:2:0 scan with fixed tables, no markers and no
+// byte stuffing. Output is RGB565, clipped to the caller's buffer on both axes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t QV_JPEG_HEADER_SIZE = 6;
+
+class QVJpegDecoder {
+ public:
+  QVJpegDecoder() = default;
+  QVJpegDecoder(const QVJpegDecoder&) = delete;
+  QVJpegDecoder& operator=(const QVJpegDecoder&) = delete;
+
+  // Reads the header of a stream of dataLength bytes and builds the tables. Answers 1, or 0
+  // when the stream is shorter than its header or the width or height is 0.
+  int readHeader(const uint8_t* data, size_t dataLength, uint16_t* width, uint16_t* height,
+                 size_t* headerLength);
+
+  // Decodes the scan that follows the header (entropyData = data + headerLength) into output,
+  // rows of outStride pixels; only the part inside outWidth x outHeight is written. Answers 1
+  // when the whole picture was decoded from the data; 0 for null pointers, a missing header,
+  // or a damaged scan (cut short, a run past the end of a block, a code that fits no table),
+  // in which case the picture is still written as far as it goes, with damaged blocks.
+  int decode(const uint8_t* entropyData, uint16_t* output, int outWidth, int outHeight, int outStride);
+
+  uint16_t width() const { return m_width; }
+  uint16_t height() const { return m_height; }
+  int quality() const { return m_quality; }
+  // The fast-transform multipliers in natural order: 0 luminance, 1 chrominance.
+  const int32_t* quantTable(int which) const { return m_quant[which & 1]; }
+
+  // Derived Huffman table: codes of up to 9 bits resolve in one look-up.
+  struct HuffTable {
+    uint16_t fast[512];  // (length << 8) | symbol; 0 = the code is longer than 9 bits
+    int32_t maxCode[18];
+    int32_t valOffset[18];
+    uint8_t values[256];
+  };
+
+ private:
+  void init();
+  int decodeSymbol(const HuffTable& t);
+  int receiveExtend(int s);
+  void fill();
+  void decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred, int& lastK);
+  void idct(const int16_t* coef, int lastK, const int32_t* quant, uint8_t* out, int outStride);
+  void convertMcu(uint16_t* out, int stride, int w, int h);
+
+  int32_t m_quant[2][64] = {};
+  HuffTable m_dcY{}, m_acY{}, m_dcC{}, m_acC{};
+  int m_pred[3] = {};
+  // Bit reader: bits enter m_buf at the top; bits past the data read as zeros.
+  uint64_t m_buf = 0;
+  int m_bits = 0;
+  const uint8_t* m_ptr = nullptr;
+  size_t m_left = 0;
+  uint64_t m_dataBits = 0, m_usedBits = 0;
+  bool m_damaged = false;
+  bool m_ready = false;
+  uint16_t m_width = 0, m_height = 0;
+  int m_quality = 0;
+  // One MCU of samples: Y 16 x 16, then Cb 8 x 8 and Cr 8 x 8.
+  uint8_t m_y[256], m_cb[64], m_cr[64];
+  int32_t m_crR[256], m_cbB[256], m_crG[256], m_cbG[256];
+};
