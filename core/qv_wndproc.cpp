@@ -3,6 +3,8 @@
 // focus and activation, setting changes, the power message).
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 
 #include "core/qv_alert.h"
 #include "core/qv_prefs.h"
