@@ -7,7 +7,6 @@
 #include "core/qv_window_internal.h"
 #include "platform/qv_win.h"
 
-void QVResetDeviceTypeCache();
 
 namespace {
 struct FullScreenState {
