@@ -99,7 +99,7 @@ void QVHeadlessReset() {
   g_clock.store(0);
   QVExeResourcesClear();
   QVPlatformReleaseInstanceLock();
-  g_envScriptLoaded = true;  // tests script their own input
+  g_envScriptLoaded = false;  // VZ_INPUT, if set, is read again by the next run
   SetLastError(0);
 }
 

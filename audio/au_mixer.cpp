@@ -1,0 +1,242 @@
+// The software mixer: voices, period-to-step conversion and the block mixing loops.
+// Integer arithmetic only; the accumulator is allocated once, so mixing never allocates.
+#include "audio/au_mixer.h"
+
+#include <cstring>
+
+const int16_t g_auPeriodTable[12] = {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 907};
+
+namespace {
+
+// A step above this (256 sample frames per output frame) is never musical; holding it there
+// keeps the position arithmetic far from any overflow.
+const uint32_t kMaxStep = 256u << 16;
+
+uint32_t ClampStep(uint64_t step) { return step > kMaxStep ? kMaxStep : uint32_t(step); }
+
+inline int32_t Clamp16(int64_t v) { return v > 32767 ? 32767 : (v < -32767 ? -32767 : int32_t(v)); }
+
+// Mixes `frames` frames of one playing voice into the accumulator (one word per frame mono,
+// two stereo). Positions are byte offsets from the sample start, tested against the length
+// before every read, so a voice set past its end or onto a bad loop never reads outside.
+template <int kFormat, bool kStereo>
+void MixVoice(AuMixerVoice& v, int32_t* acc, int32_t frames) {
+  const uint8_t* base = v.start;
+  const size_t bytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
+  size_t len = size_t(v.end - base);
+  if (kFormat == AU_FORMAT_S16) len &= ~size_t(1);
+  size_t pos = size_t(v.current - base);
+  const bool hasLoop = v.loopStart != nullptr && v.loopStart >= base && size_t(v.loopStart - base) < len;
+  const size_t loop = hasLoop ? (size_t(v.loopStart - base) & ~(bytesPer - 1)) : 0;
+  if (kFormat == AU_FORMAT_S16) pos &= ~size_t(1);
+  uint32_t frac = v.fraction & 0xFFFF;
+  const uint32_t step = v.step;
+  const int32_t vol = v.volume;
+  const int32_t wLeft = 15 - v.pan;
+  const int32_t wRight = v.pan;
+  bool stopped = false;
+  for (int32_t i = 0; i < frames; ++i) {
+    if (pos >= len) {
+      if (!hasLoop) { stopped = true; break; }
+      pos = loop;
+    }
+    int32_t s;
+    if (kFormat == AU_FORMAT_U8) {
+      s = (int32_t(base[pos]) - 128) * vol;
+    } else if (kFormat == AU_FORMAT_S8) {
+      s = int32_t(int8_t(base[pos])) * vol;
+    } else {
+      int32_t raw = int16_t(uint16_t(base[pos] | (base[pos + 1] << 8)));
+      s = (raw * vol) / 256;
+    }
+    if (kStereo) {
+      acc[2 * i] += (s * wLeft) / 16;
+      acc[2 * i + 1] += (s * wRight) / 16;
+    } else {
+      acc[i] += s;
+    }
+    frac += step;
+    pos += size_t(frac >> 16) * bytesPer;
+    frac &= 0xFFFF;
+  }
+  if (!stopped && pos >= len) {
+    if (hasLoop) pos = loop;
+    else stopped = true;
+  }
+  v.current = stopped ? nullptr : base + pos;
+  v.fraction = frac;
+}
+
+template <bool kStereo>
+void MixVoiceAnyFormat(AuMixerVoice& v, int32_t* acc, int32_t frames) {
+  if (v.start == nullptr || v.end == nullptr || v.end <= v.start || v.current < v.start) {
+    v.current = nullptr;
+    return;
+  }
+  switch (v.format) {
+    case AU_FORMAT_U8: MixVoice<AU_FORMAT_U8, kStereo>(v, acc, frames); break;
+    case AU_FORMAT_S8: MixVoice<AU_FORMAT_S8, kStereo>(v, acc, frames); break;
+    case AU_FORMAT_S16: MixVoice<AU_FORMAT_S16, kStereo>(v, acc, frames); break;
+    default: v.current = nullptr; break;  // unknown format: nothing to play
+  }
+}
+
+}  // namespace
+
+uint32_t AuPeriodFactorForRate(uint32_t rate) { return rate == 0 ? 0 : 34254848u / rate; }
+
+void AuMixerVoice::setSample(const uint8_t* s, const uint8_t* e, const uint8_t* loop, uint32_t factor,
+                             int8_t fmt) {
+  start = s;
+  end = e;
+  loopStart = loop;
+  periodFactor = factor;
+  format = fmt;
+}
+
+void AuMixerVoice::setPosition(uint32_t byteOffset) {
+  if (start == nullptr || end == nullptr || end <= start) return;
+  if (byteOffset >= size_t(end - start)) {
+    current = nullptr;
+    return;
+  }
+  current = start + byteOffset;
+}
+
+void AuMixerVoice::setPeriod(int32_t p) {
+  // 64-bit throughout: factor x half-period overflows 32 bits for low sample rates.
+  int64_t h = int64_t(p) >> 1;
+  if (h <= 0) return;
+  int64_t m = (int64_t(periodFactor) * h) >> 12;
+  if (m <= 0) return;
+  int64_t rateDiv = int64_t(mixRate) >> 5;
+  if (rateDiv <= 0) return;
+  period = int32_t(h);
+  int64_t q = 14143864 / m;
+  step = ClampStep(uint64_t((q << 10) / rateDiv));
+}
+
+void AuMixerVoice::playAtRate(uint32_t rate) {
+  if (mixRate == 0) return;
+  current = start;
+  fraction = 0;
+  step = ClampStep((uint64_t(rate) << 16) / mixRate);
+}
+
+void AuMixerVoice::playAtPeriod(int32_t p) {
+  if (periodFactor == 0) {
+    stop();
+    return;
+  }
+  setPeriod(p);
+  current = start;
+  fraction = 0;
+}
+
+void AuMixerVoice::playNote(int32_t octave, int32_t note) {
+  int32_t n = note & 15;
+  if (n >= 12 || octave < 0 || octave > 15) return;
+  const int16_t* table = periodTable ? periodTable : g_auPeriodTable;
+  int32_t p = (int32_t(table[n]) * 16) >> octave;
+  playAtPeriod(2 * p);
+}
+
+AuMixer::AuMixer() : m_accumulator(new int32_t[kBlockWords]) {
+  std::memset(m_accumulator, 0, sizeof(int32_t) * kBlockWords);
+  for (AuMixerVoice& v : m_voices) v.periodTable = g_auPeriodTable;
+}
+
+AuMixer::~AuMixer() { delete[] m_accumulator; }
+
+void AuMixer::setMixRate(uint16_t rate) {
+  m_mixRate = rate;
+  for (AuMixerVoice& v : m_voices) {
+    v.mixRate = rate;
+    v.periodTable = g_auPeriodTable;
+  }
+}
+
+void AuMixer::setVoiceCount(int16_t n) {
+  m_voicesInUse = n < 0 ? 0 : (n > kMaxVoices ? int16_t(kMaxVoices) : n);
+  for (AuMixerVoice& v : m_voices) {
+    v = AuMixerVoice();
+    v.periodTable = g_auPeriodTable;
+    v.mixRate = m_mixRate;
+  }
+}
+
+void AuMixer::stopAll() {
+  for (AuMixerVoice& v : m_voices) v.current = nullptr;
+}
+
+void AuMixer::setTickCallback(AuTickCallback callback, void* context) {
+  m_callback = callback;
+  m_context = context;
+  m_framesToTick = 0;
+  m_framesSinceTick = 0;
+}
+
+void AuMixer::render(int16_t* out, int32_t frames) {
+  if (out == nullptr || frames <= 0) return;
+  const int32_t channels = m_stereo ? 2 : 1;
+  if (m_callback == nullptr) {
+    if (m_stereo) mixStereo(out, frames);
+    else mixMono(out, frames);
+    return;
+  }
+  while (frames > 0) {
+    if (m_framesToTick <= 0) {
+      int32_t next = m_callback(this, m_context, m_framesSinceTick);
+      m_framesToTick = next < 1 ? 1 : next;
+      m_framesSinceTick = 0;
+      // The callback may have removed itself (a player detaching): mix the rest plainly.
+      if (m_callback == nullptr) m_framesToTick = frames;
+    }
+    int32_t k = frames < m_framesToTick ? frames : m_framesToTick;
+    if (m_stereo) mixStereo(out, k);
+    else mixMono(out, k);
+    frames -= k;
+    m_framesToTick -= k;
+    m_framesSinceTick += k;
+    out += size_t(k) * channels;
+  }
+}
+
+void AuMixer::mixMono(int16_t* out, int32_t frames) {
+  if (m_voicesInUse <= 0) {
+    std::memset(out, 0, sizeof(int16_t) * size_t(frames));
+    return;
+  }
+  const int64_t gain = 768 / m_voicesInUse;
+  while (frames > 0) {
+    int32_t block = frames < kBlockWords ? frames : kBlockWords;
+    std::memset(m_accumulator, 0, sizeof(int32_t) * size_t(block));
+    for (int i = 0; i < m_voicesInUse; ++i) {
+      AuMixerVoice& v = m_voices[i];
+      if (v.current != nullptr) MixVoiceAnyFormat<false>(v, m_accumulator, block);
+    }
+    for (int32_t i = 0; i < block; ++i) out[i] = int16_t(Clamp16((gain * m_accumulator[i]) >> 6));
+    out += block;
+    frames -= block;
+  }
+}
+
+void AuMixer::mixStereo(int16_t* out, int32_t frames) {
+  if (m_voicesInUse <= 0) {
+    std::memset(out, 0, sizeof(int16_t) * 2 * size_t(frames));
+    return;
+  }
+  const int64_t gain = 768 / m_voicesInUse;
+  const int32_t maxFrames = kBlockWords / 2;
+  while (frames > 0) {
+    int32_t block = frames < maxFrames ? frames : maxFrames;
+    std::memset(m_accumulator, 0, sizeof(int32_t) * 2 * size_t(block));
+    for (int i = 0; i < m_voicesInUse; ++i) {
+      AuMixerVoice& v = m_voices[i];
+      if (v.current != nullptr) MixVoiceAnyFormat<true>(v, m_accumulator, block);
+    }
+    for (int32_t i = 0; i < 2 * block; ++i) out[i] = int16_t(Clamp16((gain * m_accumulator[i]) >> 5));
+    out += 2 * block;
+    frames -= block;
+  }
+}

@@ -1,0 +1,83 @@
+// The core's sound: the one audio device, the 64-slot sample table addressed by sound ids
+// 4000..4063, the effect volume and sound mode, and the start-up and shut-down of both.
+#pragma once
+
+#include <cstdint>
+
+#include "core/qv_sample.h"
+#include "core/qv_types.h"
+
+class AuAudioDevice;
+class AuMultichannelAudioDevice;
+struct AuMixerVoice;
+class CQVResourceHandle;
+
+const uint32_t QV_SAMPLE_SLOTS = 64;
+const uint16_t QV_SOUND_FIRST_ID = 4000;
+
+// A loaded sample: its decoded record and the handle that keeps its resource locked.
+class QVSample {
+ public:
+  QVSample();
+  virtual ~QVSample();
+  QVSample(const QVSample&) = delete;
+  QVSample& operator=(const QVSample&) = delete;
+
+  // Loads ('WAVE', id), else ('aPCM', id). -5 when neither exists.
+  static QVStatus loadWave(QVSample* sample, uint16_t id);
+  // Loads and decodes ('OGGV', id).
+  static QVStatus loadOgg(QVSample* sample, uint16_t id);
+
+  QVSampleData* data() { return m_data; }
+
+ private:
+  QVSampleData* m_data = nullptr;          // owned
+  CQVResourceHandle* m_handle = nullptr;  // owned
+  friend QVStatus QVSampleAdoptForTest(QVSample*, const uint8_t*, uint32_t, uint32_t);
+};
+
+struct QVSoundEvent {
+  uint32_t soundId;  // bit 0x2000 ignored
+  int16_t priority;
+};
+
+extern AuAudioDevice* g_soundDevice;
+extern QVSample** g_sampleTable;  // QV_SAMPLE_SLOTS entries; null = not loaded
+
+// The volume scale: effect and music volumes reach the device as (scale x v) >> 8.
+uint16_t QVGetVolumeScale();
+
+// Start-up level 3: device, table, samples, volumes, output. -1 without a device.
+[[nodiscard]] QVStatus QVStartSound();
+QVStatus _LoadSampleResources();
+// Stops every voice (under the audio mutex), then deletes the samples and clears the slots.
+void _DeleteSampleResources();
+// Shut-down: close and delete the device, delete the samples, the table and the core player.
+// Safe to call twice and without a device.
+void _UnloadSampleResources();
+
+[[nodiscard]] QVStatus QVActivateSound(bool on);
+void QVUpdateSound();
+void QVSetSoundEffectVolume(uint16_t volume);
+int32_t QVGetSoundDeviceType();
+void QVSetSoundMode(int32_t mode);
+int32_t QVGetSoundMode();
+QVStatus QVPlaySound(uint32_t soundId, int32_t priority, int32_t* outChannel, uint8_t flag);
+QVStatus QVPlaySoundEvent(const QVSoundEvent* event);
+QVStatus QVStopAllSounds();
+bool QVIsSoundAvailable();
+bool QVIsSoundReady(uint32_t soundId);
+uint16_t QVGetEffectVolume();
+void QVSetEffectVolume(uint16_t volume);
+uint16_t QVGetAudibleEffectVolume();
+AuMixerVoice* QVGetMixerVoice(int32_t voice);
+QVStatus QVConvertSamples();
+
+// The device as a mixing device, or null.
+AuMultichannelAudioDevice* QVGetMultichannelDevice();
+// The hook the device gets at creation: makes a sample PCM and describes it.
+struct AuSamplePcm;
+QVStatus QVSamplePrepareForDevice(QVSampleData* sample, AuSamplePcm* out);
+
+// Tests: a sample built over bytes the caller keeps alive, without a resource.
+QVStatus QVSampleAdoptForTest(QVSample* sample, const uint8_t* data, uint32_t size, uint32_t kind);
