@@ -29,6 +29,10 @@ const char* QVPlatformBackendName() { return QVPlatformIsHeadless() ? "headless"
 
 void QVPlatformForceHeadless() { g_backend.store(1); }
 
+void QVPlatformSelectBackend(const char* name) {
+  g_backend.store(name && std::string(name) == "headless" ? 1 : 0);
+}
+
 // ---- tick source -----------------------------------------------------------------------------
 static std::mutex g_tickMutex;
 static QVTickSourceFn g_tickFn = nullptr;
