@@ -8,6 +8,7 @@
 #include "core/qv_alert.h"
 #include "core/qv_database.h"
 #include "core/qv_prefs.h"
+#include "core/qv_resource.h"
 #include "core/qv_sound.h"
 #include "core/qv_system.h"
 #include "core/qv_window.h"
@@ -36,6 +37,8 @@ void QVClearLifeCycleState() {
 }
 
 void QVCoreReset() {
+  _UnloadSampleResources();
+  QVGetResourceManager()->reset();
   QVSetAppCallbacks(nullptr);
   QVSetRandomSource(nullptr, nullptr);
   QVSeedRandom(1);
@@ -118,11 +121,11 @@ QVStatus QVStartApplication(int level) {
       QVSeedRandom(QVGetTicks());
       return QVSTATUS_OK;
     case 2:
-      // [resources] the executable's source and the 'QRES' databases join the resource manager here.
-      return QVSTATUS_OK;
+      return QVRegisterResourceSources(g_startupConfig.creatorCode);
     case 3:
       // [graphics] st = QVStartGraphics(); if (st < 0) return st;
-      st = QVStartSound(); if (st < 0) return st;
+      st = QVStartSound();
+      if (st < 0) return st;
       return QVSTATUS_OK;
     case 4:
       // [fonts] st = QVStartFont(); if (st < 0) return st;
@@ -202,11 +205,11 @@ QVStatus QVActivate(uint8_t active) {
   HWND w = g_instance.mainWindow;
   if (!active) {
     if (g_coreUnsavedPrefs.frameInterval > 0 && w) KillTimer(w, QV_FRAME_TIMER_ID);
-    (void)QVActivateSound(0);
+    (void)QVActivateSound(false);
     return qvapp::OnActivate(0);
   }
   QVStatus answer = qvapp::OnActivate(1);
-  (void)QVActivateSound(1);
+  (void)QVActivateSound(true);
   if (g_coreUnsavedPrefs.frameInterval >= 1 && w) SetTimer(w, QV_FRAME_TIMER_ID, QV_FRAME_TIMER_MS, nullptr);
   return answer;
 }

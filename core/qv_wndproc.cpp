@@ -247,7 +247,7 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam) {
         if (g_coreUnsavedPrefs.frameInterval >= 1 && g_instance.mainWindow)
           SetTimer(g_instance.mainWindow, QV_FRAME_TIMER_ID, QV_FRAME_TIMER_MS, nullptr);
-        (void)QVActivateSound(1);
+        (void)QVActivateSound(true);
       }
       break;
     case WM_PAINT:
