@@ -1,7 +1,7 @@
-// The resource manager's calls into the sample table around a reload of the sources.
+// The resource manager's calls into the sample table around a reload of the sources: the
+// samples point into the sources' data, so they go before it is unloaded and come back after.
 #include "core/qv_resource_internal.h"
+#include "core/qv_sound.h"
 
-// The sound API's sample table is not part of this library yet: nothing is loaded, so
-// there is nothing to free or reload.
-void QVResourceDeleteSamples() {}
-void QVResourceLoadSamples() {}
+void QVResourceDeleteSamples() { _DeleteSampleResources(); }
+void QVResourceLoadSamples() { _LoadSampleResources(); }

@@ -9,6 +9,7 @@
 
 #include "core/qv_bytes.h"
 #include "core/qv_resource.h"
+#include "platform/qv_win.h"
 
 namespace {
 
@@ -187,6 +188,7 @@ int QVReadStringResource(uint16_t id, WCHAR* buffer, uint16_t size) {
 }
 
 namespace {
-// Until the platform's string table is part of this library, the executable answers none.
-int PlatformLoadString(uint16_t, WCHAR*, int) { return 0; }
+int PlatformLoadString(uint16_t id, WCHAR* buffer, int maxChars) {
+  return LoadStringW(GetModuleHandleW(nullptr), id, buffer, maxChars);
+}
 }  // namespace
