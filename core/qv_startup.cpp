@@ -8,6 +8,7 @@
 #include "core/qv_alert.h"
 #include "core/qv_database.h"
 #include "core/qv_prefs.h"
+#include "core/qv_resource.h"
 #include "core/qv_system.h"
 #include "core/qv_window.h"
 #include "core/qv_window_internal.h"
@@ -39,6 +40,7 @@ void QVCoreReset() {
   QVSetRandomSource(nullptr, nullptr);
   QVSeedRandom(1);
   QVClearLifeCycleState();
+  QVGetResourceManager()->reset();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
@@ -117,8 +119,7 @@ QVStatus QVStartApplication(int level) {
       QVSeedRandom(QVGetTicks());
       return QVSTATUS_OK;
     case 2:
-      // [resources] the executable's source and the 'QRES' databases join the resource manager here.
-      return QVSTATUS_OK;
+      return QVRegisterResourceSources(g_startupConfig.creatorCode);
     case 3:
       // [graphics] st = QVStartGraphics(); if (st < 0) return st;
       // [sound] st = QVStartSound(); if (st < 0) return st;
