@@ -9,6 +9,7 @@
 #include "core/qv_database.h"
 #include "core/qv_prefs.h"
 #include "core/qv_resource.h"
+#include "core/qv_sound.h"
 #include "core/qv_system.h"
 #include "core/qv_window.h"
 #include "core/qv_window_internal.h"
@@ -36,11 +37,12 @@ void QVClearLifeCycleState() {
 }
 
 void QVCoreReset() {
+  _UnloadSampleResources();
+  QVGetResourceManager()->reset();
   QVSetAppCallbacks(nullptr);
   QVSetRandomSource(nullptr, nullptr);
   QVSeedRandom(1);
   QVClearLifeCycleState();
-  QVGetResourceManager()->reset();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
@@ -122,7 +124,8 @@ QVStatus QVStartApplication(int level) {
       return QVRegisterResourceSources(g_startupConfig.creatorCode);
     case 3:
       // [graphics] st = QVStartGraphics(); if (st < 0) return st;
-      // [sound] st = QVStartSound(); if (st < 0) return st;
+      st = QVStartSound();
+      if (st < 0) return st;
       return QVSTATUS_OK;
     case 4:
       // [fonts] st = QVStartFont(); if (st < 0) return st;
@@ -153,7 +156,7 @@ QVStatus QVStopApplication() {
   if (g_instance.started) qvapp::Stop();
   // Each step below does nothing when its part was never started.
   // [fonts] QVDeleteAllFonts();
-  // [sound] _UnloadSampleResources();
+  _UnloadSampleResources();
   // [graphics] QVStopGraphics();
   if (QVPreferencesOpen()) QVSaveCorePrefs();
   QVClosePreferences();
@@ -202,11 +205,11 @@ QVStatus QVActivate(uint8_t active) {
   HWND w = g_instance.mainWindow;
   if (!active) {
     if (g_coreUnsavedPrefs.frameInterval > 0 && w) KillTimer(w, QV_FRAME_TIMER_ID);
-    // [sound] QVActivateSound(0);
+    (void)QVActivateSound(false);
     return qvapp::OnActivate(0);
   }
   QVStatus answer = qvapp::OnActivate(1);
-  // [sound] QVActivateSound(1);
+  (void)QVActivateSound(true);
   if (g_coreUnsavedPrefs.frameInterval >= 1 && w) SetTimer(w, QV_FRAME_TIMER_ID, QV_FRAME_TIMER_MS, nullptr);
   return answer;
 }

@@ -8,6 +8,7 @@
 
 #include "core/qv_alert.h"
 #include "core/qv_prefs.h"
+#include "core/qv_sound.h"
 #include "core/qv_startup.h"
 #include "core/qv_system.h"
 #include "core/qv_text.h"
@@ -246,7 +247,7 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam) {
         if (g_coreUnsavedPrefs.frameInterval >= 1 && g_instance.mainWindow)
           SetTimer(g_instance.mainWindow, QV_FRAME_TIMER_ID, QV_FRAME_TIMER_MS, nullptr);
-        // [sound] QVActivateSound(1);
+        (void)QVActivateSound(true);
       }
       break;
     case WM_PAINT:
@@ -309,7 +310,7 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
-  // [sound] QVUpdateSound();
+  QVUpdateSound();
   qvapp::OnMessageDone(&msg);
   return 0;
 }

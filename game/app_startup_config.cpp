@@ -2,6 +2,8 @@
 // string table, icon, creator code and the sizes of the graphics tables.
 #include "game/app_startup_config.h"
 
+#include "core/qv_blit.h"
+
 namespace {
 // The game has no soft-key menu bar of its own to set up.
 QVStatus menuBarCreated(HWND) { return QVSTATUS_OK; }
@@ -24,8 +26,7 @@ QVStatus AppFillStartupConfig(QVStartupConfig* config) {
   config->blobMapSize = 7000;
   config->blobSetListSize = 140;
   config->planeTableSize = 10;
-  // The palette index closest to black; index 0 is black until the colour table exists.
-  config->borderColour = 0;  // [graphics] QVGetColourIndex(0, 0, 0)
+  config->borderColour = QVGetColourIndex(0, 0, 0);
   config->menuBarCallback = menuBarCreated;
   config->musicFolder[0] = 0;
   return QVSTATUS_OK;
