@@ -94,6 +94,7 @@ void QVHeadlessReset() {
   st.platformTypeError = 0;
   st.oem = u"Linux";
   st.screenshotWritten = false;
+  st.screenshotPath.clear();
   QVTickSourceReset();
   QVClockListenersClear();
   g_clock.store(0);
@@ -332,7 +333,7 @@ bool QVHeadlessWritePNG(const std::string& path) {
 void QVPlatformWriteScreenshot() {
   QVPlatformState& st = QVPlat();
   if (st.screenshotWritten) return;
-  std::string path = QVSettingGet("VZ_SCREENSHOT");
+  const std::string& path = st.screenshotPath;
   if (path.empty()) return;
   int w = 0, h = 0;
   uint16_t* px = QVHeadlessFramebufferPixels(nullptr, &w, &h);
@@ -343,7 +344,8 @@ void QVPlatformWriteScreenshot() {
 }
 
 namespace {
-// The window at process exit, when it was never destroyed.
+// The window at process exit, when it was never destroyed. Reads only the platform state,
+// which outlives every static destructor.
 struct ScreenshotAtExit {
   ~ScreenshotAtExit() { QVPlatformWriteScreenshot(); }
 } g_screenshotAtExit;

@@ -613,7 +613,9 @@ int GXCloseInput();
 
 // Display orientation through the display-settings call. A desktop does not rotate: a query
 // of the orientation fails (DISP_CHANGE_BADMODE) unless a test has faked one
-// (QVHeadlessFakeOrientation), in which case queries answer it and a change sets it.
+// (QVHeadlessFakeOrientation), in which case queries answer it and a change sets it; a change
+// between portrait and landscape then swaps the main window's client size (WM_SIZE posted), as
+// a turned screen does.
 inline constexpr DWORD DM_DISPLAYORIENTATION = 0x00800000;
 inline constexpr DWORD DM_DISPLAYQUERYORIENTATION = 0x01000000;
 inline constexpr DWORD DMDO_0 = 0;

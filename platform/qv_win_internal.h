@@ -91,6 +91,7 @@ struct QVPlatformState {
   DWORD platformTypeError = 0;
   std::u16string oem = u"Linux";
   bool screenshotWritten = false;
+  std::string screenshotPath;  // VZ_SCREENSHOT, read when the main window is made
 };
 
 QVPlatformState& QVPlat();

@@ -168,7 +168,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
   win->invalidRect = RECT{0, 0, cw, ch};
   win->erase = true;
   QVWinWindow* raw = win.get();
+  bool first = !parent && !QVWinMainWindow();
   st.windows.push_back(std::move(win));
+  if (first && !st.screenshotWritten) st.screenshotPath = QVSettingGet("VZ_SCREENSHOT");
 
   if (!parent && !QVSdlWindowCreated(raw)) {
     raw->alive = false;

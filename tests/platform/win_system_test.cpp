@@ -120,7 +120,8 @@ TEST(WinSystem, ShellStandInsAnswerAndRecord) {
 }
 
 TEST(WinSystem, OrientationQueriesFailUnlessFaked) {
-  QVHeadlessReset();
+  HWND w = vzplat::MakeRecordedWindow();
+  vzplat::Pump(1);
   DEVMODEW dm{};
   dm.dmSize = sizeof dm;
   dm.dmFields = DM_DISPLAYORIENTATION;
@@ -137,6 +138,18 @@ TEST(WinSystem, OrientationQueriesFailUnlessFaked) {
   dm.dmDisplayOrientation = 0;
   ChangeDisplaySettingsEx(nullptr, &dm, nullptr, CDS_TEST, nullptr);
   EXPECT_EQ(dm.dmDisplayOrientation, (DWORD)DMDO_270);
+  // Turned to landscape: the window is now wide, and is told so.
+  vzplat::Rec().seen.clear();
+  vzplat::Pump(1);
+  ASSERT_FALSE(vzplat::Rec().seen.empty());
+  EXPECT_EQ(vzplat::Rec().seen[0].message, WM_SIZE);
+  EXPECT_EQ(vzplat::Rec().seen[0].lParam, MAKELPARAM(320, 240));
+  // Upside down is still landscape: no new size.
+  dm.dmDisplayOrientation = DMDO_90;
+  ChangeDisplaySettingsEx(nullptr, &dm, nullptr, CDS_RESET, nullptr);
+  RECT r;
+  GetClientRect(w, &r);
+  EXPECT_EQ(r.right, 320);
 }
 
 TEST(WinSystem, HeadlessMessageBoxesAnswerAsScriptedAndAreRecorded) {
