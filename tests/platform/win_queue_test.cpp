@@ -244,3 +244,17 @@ TEST(WinQueue, FilteredWaitIgnoresTimersItCannotDeliver) {
   GetMessageW(&m, w, 0, 0);
   EXPECT_NE(m.message, WM_TIMER);
 }
+
+TEST(WinQueue, DestroyFromInsideDestroyHappensOnce) {
+  HWND w = vzplat::MakeRecordedWindow();
+  Rec().hook = [](HWND h, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_DESTROY) DestroyWindow(h);
+    return -2;
+  };
+  EXPECT_TRUE(DestroyWindow(w));
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_FALSE(DestroyWindow(w));
+  EXPECT_EQ(Rec().Messages(), (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
+  EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 0);  // a stale handle reaches nothing
+  EXPECT_FALSE(PostMessageW(w, WM_USER, 0, 0));
+}
