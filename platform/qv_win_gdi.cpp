@@ -179,6 +179,8 @@ bool QVDCSurface(HDC hdc, QVSurface* s) {
   return false;
 }
 
+QVWinGdiObject* QVGdiNewObject(QVGdiKind kind) { return NewObject(kind); }
+
 void QVGdiResetAll() {
   std::vector<const void*> dcs(LiveDCs().begin(), LiveDCs().end());
   for (const void* d : dcs) {

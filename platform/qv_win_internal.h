@@ -198,6 +198,8 @@ inline uint16_t QVColourTo565(COLORREF c) {
   return (uint16_t)(((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3));
 }
 void QVGdiResetAll();
+// A new, registered GDI object of a kind (fonts are made this way by qv_win_font.cpp).
+QVWinGdiObject* QVGdiNewObject(QVGdiKind kind);
 
 // UTF-16 helpers.
 std::u16string QVU16(LPCWSTR s);

@@ -111,9 +111,12 @@ void HandleEvent(const SDL_Event& ev) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      // The buttons held after this event: SDL's state, corrected by the event itself.
       Uint32 state = SDL_GetMouseState(nullptr, nullptr);
-      WPARAM held = ((state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((state & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
       bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+      Uint32 bit = SDL_BUTTON(ev.button.button);
+      state = down ? (state | bit) : (state & ~bit);
+      WPARAM held = ((state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((state & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
       if (ev.button.button == SDL_BUTTON_LEFT)
         QVInjectMouse(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, held, ev.button.x, ev.button.y);
       else if (ev.button.button == SDL_BUTTON_RIGHT)

@@ -7,8 +7,10 @@
 
 #include "content/tool/vz_pdb.h"
 #include "content/tool/vz_text.h"
+#include "core/qv_app.h"
 #include "core/qv_database.h"
 #include "core/qv_resource.h"
+#include "core/qv_startup.h"
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
@@ -170,4 +172,17 @@ TEST_F(Resources, DamagedOrMissingDatabaseGivesASourceThatFindsNothing) {
   EXPECT_EQ(QVGetResourceManager()->addSource(s), QVSTATUS_OK);
   EXPECT_EQ(QVGetResourceManager()->getResource(kPLN, 1, false), nullptr);
   EXPECT_EQ(QVGetResourceManager()->addSource(nullptr), QVSTATUS_FAILED);
+}
+
+TEST_F(Resources, StartupLevelTwoAddsTheExecutableThenTheDatabases) {
+  WriteQres(dirs.installDir(), "Game", {{kPLN, 1, Bytes("db")}});
+  const uint32_t saved = g_startupConfig.creatorCode;
+  g_startupConfig.creatorCode = kCreator;
+  EXPECT_EQ(QVStartApplication(2), QVSTATUS_OK);
+  g_startupConfig.creatorCode = saved;
+  CQVResourceManager* m = QVGetResourceManager();
+  ASSERT_EQ(m->sourceCount(), 2u);
+  EXPECT_NE(dynamic_cast<CQVResourceSourcePDB*>(m->source(0)), nullptr) << "the database answers first";
+  EXPECT_NE(dynamic_cast<CQVResourceSourceEXE*>(m->source(1)), nullptr);
+  EXPECT_EQ(Text(m->getResource(kPLN, 1, false)), "db");
 }

@@ -212,3 +212,75 @@ TEST_F(Window, PowerOnWithoutPowerOffDoesNothing) {
   EXPECT_EQ(app.count("Activate0"), 1);
   EXPECT_EQ(app.count("Activate1"), 1);
 }
+
+TEST_F(Window, FullScreenHidesAndShowsTheShellInOneCallEach) {
+  start();
+  QVHeadlessClearCalls();
+  EXPECT_EQ(QVSetFullScreen(1), 0);
+  EXPECT_TRUE(QVIsFullScreenApplied());
+  QVLeaveFullScreen();
+  EXPECT_FALSE(QVIsFullScreenApplied());
+  std::vector<uintptr_t> flags;
+  for (const auto& c : QVHeadlessCalls())
+    if (c.name == "SHFullScreen") flags.push_back(c.a);
+  EXPECT_EQ(flags, (std::vector<uintptr_t>{0x2A, 0x15}));
+  // Nested leave and restore, as dialogs of the application use it.
+  QVSetFullScreen(1);
+  QVPushPopFullScreen(nullptr, 0);
+  QVPushPopFullScreen(nullptr, 0);
+  EXPECT_FALSE(QVIsFullScreenApplied());
+  QVPushPopFullScreen(nullptr, 2);
+  EXPECT_FALSE(QVIsFullScreenApplied());
+  QVPushPopFullScreen(nullptr, 2);
+  EXPECT_TRUE(QVIsFullScreenApplied());
+}
+
+TEST_F(Window, MenuBarCallbackRunsOnlyForAMenuBarThatWasMade) {
+  static int calls = 0;
+  callbacks.AppGetInfo = [](QVStartupConfig* c) -> QVStatus {
+    c->classNameStringId = 1;
+    c->titleStringId = 2;
+    c->menuBarId = 7800;
+    c->menuBarCallback = [](HWND) -> QVStatus { return QVStatus(++calls); };
+    return 0;
+  };
+  QVSetAppCallbacks(&callbacks);
+  qvapp::GetInfo(&g_startupConfig);
+  start();
+  EXPECT_EQ(QVHeadlessCallCount("SHCreateMenuBar"), 1u);
+  EXPECT_EQ(calls, 0) << "a desktop has no soft keys, so no menu bar exists";
+  EXPECT_EQ(g_instance.menuBar, nullptr);
+}
+
+TEST_F(Window, OrientationChoiceRotatesOnlyWhenTheDisplayDoesNotSuit) {
+  struct Case {
+    const char* name;
+    int dmdo;  // faked display; -1: cannot rotate
+    int32_t w, h;
+    QVStatus answer;
+    uint32_t after;  // orientation afterwards
+  };
+  const Case cases[] = {
+      {"landscape mode, display at 90", DMDO_90, 320, 240, 2, 2},
+      {"landscape mode, display at 270", DMDO_270, 320, 240, 2, 4},
+      {"portrait mode, display at 0", DMDO_0, 240, 320, 2, 1},
+      {"square mode", DMDO_0, 240, 240, 2, 1},
+      {"landscape mode, display at 0", DMDO_0, 320, 240, 1, 2},
+      {"portrait mode, display at 90", DMDO_90, 240, 320, 1, 1},
+      {"landscape mode, no rotation", -1, 320, 240, 1, 0},
+  };
+  for (const Case& c : cases) {
+    QVHeadlessReset();
+    QVCoreReset();
+    SetUp();
+    QVHeadlessFakeOrientation(c.dmdo);
+    start();
+    QVHeadlessFocus(true);
+    QVSetLandscapeOrientation(2);
+    EXPECT_EQ(QVChooseOrientation(c.w, c.h), c.answer) << c.name;
+    EXPECT_EQ(QVGetOrientation(), c.after) << c.name;
+  }
+  // An unknown display is asked for portrait; the refusal leaves that as the required one,
+  // so a later display reset asks again.
+  EXPECT_EQ(g_instance.requiredOrientation, 1u);
+}

@@ -159,3 +159,17 @@ TEST(HeadlessInstanceLock, ASecondProcessSeesTheFirstInstance) {
   EXPECT_EQ(QVPlatformAcquireInstanceLock(u"Vantaro Zelvo"), 1);
   QVPlatformReleaseInstanceLock();
 }
+
+TEST(HeadlessScript, ScriptFromTheSettingIsReadByTheFirstWait) {
+  vztest::ScopedTestDirs dirs("input");
+  std::string path = dirs.root() + "/input.txt";
+  ASSERT_TRUE(vztest::WriteFile(path, "at 40 char z\nat 90 close\n"));
+  setenv("VZ_INPUT", path.c_str(), 1);
+  QVSettingsReload();
+  vzplat::MakeRecordedWindow();
+  vzplat::Pump(100);
+  unsetenv("VZ_INPUT");
+  QVSettingsReload();
+  EXPECT_EQ(Rec().Messages(true), (std::vector<UINT>{WM_CREATE, WM_CHAR, WM_CLOSE, WM_DESTROY}));
+  EXPECT_EQ(QVHeadlessNow(), 90u);
+}
