@@ -19,6 +19,7 @@
 // platform reset, so a stale handle never reaches freed memory.
 struct QVWinWindow {
   bool alive = true;
+  bool destroying = false;  // inside DestroyWindow: a nested call does nothing
   bool foreign = false;  // stands for another instance's window (FindWindowW)
   std::u16string className, title;
   WNDPROC proc = nullptr;

@@ -226,15 +226,24 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
     else
       QVSdlPump(false, 0);
     if (TakeMessage(msg, hwnd, lo, hi, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    // Only timers this call may deliver count as something to wait for.
     uint64_t timerDue = 0, scriptAt = 0;
-    bool haveTimer = QVTimersNextDue(&timerDue);
+    bool haveTimer = false;
+    for (auto& t : st.timers)
+      if (Matches(t.hwnd, WM_TIMER, hwnd, lo, hi) && (!haveTimer || t.due < timerDue)) {
+        timerDue = t.due;
+        haveTimer = true;
+      }
     if (headless) {
       bool haveScript = QVHeadlessNextScriptTime(&scriptAt);
+      uint64_t now = QVHeadlessClockNow();
       if (haveTimer || haveScript) {
         uint64_t next = haveTimer ? timerDue : scriptAt;
         if (haveScript && haveTimer) next = std::min(timerDue, scriptAt);
-        QVHeadlessClockSet(std::max(next, QVHeadlessClockNow()));
-        continue;
+        if (next > now) {
+          QVHeadlessClockSet(std::max(next, now));
+          continue;
+        }
       }
       // Nothing can ever arrive: close the main window once, then end the loop, so a headless
       // run never hangs.

@@ -210,6 +210,8 @@ HWND CreateWindowW(LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, 
 BOOL DestroyWindow(HWND hwnd) {
   QVWinWindow* win = QVWinFromHandle(hwnd);
   if (!win) return FALSE;
+  if (win->destroying) return TRUE;
+  win->destroying = true;
   QVPlatformState& st = QVPlat();
   // children first
   for (size_t i = 0; i < st.windows.size(); ++i) {
@@ -218,7 +220,6 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   bool isMain = (hwnd == QVWinMainWindow());
   win->proc(hwnd, WM_DESTROY, 0, 0);
-  if (!win->alive) return TRUE;  // destroyed again from inside WM_DESTROY
   if (isMain) QVPlatformWriteScreenshot();
   win->alive = false;
   QVTimersRemoveWindow(hwnd);

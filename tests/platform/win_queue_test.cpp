@@ -230,3 +230,31 @@ TEST(WinQueue, FocusChangesPostActivateAndFocusOnce) {
   EXPECT_EQ(Rec().seen[2].wParam, (WPARAM)WA_ACTIVE);
   EXPECT_EQ(GetForegroundWindow(), w);
 }
+
+TEST(WinQueue, FilteredWaitIgnoresTimersItCannotDeliver) {
+  HWND w = vzplat::MakeRecordedWindow();
+  vzplat::Pump(1);
+  SetTimer(nullptr, 0, 10, nullptr);  // a thread timer: never for w
+  QVHeadlessAdvance(20);
+  PostMessageW(w, WM_USER, 0, 0);
+  MSG m{};
+  ASSERT_GT(GetMessageW(&m, w, 0, 0), 0);
+  EXPECT_EQ(m.message, WM_USER);
+  // Nothing more for w: the wait ends instead of spinning on the thread timer.
+  GetMessageW(&m, w, 0, 0);
+  EXPECT_NE(m.message, WM_TIMER);
+}
+
+TEST(WinQueue, DestroyFromInsideDestroyHappensOnce) {
+  HWND w = vzplat::MakeRecordedWindow();
+  Rec().hook = [](HWND h, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_DESTROY) DestroyWindow(h);
+    return -2;
+  };
+  EXPECT_TRUE(DestroyWindow(w));
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_FALSE(DestroyWindow(w));
+  EXPECT_EQ(Rec().Messages(), (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
+  EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 0);  // a stale handle reaches nothing
+  EXPECT_FALSE(PostMessageW(w, WM_USER, 0, 0));
+}
