@@ -39,7 +39,7 @@ bool VZLoadJson(const std::string& path, nlohmann::json* out, std::string* err) 
     *err = "cannot read " + path;
     return false;
   }
-  *out = nlohmann::json::parse(f, nullptr, false);
+  *out = nlohmann::json::parse(f, nullptr, false, true);  // comments allowed
   if (out->is_discarded()) {
     *err = path + ": not valid JSON";
     return false;
