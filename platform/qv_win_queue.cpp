@@ -49,7 +49,8 @@ uint64_t QVPlatformTickMs() {
   if (fn) return fn(user);
   if (QVPlatformIsHeadless()) return QVHeadlessClockNow();
   static const auto start = std::chrono::steady_clock::now();
-  return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+  return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                         start)
       .count();
 }
 
@@ -128,7 +129,8 @@ void QVTimersClear() { QVPlat().timers.clear(); }
 
 void QVTimersRemoveWindow(HWND hwnd) {
   auto& ts = QVPlat().timers;
-  ts.erase(std::remove_if(ts.begin(), ts.end(), [&](const QVWinTimer& t) { return t.hwnd == hwnd; }), ts.end());
+  ts.erase(std::remove_if(ts.begin(), ts.end(), [&](const QVWinTimer& t) { return t.hwnd == hwnd; }),
+           ts.end());
 }
 
 // ---- the queue -------------------------------------------------------------------------------

@@ -120,9 +120,9 @@ TEST(WinQueue, TranslateMessageTypesTheDeviceCharacters) {
     WCHAR want;   // 0: no WM_CHAR
   };
   const Case cases[] = {
-      {VK_BACK, 0, 8},   {VK_TAB, 0, 9},    {VK_RETURN, 0, 13}, {VK_ESCAPE, 0, 27},   {'A', 0, 'a'},
-      {'7', 0, '7'},     {VK_SPACE, 0, ' '}, {VK_LEFT, 0, 0},   {VK_F1, 0, 0},        {'A', u'Q', u'Q'},
-      {'A', 0xFFFF, 0},  {VK_HOME, 0, 0},
+      {VK_BACK, 0, 8}, {VK_TAB, 0, 9},    {VK_RETURN, 0, 13}, {VK_ESCAPE, 0, 27},
+      {'A', 0, 'a'},   {'7', 0, '7'},     {VK_SPACE, 0, ' '}, {VK_LEFT, 0, 0},
+      {VK_F1, 0, 0},   {'A', u'Q', u'Q'}, {'A', 0xFFFF, 0},   {VK_HOME, 0, 0},
   };
   HWND w = vzplat::MakeRecordedWindow();
   vzplat::Pump(1);
