@@ -110,6 +110,8 @@ void QVWinSetFocusState(bool gained);
 void QVWinDestroyAllSilently();
 
 // Queue helpers.
+void QVNoteWindowThread();  // the thread that creates windows owns the queue
+bool QVOnWindowThread();
 void QVQueuePost(const MSG& msg);
 void QVQueueClear();
 bool QVTimersNextDue(uint64_t* due);

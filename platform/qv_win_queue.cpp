@@ -134,6 +134,15 @@ void QVTimersRemoveWindow(HWND hwnd) {
 }
 
 // ---- the queue -------------------------------------------------------------------------------
+static std::atomic<std::thread::id> g_windowThread{};
+
+void QVNoteWindowThread() { g_windowThread.store(std::this_thread::get_id()); }
+
+bool QVOnWindowThread() {
+  std::thread::id t = g_windowThread.load();
+  return t == std::thread::id() || t == std::this_thread::get_id();
+}
+
 void QVQueuePost(const MSG& msg) {
   QVPlatformState& st = QVPlat();
   std::lock_guard<std::mutex> lock(st.postMutex);
@@ -315,7 +324,9 @@ LRESULT DispatchMessageW(const MSG* msg) {
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (hwnd && !QVWinFromHandle(hwnd)) return FALSE;
+  // Another thread may post too; it must not walk the window list the window thread changes,
+  // so its message is checked when it is dispatched instead.
+  if (hwnd && QVOnWindowThread() && !QVWinFromHandle(hwnd)) return FALSE;
   MSG m{};
   m.hwnd = hwnd;
   m.message = message;

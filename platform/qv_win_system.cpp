@@ -275,9 +275,7 @@ BOOL GetSystemPowerStatusEx(SYSTEM_POWER_STATUS_EX* status, BOOL) {
 }
 
 void OutputDebugStringW(LPCWSTR text) {
-  static int trace = -1;
-  if (trace < 0) trace = QVSettingGet("VZ_TRACE").empty() ? 0 : 1;
-  if (!trace || !text) return;
+  if (!text || QVSettingGet("VZ_TRACE").empty()) return;
   std::string s = QVUtf8(text);
   std::fputs(s.c_str(), stderr);
   if (s.empty() || s.back() != '\n') std::fputc('\n', stderr);

@@ -133,6 +133,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int w, int h,
                      HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
   QVPlatformState& st = QVPlat();
+  QVNoteWindowThread();
   std::u16string name = NameArg(className);
   const QVWinClassRec* cls = nullptr;
   for (auto& c : st.classes)

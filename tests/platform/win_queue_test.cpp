@@ -2,6 +2,8 @@
 // re-entrant, timers coalesced and cheap to re-arm, the headless clock jumping when idle.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/qv_platform.h"
 #include "tests/platform/win_test_support.h"
 
@@ -257,4 +259,17 @@ TEST(WinQueue, DestroyFromInsideDestroyHappensOnce) {
   EXPECT_EQ(Rec().Messages(), (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
   EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 0);  // a stale handle reaches nothing
   EXPECT_FALSE(PostMessageW(w, WM_USER, 0, 0));
+}
+
+TEST(WinQueue, AnotherThreadMayPost) {
+  HWND w = vzplat::MakeRecordedWindow();
+  vzplat::Pump(1);
+  std::thread t([w] {
+    for (int i = 0; i < 100; ++i) PostMessageW(w, WM_USER + 1, (WPARAM)i, 0);
+  });
+  t.join();
+  Rec().seen.clear();
+  vzplat::Pump(100);
+  ASSERT_EQ(Rec().seen.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(Rec().seen[(size_t)i].wParam, (WPARAM)i);
 }
