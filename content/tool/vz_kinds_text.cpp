@@ -203,6 +203,19 @@ bool ValidateStringTables(const QVPdbImage& image, std::string* err) {
   return true;
 }
 
+// A resource database's 'tSTR' would answer before the executable's own string table (the
+// number list, the registry key, the alerts): the game's databases carry none.
+bool ValidateNoExecutableStrings(const QVPdbImage& image, std::string* err) {
+  if (!image.resource || image.header.type != QV_FOURCC('Q', 'R', 'E', 'S')) return true;
+  for (const auto& e : image.entries) {
+    if (e.type == QV_FOURCC('t', 'S', 'T', 'R')) {
+      *err = "'tSTR' " + std::to_string(e.id) + " in a 'QRES' database would hide the executable's string";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void VZRegisterTextKinds(VZKindRegistry& r) {
@@ -218,4 +231,5 @@ void VZRegisterTextKinds(VZKindRegistry& r) {
   r.addDecoder(QV_FOURCC('a', 'R', 'I', 'L'), VZDumpARIL);
   r.addDecoder(QV_FOURCC('a', 'G', 'M', 'L'), VZDumpAGML);
   r.addValidator(ValidateStringTables);
+  r.addValidator(ValidateNoExecutableStrings);
 }

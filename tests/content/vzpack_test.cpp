@@ -139,6 +139,7 @@ TEST(VzpackManifest, BuildsADatabaseTheRuntimeReads) {
       {"a header naming a missing block", R"([{"kind": "raw", "type": "aSTH", "id": 0, "hex": "0001 00 0001 0409 00 0005"}])",
        "block 5"},
       {"an unknown kind", R"([{"kind": "sprites?"}])", "unknown kind"},
+      {"a 'tSTR' in a 'QRES' database", R"([{"kind": "raw", "type": "tSTR", "id": 800, "hex": "0036"}])", "tSTR"},
       {"a text outside Windows-1252", R"([{"kind": "string", "id": 2, "text": "\u2603"}])", "U+2603"},
       {"a mode out of range", R"([{"kind": "modes", "modes": [0]}])", "graphics modes"},
   };
