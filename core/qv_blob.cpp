@@ -643,6 +643,3 @@ int32_t _FindInactiveBlob() {
     if (!g_blobMap[i] || !g_blobMap[i]->inUse) return i;
   return -1;
 }
-
-// Until resource lookup is linked in, a set is never found.
-QVStatus QVBlobSet::load(uint16_t, uint8_t, uint8_t) { return QVSTATUS_NOTFOUND; }

@@ -165,7 +165,11 @@ QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t si
   plane->transparent = h.transparentIndex;
   plane->stride = QVPlaneStride(plane->width);
   // Bitmaps arrive zeroed: colour black, mask all opaque.
-  if (g_screenDepth == 16) return Fill16(plane, h, data, withMask);
-  if (g_screenDepth == 32) return Fill32(plane, h, data);
-  return QVSTATUS_UNSUPPORTED;
+  st = g_screenDepth == 16 ? Fill16(plane, h, data, withMask)
+       : g_screenDepth == 32 ? Fill32(plane, h, data)
+                             : QVStatus(QVSTATUS_UNSUPPORTED);
+  // A damaged stream leaves no half-filled plane behind: a slot in use would make the next
+  // load of the same id answer success.
+  if (st < 0) QVDeletePlanePtr(plane);
+  return st;
 }

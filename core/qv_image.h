@@ -33,6 +33,6 @@ struct QVPlnHeader {
 QVStatus QVReadPlnHeader(const uint8_t* data, size_t size, QVPlnHeader* header);
 
 // Makes the plane's bitmaps (mask when the image is transparent and noMask is 0) and fills
-// them from the image. A damaged stream answers -1 and leaves the plane in use with what was
-// decoded (the caller deletes it); nothing outside the plane's bitmaps is written.
+// them from the image. A damaged stream answers -1 and leaves the plane free again; nothing
+// outside the plane's bitmaps is written.
 QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t size, uint8_t noMask);

@@ -129,6 +129,7 @@ CQVResourceManager* QVGetResourceManager() {
 CQVResourceManager::~CQVResourceManager() { reset(); }
 
 void CQVResourceManager::reset() {
+  QVResourceDeleteSamples();  // samples hold handles into the sources
   for (CQVResourceSource* s : m_sources) delete s;
   m_sources.clear();
   m_modes.clear();

@@ -20,7 +20,7 @@
 struct QVWinWindow {
   bool alive = true;
   bool destroying = false;  // inside DestroyWindow: a nested call does nothing
-  bool foreign = false;  // stands for another instance's window (FindWindowW)
+  bool foreign = false;     // stands for another instance's window (FindWindowW)
   std::u16string className, title;
   WNDPROC proc = nullptr;
   DWORD style = 0, exStyle = 0;
@@ -35,9 +35,9 @@ struct QVWinWindow {
   RECT invalidRect{};
   LONG userData = 0;
   std::vector<uint16_t> fb;  // RGB565 client pixels, w x h, stride w
-  bool fbDirty = false;
+  bool fbDirty = false;      // drawn into since the sdl backend last showed it
   unsigned beginPaints = 0;  // BeginPaint calls, to see whether a WM_PAINT handler painted
-  void* backend = nullptr;  // the sdl backend's window record
+  void* backend = nullptr;   // the sdl backend's window record
 };
 
 struct QVWinClassRec {
@@ -110,6 +110,8 @@ void QVWinSetFocusState(bool gained);
 void QVWinDestroyAllSilently();
 
 // Queue helpers.
+void QVNoteWindowThread();  // the thread that creates windows owns the queue
+bool QVOnWindowThread();
 void QVQueuePost(const MSG& msg);
 void QVQueueClear();
 bool QVTimersNextDue(uint64_t* due);

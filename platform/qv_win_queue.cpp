@@ -49,7 +49,8 @@ uint64_t QVPlatformTickMs() {
   if (fn) return fn(user);
   if (QVPlatformIsHeadless()) return QVHeadlessClockNow();
   static const auto start = std::chrono::steady_clock::now();
-  return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+  return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                         start)
       .count();
 }
 
@@ -128,10 +129,20 @@ void QVTimersClear() { QVPlat().timers.clear(); }
 
 void QVTimersRemoveWindow(HWND hwnd) {
   auto& ts = QVPlat().timers;
-  ts.erase(std::remove_if(ts.begin(), ts.end(), [&](const QVWinTimer& t) { return t.hwnd == hwnd; }), ts.end());
+  ts.erase(std::remove_if(ts.begin(), ts.end(), [&](const QVWinTimer& t) { return t.hwnd == hwnd; }),
+           ts.end());
 }
 
 // ---- the queue -------------------------------------------------------------------------------
+static std::atomic<std::thread::id> g_windowThread{};
+
+void QVNoteWindowThread() { g_windowThread.store(std::this_thread::get_id()); }
+
+bool QVOnWindowThread() {
+  std::thread::id t = g_windowThread.load();
+  return t == std::thread::id() || t == std::this_thread::get_id();
+}
+
 void QVQueuePost(const MSG& msg) {
   QVPlatformState& st = QVPlat();
   std::lock_guard<std::mutex> lock(st.postMutex);
@@ -313,7 +324,9 @@ LRESULT DispatchMessageW(const MSG* msg) {
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (hwnd && !QVWinFromHandle(hwnd)) return FALSE;
+  // Another thread may post too; it must not walk the window list the window thread changes,
+  // so its message is checked when it is dispatched instead.
+  if (hwnd && QVOnWindowThread() && !QVWinFromHandle(hwnd)) return FALSE;
   MSG m{};
   m.hwnd = hwnd;
   m.message = message;

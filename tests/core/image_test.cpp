@@ -176,6 +176,7 @@ TEST(PlnImage, DamagedImageFailsWithinBounds) {
     Loaded l;
     Load(l, c.data);
     EXPECT_EQ(l.status, QVSTATUS_FAILED) << c.name;
+    EXPECT_EQ(l.plane.inUse, 0) << c.name << ": a failed load leaves the slot free";
   }
 }
 

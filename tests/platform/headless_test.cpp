@@ -31,6 +31,7 @@ TEST(HeadlessScript, MalformedLinesAreRefusedWithTheirLineNumber) {
       {"at 1 fly 2 3", "unknown command"},
       {"at 1 size 0 10", "size"},
       {"at 1 tap 1 99999", "coordinates"},
+      {"at 1 char U+ZZ", "bad code"},
   };
   for (auto& c : cases) {
     QVHeadlessReset();
@@ -45,16 +46,17 @@ TEST(HeadlessScript, EventsArriveAtTheirTimesOnTheVirtualClock) {
   vzplat::MakeRecordedWindow();
   vzplat::Pump(1);
   std::string err;
-  ASSERT_TRUE(QVHeadlessLoadScript("# a drag that leaves the window on the left\n"
-                                   "at 1500 tap 120 200\n"
-                                   "at +100 down 10 10   # 1600\n"
-                                   "at 1650 move -3 12\n"
-                                   "at 1700 up -3 12\n"
-                                   "at 1800 key 13\n"
-                                   "at 1900 char U+00E9\n"
-                                   "at 1900 text ok\n"
-                                   "at 2000 close\n",
-                                   &err))
+  ASSERT_TRUE(
+      QVHeadlessLoadScript("# a drag that leaves the window on the left\n"
+                           "at 1500 tap 120 200\n"
+                           "at +100 down 10 10   # 1600\n"
+                           "at 01650 move -3 12  # decimal, not octal\n"
+                           "at 1700 up -3 12\n"
+                           "at 1800 key 13\n"
+                           "at 1900 char U+00E9\n"
+                           "at 1900 text ok\n"
+                           "at 2000 close\n",
+                           &err))
       << err;
   Rec().seen.clear();
   std::vector<std::pair<UINT, uint64_t>> got;
@@ -134,7 +136,8 @@ int RunProbe(const std::string& saveDir) {
   if (pid == 0) {
     setenv("VZ_TEST_LOCK_PROBE", "1", 1);
     setenv("VZ_SAVE_DIR", saveDir.c_str(), 1);
-    execl("/proc/self/exe", "test_platform", "--gtest_filter=HeadlessInstanceLock.ChildProbe", (char*)nullptr);
+    execl("/proc/self/exe", "test_platform", "--gtest_filter=HeadlessInstanceLock.ChildProbe",
+          (char*)nullptr);
     _exit(99);
   }
   int status = 0;

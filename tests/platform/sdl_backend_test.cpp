@@ -1,14 +1,13 @@
 // The sdl backend without a screen: SDL's dummy video driver gives a real SDL window that
 // nothing shows, so creation, presenting, waiting for a timer and the message-box fallback run
 // the same code as on a desktop. Skipped where SDL cannot start at all.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/qv_platform.h"
 #include "tests/platform/win_test_support.h"
@@ -20,7 +19,7 @@ LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     HDC dc = BeginPaint(h, &ps);
     RECT r{0, 0, 8, 8};
     FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
-    EndPaint(h, &ps);  // presents
+    EndPaint(h, &ps);  // shown at the next look at the queue
     return 0;
   }
   return DefWindowProcW(h, m, w, l);
@@ -36,8 +35,8 @@ TEST(SdlBackend, DummyDisplayRunsWindowTimerAndMessageBox) {
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = u"VZSdlTest";
   ASSERT_NE(RegisterClassW(&wc), 0);
-  HWND w = CreateWindowW(u"VZSdlTest", u"Vantaro Zelvo", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                         CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  HWND w = CreateWindowW(u"VZSdlTest", u"Vantaro Zelvo", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   if (!w) {
     QVHeadlessReset();
     GTEST_SKIP() << "SDL cannot open even a dummy window here";

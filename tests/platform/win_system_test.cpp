@@ -62,9 +62,12 @@ TEST(WinSystem, LanguageIdFromLocaleNames) {
     const char* locale;
     LANGID id;
   } cases[] = {
-      {"en_GB.UTF-8", 2057}, {"C", 1033},           {"POSIX", 1033},  {"C.UTF-8", 1033},
-      {"pt_BR.UTF-8", 1046}, {"pt_PT", 2070},       {"es_MX", 2058},  {"es_ES@euro", 3082},
-      {"en_US", 1033},       {"de_DE.ISO-8859-1", 1031}, {"fr", 1036}, {"xx_YY", 0x0409},
+      {"en_GB.UTF-8", 2057}, {"C", 1033},
+      {"POSIX", 1033},       {"C.UTF-8", 1033},
+      {"pt_BR.UTF-8", 1046}, {"pt_PT", 2070},
+      {"es_MX", 2058},       {"es_ES@euro", 3082},
+      {"en_US", 1033},       {"de_DE.ISO-8859-1", 1031},
+      {"fr", 1036},          {"xx_YY", 0x0409},
       {"", 0x0409},
   };
   for (auto& c : cases) EXPECT_EQ(QVLangIdFromLocale(c.locale), c.id) << c.locale;
