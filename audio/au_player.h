@@ -41,9 +41,9 @@ typedef void (*AuRowObserver)(void* context, int32_t order, int32_t pattern, int
 
 class AuSongPlayer {
  public:
-  static const int kChannels = 32;
+  static constexpr int kChannels = 32;
   // The tick's answer while there is nothing to play.
-  static const int32_t kIdleFrames = 8000;
+  static constexpr int32_t kIdleFrames = 8000;
 
   AuSongPlayer();
   // Unregisters the tick entry (under the audio mutex) when it is still the mixer's callback.
