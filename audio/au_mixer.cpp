@@ -35,29 +35,45 @@ void MixVoice(AuMixerVoice& v, int32_t* acc, int32_t frames) {
   const int32_t wLeft = 15 - v.pan;
   const int32_t wRight = v.pan;
   bool stopped = false;
-  for (int32_t i = 0; i < frames; ++i) {
+  int32_t i = 0;
+  while (i < frames) {
     if (pos >= len) {
       if (!hasLoop) { stopped = true; break; }
       pos = loop;
     }
-    int32_t s;
-    if (kFormat == AU_FORMAT_U8) {
-      s = (int32_t(base[pos]) - 128) * vol;
-    } else if (kFormat == AU_FORMAT_S8) {
-      s = int32_t(int8_t(base[pos])) * vol;
-    } else {
-      int32_t raw = int16_t(uint16_t(base[pos] | (base[pos + 1] << 8)));
-      s = (raw * vol) / 256;
+    // Frames that read strictly inside the sample: frame k reads sample
+    // (frac + k x step) >> 16 past the position, so the end test leaves the inner loop.
+    const uint64_t samplesLeft = (len - pos) / bytesPer;
+    int32_t run = frames - i;
+    if (step != 0) {
+      uint64_t fit = ((samplesLeft << 16) - frac + step - 1) / step;
+      if (fit < uint64_t(run)) run = int32_t(fit);
     }
-    if (kStereo) {
-      acc[2 * i] += (s * wLeft) / 16;
-      acc[2 * i + 1] += (s * wRight) / 16;
-    } else {
-      acc[i] += s;
+    const uint8_t* p = base + pos;
+    uint64_t f = frac;
+    int32_t* a = kStereo ? acc + 2 * i : acc + i;
+    for (int32_t k = 0; k < run; ++k) {
+      const uint8_t* q = p + size_t(f >> 16) * bytesPer;
+      int32_t smp;
+      if (kFormat == AU_FORMAT_U8) {
+        smp = (int32_t(q[0]) - 128) * vol;
+      } else if (kFormat == AU_FORMAT_S8) {
+        smp = int32_t(int8_t(q[0])) * vol;
+      } else {
+        int32_t raw = int16_t(uint16_t(q[0] | (q[1] << 8)));
+        smp = (raw * vol) / 256;
+      }
+      if (kStereo) {
+        a[2 * k] += (smp * wLeft) / 16;
+        a[2 * k + 1] += (smp * wRight) / 16;
+      } else {
+        a[k] += smp;
+      }
+      f += step;
     }
-    frac += step;
-    pos += size_t(frac >> 16) * bytesPer;
-    frac &= 0xFFFF;
+    pos += size_t(f >> 16) * bytesPer;
+    frac = uint32_t(f & 0xFFFF);
+    i += run;
   }
   if (!stopped && pos >= len) {
     if (hasLoop) pos = loop;

@@ -47,18 +47,26 @@ const uint32_t g_colourTable[256] = {
 #undef QV_E
 };
 
-// ---- Row kernels shared by the fills, the gradient and the benchmarks ----
+// ---- Row kernels shared by the fills and the gradient ----
 
-static void _RowCopy(uint16_t* __restrict d, int n, uint16_t colour) {
+// The row kernels are built twice, for the baseline processor and for AVX2, and the loader
+// picks the one the machine runs; the results are identical.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QV_HOT_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define QV_HOT_LOOP
+#endif
+
+QV_HOT_LOOP static void _RowCopy(uint16_t* __restrict d, int n, uint16_t colour) {
   for (int i = 0; i < n; ++i) d[i] = colour;
 }
 
-static void _RowBlend(uint16_t* __restrict d, int n, uint16_t colour, uint32_t a) {
+QV_HOT_LOOP static void _RowBlend(uint16_t* __restrict d, int n, uint16_t colour, uint32_t a) {
   const uint32_t ss = QVSpread565(colour);
   for (int i = 0; i < n; ++i) d[i] = QVBlend565(d[i], ss, a);
 }
 
-static void _RowAdd(uint16_t* __restrict d, int n, uint32_t addend) {
+QV_HOT_LOOP static void _RowAdd(uint16_t* __restrict d, int n, uint32_t addend) {
   for (int i = 0; i < n; ++i) {
     uint32_t s = QVSpread565(d[i]) + addend;
     // Each carry bit, moved down, fills its channel with ones (31, 31, 63).
@@ -91,6 +99,11 @@ void QVLLFill16BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colo
   uint16_t* bits = _DrawRows(x0, y0, x1, y1);
   if (!bits) return;
   const int stride = g_drawPlane->stride;
+  if (x0 == 0 && x1 == stride) {
+    // Whole rows lie end to end: one run for the whole rectangle.
+    _FillRow16(bits + y0 * stride, (y1 - y0) * stride, colour, flags, alpha);
+    return;
+  }
   for (int y = y0; y < y1; ++y) _FillRow16(bits + y * stride + x0, x1 - x0, colour, flags, alpha);
 }
 
@@ -205,6 +218,12 @@ int QVClipCopy(const QVPlane* source, const QVPlane* destination, int16_t* srcX,
   return clipped ? 1 : 2;
 }
 
+// d = (s AND NOT m) OR (d AND m): mask 0xFFFF keeps the destination, 0 takes the source.
+QV_HOT_LOOP static void _RowMasked(uint16_t* __restrict d, const uint16_t* __restrict s, const uint16_t* __restrict m,
+                                   int n) {
+  for (int x = 0; x < n; ++x) d[x] = uint16_t((s[x] & ~m[x]) | (d[x] & m[x]));
+}
+
 void QVLLSpriteCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY, int16_t width,
                          int16_t height, int16_t dstX, int16_t dstY) {
   if (!source || !destination || !source->colour || !destination->colour) return;
@@ -217,12 +236,7 @@ void QVLLSpriteCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t sr
     return;
   }
   const uint16_t* m = source->mask + srcY * ss + srcX;
-  for (int y = 0; y < height; ++y, s += ss, d += ds, m += ss) {
-    const uint16_t* __restrict sr = s;
-    const uint16_t* __restrict mr = m;
-    uint16_t* __restrict dr = d;
-    for (int x = 0; x < width; ++x) dr[x] = uint16_t((sr[x] & ~mr[x]) | (dr[x] & mr[x]));
-  }
+  for (int y = 0; y < height; ++y, s += ss, d += ds, m += ss) _RowMasked(d, s, m, width);
 }
 
 void QVLLSpriteCopy32BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY, int16_t width,

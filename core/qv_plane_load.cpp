@@ -23,8 +23,3 @@ QVStatus QVReloadAllPlanes() {
   }
   return QVSTATUS_OK;
 }
-
-// Stand-ins until the image loaders are linked in: no bitmap resources, no 'aPLN' images.
-// The loaders' own definitions replace these.
-__attribute__((weak)) QVStatus QVLoadPlanes(QVPlane*, uint16_t) { return QVSTATUS_NOTFOUND; }
-__attribute__((weak)) QVStatus QVLoadPlaneFromPln(QVPlane*, uint16_t, uint8_t) { return QVSTATUS_NOTFOUND; }

@@ -1,25 +1,27 @@
 // The sound code's links to the saved preference block and the resource manager.
 #include "core/qv_sound_state.h"
 
-namespace {
-struct LocalSoundSettings {
-  uint32_t soundMode = 3;
-  uint8_t volumesInitialised = 0;
-  uint16_t musicVolume = 0;
-  uint16_t effectVolume = 0;
-  uint8_t musicMuted = 0;
-  uint8_t effectsMuted = 0;
-} g_local;
-}  // namespace
+#include "core/qv_prefs.h"
+#include "core/qv_resource.h"
 
 QVSoundSettingsRef QVSoundSettingsGet() {
-  return QVSoundSettingsRef{&g_local.soundMode,   &g_local.volumesInitialised, &g_local.musicVolume,
-                            &g_local.effectVolume, &g_local.musicMuted,         &g_local.effectsMuted};
+  QVCoreSavedPrefs& p = g_coreSavedPrefs;
+  return QVSoundSettingsRef{&p.soundMode,    &p.volumesInitialised, &p.musicVolume,
+                            &p.effectVolume, &p.musicMuted,         &p.effectsMuted};
 }
 
-CQVResourceHandle* QVSoundFindResource(uint32_t, uint16_t) { return nullptr; }
-void QVSoundResourceBytes(CQVResourceHandle*, const uint8_t** bytes, uint32_t* size) {
-  *bytes = nullptr;
-  *size = 0;
+CQVResourceHandle* QVSoundFindResource(uint32_t type, uint16_t id) {
+  CQVResourceManager* m = QVGetResourceManager();
+  return m ? m->getResource(type, id, false) : nullptr;
 }
-void QVSoundReleaseResource(CQVResourceHandle*) {}
+
+void QVSoundResourceBytes(CQVResourceHandle* h, const uint8_t** bytes, uint32_t* size) {
+  *bytes = h ? h->data() : nullptr;
+  *size = h ? h->size() : 0;
+}
+
+void QVSoundReleaseResource(CQVResourceHandle* h) {
+  if (h == nullptr) return;
+  h->release();
+  delete h;
+}

@@ -25,6 +25,8 @@ uint32_t QVGetFreeMemory();
 
 // Device type: high byte the platform family (3 Pocket PC, 4 Smartphone), low byte its version.
 uint32_t QVGetDeviceType();
+// Forgets the cached device type (the platform identity changed: tests).
+void QVResetDeviceTypeCache();
 uint32_t QVGetPocketPCVersion();
 uint8_t QVIsOSVersionAtLeast(uint32_t major, uint32_t minor);
 uint8_t QVIsOEMDevice(const WCHAR* name, uint8_t show);

@@ -94,12 +94,13 @@ void QVHeadlessReset() {
   st.platformTypeError = 0;
   st.oem = u"Linux";
   st.screenshotWritten = false;
+  st.screenshotPath.clear();
   QVTickSourceReset();
   QVClockListenersClear();
   g_clock.store(0);
   QVExeResourcesClear();
   QVPlatformReleaseInstanceLock();
-  g_envScriptLoaded = true;  // tests script their own input
+  g_envScriptLoaded = false;  // VZ_INPUT, if set, is read again by the next run
   SetLastError(0);
 }
 
@@ -143,10 +144,11 @@ void QVHeadlessClose() {
 //           close | size W H
 namespace {
 
-bool ParseInt(const std::string& s, long lo, long hi, long* out) {
+// Decimal (so "010" is ten), or hexadecimal with base 16.
+bool ParseInt(const std::string& s, long lo, long hi, long* out, int base = 10) {
   if (s.empty()) return false;
   char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 0);
+  long v = std::strtol(s.c_str(), &end, base);
   if (*end || v < lo || v > hi) return false;
   *out = v;
   return true;
@@ -215,7 +217,7 @@ bool QVHeadlessLoadScript(const std::string& text, std::string* error) {
       if (args != 1) return fail("char needs one character");
       std::u16string u;
       if (w[3].size() > 2 && (w[3][0] == 'U' || w[3][0] == 'u') && w[3][1] == '+') {
-        if (!ParseInt("0x" + w[3].substr(2), 1, 0xFFFF, &a)) return fail("bad code '" + w[3] + "'");
+        if (!ParseInt(w[3].substr(2), 1, 0xFFFF, &a, 16)) return fail("bad code '" + w[3] + "'");
         u = std::u16string(1, (char16_t)a);
       } else {
         u = FromUtf8(w[3]);
@@ -290,16 +292,36 @@ void QVHeadlessRunDueScript() {
   while (st.scriptNext < st.script.size() && st.script[st.scriptNext].at <= now) {
     QVScriptEvent e = st.script[st.scriptNext++];
     switch (e.kind) {
-      case QVScriptEvent::Down: QVHeadlessPenDown(e.a, e.b); break;
-      case QVScriptEvent::Move: QVHeadlessPenMove(e.a, e.b); break;
-      case QVScriptEvent::Up: QVHeadlessPenUp(e.a, e.b); break;
-      case QVScriptEvent::RightMove: QVHeadlessRightMove(e.a, e.b); break;
-      case QVScriptEvent::KeyDown: QVHeadlessKeyDown((WORD)e.a); break;
-      case QVScriptEvent::KeyUp: QVHeadlessKeyUp((WORD)e.a); break;
-      case QVScriptEvent::Char: QVHeadlessChar((WCHAR)e.a); break;
-      case QVScriptEvent::Focus: QVHeadlessFocus(e.a != 0); break;
-      case QVScriptEvent::Close: QVHeadlessClose(); break;
-      case QVScriptEvent::Size: QVHeadlessSetClientSize(e.a, e.b); break;
+      case QVScriptEvent::Down:
+        QVHeadlessPenDown(e.a, e.b);
+        break;
+      case QVScriptEvent::Move:
+        QVHeadlessPenMove(e.a, e.b);
+        break;
+      case QVScriptEvent::Up:
+        QVHeadlessPenUp(e.a, e.b);
+        break;
+      case QVScriptEvent::RightMove:
+        QVHeadlessRightMove(e.a, e.b);
+        break;
+      case QVScriptEvent::KeyDown:
+        QVHeadlessKeyDown((WORD)e.a);
+        break;
+      case QVScriptEvent::KeyUp:
+        QVHeadlessKeyUp((WORD)e.a);
+        break;
+      case QVScriptEvent::Char:
+        QVHeadlessChar((WCHAR)e.a);
+        break;
+      case QVScriptEvent::Focus:
+        QVHeadlessFocus(e.a != 0);
+        break;
+      case QVScriptEvent::Close:
+        QVHeadlessClose();
+        break;
+      case QVScriptEvent::Size:
+        QVHeadlessSetClientSize(e.a, e.b);
+        break;
     }
   }
 }
@@ -332,7 +354,7 @@ bool QVHeadlessWritePNG(const std::string& path) {
 void QVPlatformWriteScreenshot() {
   QVPlatformState& st = QVPlat();
   if (st.screenshotWritten) return;
-  std::string path = QVSettingGet("VZ_SCREENSHOT");
+  const std::string& path = st.screenshotPath;
   if (path.empty()) return;
   int w = 0, h = 0;
   uint16_t* px = QVHeadlessFramebufferPixels(nullptr, &w, &h);
@@ -343,7 +365,8 @@ void QVPlatformWriteScreenshot() {
 }
 
 namespace {
-// The window at process exit, when it was never destroyed.
+// The window at process exit, when it was never destroyed. Reads only the platform state,
+// which outlives every static destructor.
 struct ScreenshotAtExit {
   ~ScreenshotAtExit() { QVPlatformWriteScreenshot(); }
 } g_screenshotAtExit;

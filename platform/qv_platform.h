@@ -11,6 +11,9 @@
 int QVPlatformIsHeadless();
 // "sdl" or "headless".
 const char* QVPlatformBackendName();
+// Chooses the backend ("sdl" or "headless") in place of VZ_BACKEND; for tests and tools.
+// Only before the first window is created.
+void QVPlatformSelectBackend(const char* name);
 
 // The tick source every clock read goes through (GetTickCount, timers, Sleep): milliseconds,
 // 64-bit so a division never meets a 32-bit wrap. sdl: a monotonic clock from the first read;

@@ -1,14 +1,16 @@
 // PNG files of RGB565 pixels through libpng.
+#include "platform/qv_png.h"
+
 #include <png.h>
 
 #include <cstdio>
 #include <memory>
 
-#include "platform/qv_png.h"
-
 namespace {
 struct FileCloser {
-  void operator()(FILE* f) const { if (f) std::fclose(f); }
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
 };
 }  // namespace
 

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qv_settings.h"
+#include "platform/qv_platform.h"
 
-#define QV_WAVEOUT_HAS_CLOCK 0
 
 struct QVWaveOut {
   WAVEFORMATEX format{};
@@ -54,11 +53,7 @@ void SetFlags(WAVEHDR* hdr, DWORD set, DWORD clear) {
 }
 
 bool IsHeadlessBackend() {
-#if QV_WAVEOUT_HAS_CLOCK
   return QVPlatformIsHeadless() != 0;
-#else
-  return QVSettingGet("VZ_BACKEND") == "headless";
-#endif
 }
 
 QVWaveOutMode EffectiveMode() {
@@ -139,7 +134,6 @@ uint32_t PullFrames(QVWaveOut* w, uint64_t frames) {
   return uint32_t(fromQueueFrames);
 }
 
-#if QV_WAVEOUT_HAS_CLOCK
 void ClockListener(void* user, uint64_t nowMs) {
   QVWaveOut* w = static_cast<QVWaveOut*>(user);
   if (nowMs < w->clockStartMs) return;
@@ -149,7 +143,6 @@ void ClockListener(void* user, uint64_t nowMs) {
   if (target - w->framesPulled > cap) w->framesPulled = target - cap;
   PullFrames(w, target - w->framesPulled);
 }
-#endif
 
 // Opens SDL audio for the format; on a machine whose real driver fails (no sound card) the
 // dummy driver still runs a real callback thread.
@@ -229,13 +222,11 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT deviceId, const WAVEFORMATEX* format, D
     }
   } else {
     w->pull = true;
-#if QV_WAVEOUT_HAS_CLOCK
     if (mode == QVWAVEOUT_CLOCK) {
       w->onClock = true;
       w->clockStartMs = QVPlatformTickMs();
       QVPlatformAddClockListener(ClockListener, w);
     }
-#endif
   }
   {
     std::lock_guard<std::mutex> hold(g_openMutex);
@@ -298,9 +289,7 @@ MMRESULT waveOutClose(HWAVEOUT h) {
   }
   // SDL waits for a callback in progress before it returns.
   if (h->sdlDevice) SDL_CloseAudioDevice(h->sdlDevice);
-#if QV_WAVEOUT_HAS_CLOCK
   if (h->onClock) QVPlatformRemoveClockListener(ClockListener, h);
-#endif
   {
     std::lock_guard<std::mutex> hold(g_openMutex);
     g_open.erase(std::remove(g_open.begin(), g_open.end(), h), g_open.end());

@@ -28,11 +28,11 @@ typedef struct QVWinIMC* HIMC;
 #define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)MAKELONG(lo, hi))
 #define MAKEWPARAM(lo, hi) ((WPARAM)(DWORD)MAKELONG(lo, hi))
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | (((WORD)(BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
-#define GetRValue(c) ((BYTE)((c) & 0xFF))
+#define GetRValue(c) ((BYTE)((c)&0xFF))
 #define GetGValue(c) ((BYTE)(((c) >> 8) & 0xFF))
 #define GetBValue(c) ((BYTE)(((c) >> 16) & 0xFF))
 #define MAKELANGID(p, s) ((LANGID)((((WORD)(s)) << 10) | (WORD)(p)))
-#define PRIMARYLANGID(l) ((WORD)(l) & 0x3FF)
+#define PRIMARYLANGID(l) ((WORD)(l)&0x3FF)
 #define SUBLANGID(l) ((WORD)(l) >> 10)
 
 struct POINT {
@@ -71,14 +71,14 @@ inline constexpr UINT WM_SYSKEYDOWN = 0x0104;
 inline constexpr UINT WM_SYSKEYUP = 0x0105;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_TIMER = 0x0113;
-inline constexpr UINT WM_INITMENUPOPUP = 0x0117; // 279: a popup menu is about to open
-inline constexpr UINT WM_MOUSEMOVE = 0x0200; // 512
-inline constexpr UINT WM_LBUTTONDOWN = 0x0201; // 513
-inline constexpr UINT WM_LBUTTONUP = 0x0202; // 514
+inline constexpr UINT WM_INITMENUPOPUP = 0x0117;  // 279: a popup menu is about to open
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;      // 512
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;    // 513
+inline constexpr UINT WM_LBUTTONUP = 0x0202;      // 514
 inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
-inline constexpr UINT WM_IME_REQUEST = 0x0288; // 648
-inline constexpr UINT WM_HOTKEY = 0x0312; // 786
+inline constexpr UINT WM_IME_REQUEST = 0x0288;  // 648
+inline constexpr UINT WM_HOTKEY = 0x0312;       // 786
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 // The menu bar's key override message (1427) and the private power message (0x8001).
@@ -113,13 +113,14 @@ inline constexpr WORD VK_SPACE = 0x20;
 inline constexpr WORD VK_PRIOR = 0x21;
 inline constexpr WORD VK_NEXT = 0x22;
 inline constexpr WORD VK_END = 0x23;
-inline constexpr WORD VK_HOME = 0x24; // never produced by the backends: the desktop's Home is not the device's
+inline constexpr WORD VK_HOME =
+    0x24;  // never produced by the backends: the desktop's Home is not the device's
 inline constexpr WORD VK_LEFT = 0x25;
 inline constexpr WORD VK_UP = 0x26;
 inline constexpr WORD VK_RIGHT = 0x27;
 inline constexpr WORD VK_DOWN = 0x28;
 inline constexpr WORD VK_DELETE = 0x2E;
-inline constexpr WORD VK_LWIN = 0x5B; // never produced by the backends, like VK_HOME
+inline constexpr WORD VK_LWIN = 0x5B;  // never produced by the backends, like VK_HOME
 inline constexpr WORD VK_F1 = 0x70;
 inline constexpr WORD VK_F2 = 0x71;
 inline constexpr WORD VK_F3 = 0x72;
@@ -159,6 +160,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 // A key-down of 8, 9, 13, 27 or of a key that types a character posts WM_CHAR after it.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
+// The one call of the queue that other threads may make.
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls the window procedure at once and answers its result (re-entrant).
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -244,10 +246,10 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE inst);
 // default size gets the backend's client size (VZ_WINDOW, else 480x640 sdl / 240x320 headless).
 // WM_CREATE is sent before the call returns; a WM_CREATE answer of -1 fails the creation.
 // No WM_SIZE, WM_ACTIVATE or WM_SETFOCUS is sent during creation.
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
-                     int w, int h, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
-HWND CreateWindowW(LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int w, int h,
-                   HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int w, int h,
+                     HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
+HWND CreateWindowW(LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int w, int h, HWND parent,
+                   HMENU menu, HINSTANCE inst, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int cmd);
@@ -412,8 +414,7 @@ HGDIOBJ GetStockObject(int which);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HPEN CreatePen(int style, int width, COLORREF colour);
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop);
-BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-                DWORD rop);
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 // Fills with the selected brush and outlines with the selected pen (right/bottom exclusive).
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
@@ -527,8 +528,7 @@ void OutputDebugStringW(LPCWSTR text);
 // Text conversion: the ANSI code page is Windows-1252.
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_UTF8 = 65001;
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* in, int inLen, LPWSTR out,
-                        int outLen);
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* in, int inLen, LPWSTR out, int outLen);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inLen, char* out, int outLen,
                         const char* defaultChar, BOOL* usedDefault);
 inline constexpr UINT LMEM_FIXED = 0;
@@ -613,7 +613,9 @@ int GXCloseInput();
 
 // Display orientation through the display-settings call. A desktop does not rotate: a query
 // of the orientation fails (DISP_CHANGE_BADMODE) unless a test has faked one
-// (QVHeadlessFakeOrientation), in which case queries answer it and a change sets it.
+// (QVHeadlessFakeOrientation), in which case queries answer it and a change sets it; a change
+// between portrait and landscape then swaps the main window's client size (WM_SIZE posted), as
+// a turned screen does.
 inline constexpr DWORD DM_DISPLAYORIENTATION = 0x00800000;
 inline constexpr DWORD DM_DISPLAYQUERYORIENTATION = 0x01000000;
 inline constexpr DWORD DMDO_0 = 0;

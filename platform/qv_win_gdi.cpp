@@ -1,7 +1,7 @@
 // The GDI subset for presenting: window and memory device contexts, 16-bit DIB sections and
 // compatible bitmaps, stock and solid brushes, pens, block copies, fills and lines. Every
-// surface is RGB565; a window's surface is its framebuffer, which the sdl backend uploads when
-// the DC is released.
+// surface is RGB565; a window's surface is its framebuffer, which the sdl backend uploads the
+// next time the program looks at its message queue.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -91,19 +91,29 @@ void FreeDC(QVWinDC* dc) {
   delete dc;
 }
 
-void PresentIfWindow(QVWinDC* dc) {
-  if (dc->kind != QVWinDC::Window) return;
-  QVWinWindow* win = QVWinFromHandle(dc->hwnd);
-  if (win && win->fbDirty && !win->parent) QVSdlPresent(win);
-}
-
 // Clips a w x h block at (x, y) in dst and (sx, sy) in src to both surfaces.
 bool ClipBlock(const QVSurface& d, const QVSurface* s, int& x, int& y, int& w, int& h, int& sx, int& sy) {
-  if (x < 0) { w += x; sx -= x; x = 0; }
-  if (y < 0) { h += y; sy -= y; y = 0; }
+  if (x < 0) {
+    w += x;
+    sx -= x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    sy -= y;
+    y = 0;
+  }
   if (s) {
-    if (sx < 0) { w += sx; x -= sx; sx = 0; }
-    if (sy < 0) { h += sy; y -= sy; sy = 0; }
+    if (sx < 0) {
+      w += sx;
+      x -= sx;
+      sx = 0;
+    }
+    if (sy < 0) {
+      h += sy;
+      y -= sy;
+      sy = 0;
+    }
     w = std::min(w, s->w - sx);
     h = std::min(h, s->h - sy);
   }
@@ -139,16 +149,20 @@ void DrawLine(HDC hdc, int x0, int y0, int x1, int y1) {
   while (x0 != x1 || y0 != y1) {
     PlotPen(s, pen, x0, y0);
     int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x0 += stepX; }
-    if (e2 <= dx) { err += dx; y0 += stepY; }
+    if (e2 >= dy) {
+      err += dy;
+      x0 += stepX;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += stepY;
+    }
   }
 }
 
 }  // namespace
 
-QVWinGdiObject* QVGdiFromHandle(HGDIOBJ obj) {
-  return obj && LiveObjects().count(obj) ? obj : nullptr;
-}
+QVWinGdiObject* QVGdiFromHandle(HGDIOBJ obj) { return obj && LiveObjects().count(obj) ? obj : nullptr; }
 
 QVWinDC* QVDCFromHandle(HDC hdc) { return hdc && LiveDCs().count(hdc) ? hdc : nullptr; }
 
@@ -179,6 +193,8 @@ bool QVDCSurface(HDC hdc, QVSurface* s) {
   return false;
 }
 
+QVWinGdiObject* QVGdiNewObject(QVGdiKind kind) { return NewObject(kind); }
+
 void QVGdiResetAll() {
   std::vector<const void*> dcs(LiveDCs().begin(), LiveDCs().end());
   for (const void* d : dcs) {
@@ -202,8 +218,7 @@ HDC GetDC(HWND hwnd) {
 int ReleaseDC(HWND, HDC hdc) {
   QVWinDC* dc = QVDCFromHandle(hdc);
   if (!dc || dc->kind == QVWinDC::Memory) return 0;
-  PresentIfWindow(dc);
-  FreeDC(dc);
+  FreeDC(dc);  // the sdl backend shows the window's new pixels at the next queue look
   return 1;
 }
 
@@ -255,11 +270,16 @@ int GetDeviceCaps(HDC hdc, int index) {
     h = GetSystemMetrics(SM_CYSCREEN);
   }
   switch (index) {
-    case BITSPIXEL: return 16;
-    case PLANES: return 1;
-    case HORZRES: return w;
-    case VERTRES: return h;
-    default: return 0;
+    case BITSPIXEL:
+      return 16;
+    case PLANES:
+      return 1;
+    case HORZRES:
+      return w;
+    case VERTRES:
+      return h;
+    default:
+      return 0;
   }
 }
 
@@ -287,8 +307,9 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   } else if (h.biCompression != BI_RGB) {
     return nullptr;
   }
-  LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  QVWinGdiObject* b = NewBitmap(h.biWidth, height, h.biHeight > 0);
+  int64_t height = h.biHeight < 0 ? -(int64_t)h.biHeight : (int64_t)h.biHeight;
+  if (height > 16384) return nullptr;
+  QVWinGdiObject* b = NewBitmap(h.biWidth, (int)height, h.biHeight > 0);
   if (!b) return nullptr;
   b->dib = true;
   if (bits) *bits = b->px;
@@ -307,9 +328,15 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
       if (dc->kind != QVWinDC::Memory) return nullptr;
       slot = &dc->bitmap;
       break;
-    case QVGdiKind::Brush: slot = &dc->brush; break;
-    case QVGdiKind::Pen: slot = &dc->pen; break;
-    case QVGdiKind::Font: slot = &dc->font; break;
+    case QVGdiKind::Brush:
+      slot = &dc->brush;
+      break;
+    case QVGdiKind::Pen:
+      slot = &dc->pen;
+      break;
+    case QVGdiKind::Font:
+      slot = &dc->font;
+      break;
   }
   HGDIOBJ old = *slot;
   if (old == obj) return old;

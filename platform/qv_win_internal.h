@@ -19,7 +19,8 @@
 // platform reset, so a stale handle never reaches freed memory.
 struct QVWinWindow {
   bool alive = true;
-  bool foreign = false;  // stands for another instance's window (FindWindowW)
+  bool destroying = false;  // inside DestroyWindow: a nested call does nothing
+  bool foreign = false;     // stands for another instance's window (FindWindowW)
   std::u16string className, title;
   WNDPROC proc = nullptr;
   DWORD style = 0, exStyle = 0;
@@ -34,9 +35,9 @@ struct QVWinWindow {
   RECT invalidRect{};
   LONG userData = 0;
   std::vector<uint16_t> fb;  // RGB565 client pixels, w x h, stride w
-  bool fbDirty = false;
+  bool fbDirty = false;      // drawn into since the sdl backend last showed it
   unsigned beginPaints = 0;  // BeginPaint calls, to see whether a WM_PAINT handler painted
-  void* backend = nullptr;  // the sdl backend's window record
+  void* backend = nullptr;   // the sdl backend's window record
 };
 
 struct QVWinClassRec {
@@ -91,6 +92,7 @@ struct QVPlatformState {
   DWORD platformTypeError = 0;
   std::u16string oem = u"Linux";
   bool screenshotWritten = false;
+  std::string screenshotPath;  // VZ_SCREENSHOT, read when the main window is made
 };
 
 QVPlatformState& QVPlat();
@@ -108,6 +110,8 @@ void QVWinSetFocusState(bool gained);
 void QVWinDestroyAllSilently();
 
 // Queue helpers.
+void QVNoteWindowThread();  // the thread that creates windows owns the queue
+bool QVOnWindowThread();
 void QVQueuePost(const MSG& msg);
 void QVQueueClear();
 bool QVTimersNextDue(uint64_t* due);
@@ -197,6 +201,8 @@ inline uint16_t QVColourTo565(COLORREF c) {
   return (uint16_t)(((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3));
 }
 void QVGdiResetAll();
+// A new, registered GDI object of a kind (fonts are made this way by qv_win_font.cpp).
+QVWinGdiObject* QVGdiNewObject(QVGdiKind kind);
 
 // UTF-16 helpers.
 std::u16string QVU16(LPCWSTR s);

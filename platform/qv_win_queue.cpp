@@ -29,6 +29,10 @@ const char* QVPlatformBackendName() { return QVPlatformIsHeadless() ? "headless"
 
 void QVPlatformForceHeadless() { g_backend.store(1); }
 
+void QVPlatformSelectBackend(const char* name) {
+  g_backend.store(name && std::string(name) == "headless" ? 1 : 0);
+}
+
 // ---- tick source -----------------------------------------------------------------------------
 static std::mutex g_tickMutex;
 static QVTickSourceFn g_tickFn = nullptr;
@@ -45,7 +49,8 @@ uint64_t QVPlatformTickMs() {
   if (fn) return fn(user);
   if (QVPlatformIsHeadless()) return QVHeadlessClockNow();
   static const auto start = std::chrono::steady_clock::now();
-  return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+  return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                         start)
       .count();
 }
 
@@ -124,10 +129,20 @@ void QVTimersClear() { QVPlat().timers.clear(); }
 
 void QVTimersRemoveWindow(HWND hwnd) {
   auto& ts = QVPlat().timers;
-  ts.erase(std::remove_if(ts.begin(), ts.end(), [&](const QVWinTimer& t) { return t.hwnd == hwnd; }), ts.end());
+  ts.erase(std::remove_if(ts.begin(), ts.end(), [&](const QVWinTimer& t) { return t.hwnd == hwnd; }),
+           ts.end());
 }
 
 // ---- the queue -------------------------------------------------------------------------------
+static std::atomic<std::thread::id> g_windowThread{};
+
+void QVNoteWindowThread() { g_windowThread.store(std::this_thread::get_id()); }
+
+bool QVOnWindowThread() {
+  std::thread::id t = g_windowThread.load();
+  return t == std::thread::id() || t == std::this_thread::get_id();
+}
+
 void QVQueuePost(const MSG& msg) {
   QVPlatformState& st = QVPlat();
   std::lock_guard<std::mutex> lock(st.postMutex);
@@ -222,15 +237,24 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
     else
       QVSdlPump(false, 0);
     if (TakeMessage(msg, hwnd, lo, hi, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    // Only timers this call may deliver count as something to wait for.
     uint64_t timerDue = 0, scriptAt = 0;
-    bool haveTimer = QVTimersNextDue(&timerDue);
+    bool haveTimer = false;
+    for (auto& t : st.timers)
+      if (Matches(t.hwnd, WM_TIMER, hwnd, lo, hi) && (!haveTimer || t.due < timerDue)) {
+        timerDue = t.due;
+        haveTimer = true;
+      }
     if (headless) {
       bool haveScript = QVHeadlessNextScriptTime(&scriptAt);
+      uint64_t now = QVHeadlessClockNow();
       if (haveTimer || haveScript) {
         uint64_t next = haveTimer ? timerDue : scriptAt;
         if (haveScript && haveTimer) next = std::min(timerDue, scriptAt);
-        QVHeadlessClockSet(std::max(next, QVHeadlessClockNow()));
-        continue;
+        if (next > now) {
+          QVHeadlessClockSet(std::max(next, now));
+          continue;
+        }
       }
       // Nothing can ever arrive: close the main window once, then end the loop, so a headless
       // run never hangs.
@@ -300,7 +324,9 @@ LRESULT DispatchMessageW(const MSG* msg) {
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (hwnd && !QVWinFromHandle(hwnd)) return FALSE;
+  // Another thread may post too; it must not walk the window list the window thread changes,
+  // so its message is checked when it is dispatched instead.
+  if (hwnd && QVOnWindowThread() && !QVWinFromHandle(hwnd)) return FALSE;
   MSG m{};
   m.hwnd = hwnd;
   m.message = message;

@@ -1,7 +1,7 @@
 // The sdl backend: one real, resizable desktop window per top-level window, its framebuffer
-// uploaded when a window DC is released, and the desktop's mouse, keyboard, focus, size and
-// close events turned into the device's messages. The desktop's Home and Super keys are not
-// the device's Home button and produce nothing.
+// uploaded when the program next looks at its queue, and the desktop's mouse, keyboard, focus,
+// size and close events turned into the device's messages. The desktop's Home and Super keys
+// are not the device's Home button and produce nothing.
 #include <SDL.h>
 
 #include <algorithm>
@@ -60,23 +60,39 @@ WORD VirtualKey(SDL_Keycode k) {
   if (k >= SDLK_0 && k <= SDLK_9) return (WORD)('0' + (k - SDLK_0));
   if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return (WORD)('1' + (k - SDLK_KP_1));
   switch (k) {
-    case SDLK_KP_0: return '0';
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
+    case SDLK_KP_0:
+      return '0';
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_F1: return VK_F1;
-    case SDLK_F2: return VK_F2;
-    case SDLK_F4: return VK_F4;
-    case SDLK_F6: return VK_F6;
-    case SDLK_F7: return VK_F7;
-    default: return 0;  // Home, Super and the rest: not the device's keys
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_F1:
+      return VK_F1;
+    case SDLK_F2:
+      return VK_F2;
+    case SDLK_F4:
+      return VK_F4;
+    case SDLK_F6:
+      return VK_F6;
+    case SDLK_F7:
+      return VK_F7;
+    default:
+      return 0;  // Home, Super and the rest: not the device's keys
   }
 }
 
@@ -93,8 +109,12 @@ void HandleEvent(const SDL_Event& ev) {
       QVWinWindow* win = FromSdlId(ev.window.windowID);
       if (!win) break;
       switch (ev.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: PostMessageW(win, WM_CLOSE, 0, 0); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: QVWinExternalResize(win, ev.window.data1, ev.window.data2); break;
+        case SDL_WINDOWEVENT_CLOSE:
+          PostMessageW(win, WM_CLOSE, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          QVWinExternalResize(win, ev.window.data1, ev.window.data2);
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           if (win == main) QVWinSetFocusState(true);
           break;
@@ -105,15 +125,20 @@ void HandleEvent(const SDL_Event& ev) {
           win->fbDirty = true;
           QVSdlPresent(win);
           break;
-        default: break;
+        default:
+          break;
       }
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      // The buttons held after this event: SDL's state, corrected by the event itself.
       Uint32 state = SDL_GetMouseState(nullptr, nullptr);
-      WPARAM held = ((state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((state & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
       bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+      Uint32 bit = SDL_BUTTON(ev.button.button);
+      state = down ? (state | bit) : (state & ~bit);
+      WPARAM held =
+          ((state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((state & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
       if (ev.button.button == SDL_BUTTON_LEFT)
         QVInjectMouse(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, held, ev.button.x, ev.button.y);
       else if (ev.button.button == SDL_BUTTON_RIGHT)
@@ -121,8 +146,8 @@ void HandleEvent(const SDL_Event& ev) {
       break;
     }
     case SDL_MOUSEMOTION: {
-      WPARAM held =
-          ((ev.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((ev.motion.state & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
+      WPARAM held = ((ev.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) |
+                    ((ev.motion.state & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
       QVInjectMouse(WM_MOUSEMOVE, held, ev.motion.x, ev.motion.y);
       break;
     }
@@ -141,7 +166,8 @@ void HandleEvent(const SDL_Event& ev) {
       for (int i = 0; i < n; ++i) QVInjectChar(buf[i]);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -153,7 +179,8 @@ bool QVSdlWindowCreated(QVWinWindow* win) {
   auto* r = new SdlWin();
   std::string title = QVUtf8(win->title);
   Uint32 flags = SDL_WINDOW_RESIZABLE | (win->visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-  r->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, win->w, win->h, flags);
+  r->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, win->w,
+                               win->h, flags);
   if (!r->window) {
     std::fprintf(stderr, "vantaro-zelvo: cannot open a window: %s\n", SDL_GetError());
     delete r;
@@ -209,7 +236,8 @@ void QVSdlPresent(QVWinWindow* win) {
   if (!r || win->fb.empty()) return;
   if (!r->texture || r->texW != win->w || r->texH != win->h) {
     if (r->texture) SDL_DestroyTexture(r->texture);
-    r->texture = SDL_CreateTexture(r->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, win->w, win->h);
+    r->texture =
+        SDL_CreateTexture(r->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, win->w, win->h);
     r->texW = win->w;
     r->texH = win->h;
     if (!r->texture) return;
@@ -221,7 +249,15 @@ void QVSdlPresent(QVWinWindow* win) {
   win->fbDirty = false;
 }
 
+// Everything drawn into windows since the last look goes to the screen at once: one upload per
+// window per trip through the message loop, however many DCs the frame used.
+static void PresentDirty() {
+  for (auto& w : QVPlat().windows)
+    if (w->alive && w->backend && w->fbDirty) QVSdlPresent(w.get());
+}
+
 void QVSdlPump(bool wait, int64_t timeoutMs) {
+  if (g_videoUp) PresentDirty();
   if (QVPlatformIsHeadless() || !g_videoUp) {
     // No display: nothing can arrive; waiting only passes the time to the next timer.
     if (wait && timeoutMs > 0) SDL_Delay((Uint32)std::min<int64_t>(timeoutMs, 1000));
@@ -230,7 +266,8 @@ void QVSdlPump(bool wait, int64_t timeoutMs) {
   }
   SDL_Event ev;
   if (wait) {
-    int got = timeoutMs < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, (int)std::min<int64_t>(timeoutMs, 1 << 30));
+    int got = timeoutMs < 0 ? SDL_WaitEvent(&ev)
+                            : SDL_WaitEventTimeout(&ev, (int)std::min<int64_t>(timeoutMs, 1 << 30));
     if (got) HandleEvent(ev);
   }
   while (SDL_PollEvent(&ev)) HandleEvent(ev);
@@ -238,6 +275,7 @@ void QVSdlPump(bool wait, int64_t timeoutMs) {
 
 bool QVSdlMessageBox(LPCWSTR text, LPCWSTR caption, UINT type, int* answer) {
   if (!VideoUp()) return false;
+  PresentDirty();
   std::string t = QVUtf8(text), c = QVUtf8(caption);
   SDL_MessageBoxButtonData buttons[2];
   int count = 1;
@@ -248,14 +286,16 @@ bool QVSdlMessageBox(LPCWSTR text, LPCWSTR caption, UINT type, int* answer) {
     buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, yes ? IDNO : IDCANCEL, yes ? "No" : "Cancel"};
     count = 2;
   } else {
-    buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
+    buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK,
+                  "OK"};
   }
   Uint32 icon = type & 0xF0;
   Uint32 flags = icon == MB_ICONERROR         ? SDL_MESSAGEBOX_ERROR
                  : icon == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING
                                               : SDL_MESSAGEBOX_INFORMATION;
   SdlWin* parent = Rec(QVWinFromHandle(QVWinMainWindow()));
-  SDL_MessageBoxData data{flags, parent ? parent->window : nullptr, c.c_str(), t.c_str(), count, buttons, nullptr};
+  SDL_MessageBoxData data{flags,  parent ? parent->window : nullptr, c.c_str(), t.c_str(), count, buttons,
+                          nullptr};
   int pressed = -1;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) return false;
   if (pressed < 0) pressed = count == 2 ? buttons[1].buttonid : IDOK;  // closed: the escape button

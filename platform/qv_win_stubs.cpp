@@ -60,7 +60,12 @@ LONG ChangeDisplaySettingsEx(LPCWSTR, DEVMODEW* mode, HWND, DWORD flags, LPVOID)
   if (st.fakeOrientation < 0 || !(mode->dmFields & DM_DISPLAYORIENTATION)) return DISP_CHANGE_BADMODE;
   DWORD o = mode->dmDisplayOrientation;
   if (o != DMDO_0 && o != DMDO_90 && o != DMDO_180 && o != DMDO_270) return DISP_CHANGE_BADPARAM;
+  bool wasLandscape = st.fakeOrientation == DMDO_90 || st.fakeOrientation == DMDO_270;
+  bool landscape = o == DMDO_90 || o == DMDO_270;
   st.fakeOrientation = (int)o;
+  // A turned screen swaps its width and height, and the window hears of it.
+  if (wasLandscape != landscape)
+    if (QVWinWindow* main = QVWinFromHandle(QVWinMainWindow())) QVWinExternalResize(main, main->h, main->w);
   return DISP_CHANGE_SUCCESSFUL;
 }
 

@@ -81,7 +81,8 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID pvParam, UINT) {
         return FALSE;
       }
       return CopyText(st.platformType, uiParam, pvParam);
-    case SPI_GETOEMINFO: return CopyText(st.oem, uiParam, pvParam);
+    case SPI_GETOEMINFO:
+      return CopyText(st.oem, uiParam, pvParam);
     case SPI_GETWORKAREA: {
       if (!pvParam) return FALSE;
       int w, h;
@@ -89,8 +90,11 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID pvParam, UINT) {
       *(RECT*)pvParam = RECT{0, 0, w, h};
       return TRUE;
     }
-    case SPI_GETSIPINFO: return SipInfo(pvParam);
-    default: SetLastError(ERROR_CALL_NOT_IMPLEMENTED); return FALSE;
+    case SPI_GETSIPINFO:
+      return SipInfo(pvParam);
+    default:
+      SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+      return FALSE;
   }
 }
 
@@ -106,9 +110,12 @@ int GetSystemMetrics(int index) {
   int w, h;
   ClientSize(&w, &h);
   switch (index) {
-    case SM_CXSCREEN: return w;
-    case SM_CYSCREEN: return h;
-    default: return 0;
+    case SM_CXSCREEN:
+      return w;
+    case SM_CYSCREEN:
+      return h;
+    default:
+      return 0;
   }
 }
 
@@ -120,15 +127,15 @@ struct LangEntry {
   LANGID id;
 };
 const LangEntry kLangs[] = {
-    {"en", "GB", 0x0809}, {"en", "AU", 0x0C09}, {"en", "CA", 0x1009}, {"en", "NZ", 0x1409},
-    {"en", "IE", 0x1809}, {"en", nullptr, 0x0409}, {"pt", "BR", 0x0416}, {"pt", nullptr, 0x0816},
-    {"es", "ES", 0x0C0A}, {"es", "MX", 0x080A}, {"es", nullptr, 0x0C0A}, {"de", "AT", 0x0C07},
-    {"de", "CH", 0x0807}, {"de", nullptr, 0x0407}, {"fr", "BE", 0x080C}, {"fr", "CA", 0x0C0C},
-    {"fr", "CH", 0x100C}, {"fr", nullptr, 0x040C}, {"it", "CH", 0x0810}, {"it", nullptr, 0x0410},
-    {"nl", "BE", 0x0813}, {"nl", nullptr, 0x0413}, {"da", nullptr, 0x0406}, {"fi", nullptr, 0x040B},
+    {"en", "GB", 0x0809},    {"en", "AU", 0x0C09},    {"en", "CA", 0x1009},    {"en", "NZ", 0x1409},
+    {"en", "IE", 0x1809},    {"en", nullptr, 0x0409}, {"pt", "BR", 0x0416},    {"pt", nullptr, 0x0816},
+    {"es", "ES", 0x0C0A},    {"es", "MX", 0x080A},    {"es", nullptr, 0x0C0A}, {"de", "AT", 0x0C07},
+    {"de", "CH", 0x0807},    {"de", nullptr, 0x0407}, {"fr", "BE", 0x080C},    {"fr", "CA", 0x0C0C},
+    {"fr", "CH", 0x100C},    {"fr", nullptr, 0x040C}, {"it", "CH", 0x0810},    {"it", nullptr, 0x0410},
+    {"nl", "BE", 0x0813},    {"nl", nullptr, 0x0413}, {"da", nullptr, 0x0406}, {"fi", nullptr, 0x040B},
     {"sv", nullptr, 0x041D}, {"nb", nullptr, 0x0414}, {"no", nullptr, 0x0414}, {"nn", nullptr, 0x0814},
     {"ru", nullptr, 0x0419}, {"ja", nullptr, 0x0411}, {"ko", nullptr, 0x0412}, {"zh", "TW", 0x0404},
-    {"zh", "HK", 0x0C04}, {"zh", "CN", 0x0804}, {"zh", "SG", 0x1004}, {"zh", nullptr, 0x0804},
+    {"zh", "HK", 0x0C04},    {"zh", "CN", 0x0804},    {"zh", "SG", 0x1004},    {"zh", nullptr, 0x0804},
     {"el", nullptr, 0x0408}, {"pl", nullptr, 0x0415}, {"cs", nullptr, 0x0405}, {"hu", nullptr, 0x040E},
     {"tr", nullptr, 0x041F},
 };
@@ -268,9 +275,7 @@ BOOL GetSystemPowerStatusEx(SYSTEM_POWER_STATUS_EX* status, BOOL) {
 }
 
 void OutputDebugStringW(LPCWSTR text) {
-  static int trace = -1;
-  if (trace < 0) trace = QVSettingGet("VZ_TRACE").empty() ? 0 : 1;
-  if (!trace || !text) return;
+  if (!text || QVSettingGet("VZ_TRACE").empty()) return;
   std::string s = QVUtf8(text);
   std::fputs(s.c_str(), stderr);
   if (s.empty() || s.back() != '\n') std::fputc('\n', stderr);
@@ -278,10 +283,10 @@ void OutputDebugStringW(LPCWSTR text) {
 
 // ---- text conversion -------------------------------------------------------------------------
 // Windows-1252 for 0x80..0x9F (the undefined five map to themselves); the rest is Latin-1.
-static const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+static const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 static char16_t Widen1252(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c; }
 

@@ -130,9 +130,10 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
   return FALSE;
 }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int w,
-                     int h, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int w, int h,
+                     HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
   QVPlatformState& st = QVPlat();
+  QVNoteWindowThread();
   std::u16string name = NameArg(className);
   const QVWinClassRec* cls = nullptr;
   for (auto& c : st.classes)
@@ -168,7 +169,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
   win->invalidRect = RECT{0, 0, cw, ch};
   win->erase = true;
   QVWinWindow* raw = win.get();
+  bool first = !parent && !QVWinMainWindow();
   st.windows.push_back(std::move(win));
+  if (first && !st.screenshotWritten) st.screenshotPath = QVSettingGet("VZ_SCREENSHOT");
 
   if (!parent && !QVSdlWindowCreated(raw)) {
     raw->alive = false;
@@ -208,6 +211,8 @@ HWND CreateWindowW(LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, 
 BOOL DestroyWindow(HWND hwnd) {
   QVWinWindow* win = QVWinFromHandle(hwnd);
   if (!win) return FALSE;
+  if (win->destroying) return TRUE;
+  win->destroying = true;
   QVPlatformState& st = QVPlat();
   // children first
   for (size_t i = 0; i < st.windows.size(); ++i) {
@@ -216,7 +221,6 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   bool isMain = (hwnd == QVWinMainWindow());
   win->proc(hwnd, WM_DESTROY, 0, 0);
-  if (!win->alive) return TRUE;  // destroyed again from inside WM_DESTROY
   if (isMain) QVPlatformWriteScreenshot();
   win->alive = false;
   QVTimersRemoveWindow(hwnd);
@@ -250,7 +254,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     win->visible = false;
   }
   QVPlatformState& st = QVPlat();
-  if (show && !win->parent && !st.active && cmd != SW_SHOWNOACTIVATE) st.active = st.foreground = st.focus = win;
+  if (show && !win->parent && !st.active && cmd != SW_SHOWNOACTIVATE)
+    st.active = st.foreground = st.focus = win;
   if (!win->parent) QVSdlWindowShown(win, win->visible);
   return was;
 }
@@ -498,10 +503,14 @@ LONG GetWindowLongW(HWND hwnd, int index) {
   QVWinWindow* win = QVWinFromHandle(hwnd);
   if (!win) return 0;
   switch (index) {
-    case GWL_STYLE: return (LONG)(win->style | (win->visible ? WS_VISIBLE : 0) | (win->enabled ? 0 : WS_DISABLED));
-    case GWL_EXSTYLE: return (LONG)win->exStyle;
-    case GWL_USERDATA: return win->userData;
-    default: return 0;
+    case GWL_STYLE:
+      return (LONG)(win->style | (win->visible ? WS_VISIBLE : 0) | (win->enabled ? 0 : WS_DISABLED));
+    case GWL_EXSTYLE:
+      return (LONG)win->exStyle;
+    case GWL_USERDATA:
+      return win->userData;
+    default:
+      return 0;
   }
 }
 
@@ -510,10 +519,17 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
   if (!win) return 0;
   LONG old = GetWindowLongW(hwnd, index);
   switch (index) {
-    case GWL_STYLE: win->style = (DWORD)value; break;
-    case GWL_EXSTYLE: win->exStyle = (DWORD)value; break;
-    case GWL_USERDATA: win->userData = value; break;
-    default: return 0;
+    case GWL_STYLE:
+      win->style = (DWORD)value;
+      break;
+    case GWL_EXSTYLE:
+      win->exStyle = (DWORD)value;
+      break;
+    case GWL_USERDATA:
+      win->userData = value;
+      break;
+    default:
+      return 0;
   }
   return old;
 }
@@ -569,9 +585,15 @@ void QVWinSetFocusState(bool gained) {
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM) {
   switch (message) {
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
-    case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
-    case WM_ERASEBKGND: return 1;
-    default: return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_PAINT:
+      ValidateRect(hwnd, nullptr);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return 0;
   }
 }

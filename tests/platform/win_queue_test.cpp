@@ -2,6 +2,8 @@
 // re-entrant, timers coalesced and cheap to re-arm, the headless clock jumping when idle.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/qv_platform.h"
 #include "tests/platform/win_test_support.h"
 
@@ -120,9 +122,9 @@ TEST(WinQueue, TranslateMessageTypesTheDeviceCharacters) {
     WCHAR want;   // 0: no WM_CHAR
   };
   const Case cases[] = {
-      {VK_BACK, 0, 8},   {VK_TAB, 0, 9},    {VK_RETURN, 0, 13}, {VK_ESCAPE, 0, 27},   {'A', 0, 'a'},
-      {'7', 0, '7'},     {VK_SPACE, 0, ' '}, {VK_LEFT, 0, 0},   {VK_F1, 0, 0},        {'A', u'Q', u'Q'},
-      {'A', 0xFFFF, 0},  {VK_HOME, 0, 0},
+      {VK_BACK, 0, 8}, {VK_TAB, 0, 9},    {VK_RETURN, 0, 13}, {VK_ESCAPE, 0, 27},
+      {'A', 0, 'a'},   {'7', 0, '7'},     {VK_SPACE, 0, ' '}, {VK_LEFT, 0, 0},
+      {VK_F1, 0, 0},   {'A', u'Q', u'Q'}, {'A', 0xFFFF, 0},   {VK_HOME, 0, 0},
   };
   HWND w = vzplat::MakeRecordedWindow();
   vzplat::Pump(1);
@@ -229,4 +231,45 @@ TEST(WinQueue, FocusChangesPostActivateAndFocusOnce) {
   EXPECT_EQ(Rec().seen[0].wParam, (WPARAM)WA_INACTIVE);
   EXPECT_EQ(Rec().seen[2].wParam, (WPARAM)WA_ACTIVE);
   EXPECT_EQ(GetForegroundWindow(), w);
+}
+
+TEST(WinQueue, FilteredWaitIgnoresTimersItCannotDeliver) {
+  HWND w = vzplat::MakeRecordedWindow();
+  vzplat::Pump(1);
+  SetTimer(nullptr, 0, 10, nullptr);  // a thread timer: never for w
+  QVHeadlessAdvance(20);
+  PostMessageW(w, WM_USER, 0, 0);
+  MSG m{};
+  ASSERT_GT(GetMessageW(&m, w, 0, 0), 0);
+  EXPECT_EQ(m.message, WM_USER);
+  // Nothing more for w: the wait ends instead of spinning on the thread timer.
+  GetMessageW(&m, w, 0, 0);
+  EXPECT_NE(m.message, WM_TIMER);
+}
+
+TEST(WinQueue, DestroyFromInsideDestroyHappensOnce) {
+  HWND w = vzplat::MakeRecordedWindow();
+  Rec().hook = [](HWND h, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_DESTROY) DestroyWindow(h);
+    return -2;
+  };
+  EXPECT_TRUE(DestroyWindow(w));
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_FALSE(DestroyWindow(w));
+  EXPECT_EQ(Rec().Messages(), (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
+  EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 0);  // a stale handle reaches nothing
+  EXPECT_FALSE(PostMessageW(w, WM_USER, 0, 0));
+}
+
+TEST(WinQueue, AnotherThreadMayPost) {
+  HWND w = vzplat::MakeRecordedWindow();
+  vzplat::Pump(1);
+  std::thread t([w] {
+    for (int i = 0; i < 100; ++i) PostMessageW(w, WM_USER + 1, (WPARAM)i, 0);
+  });
+  t.join();
+  Rec().seen.clear();
+  vzplat::Pump(100);
+  ASSERT_EQ(Rec().seen.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(Rec().seen[(size_t)i].wParam, (WPARAM)i);
 }

@@ -1,0 +1,212 @@
+// Manifest kinds for sound samples: "wave" ('WAVE') and "adpcm" ('aPCM'), from inline samples
+// or a WAVE file, and their dumps through the runtime's own sample reader.
+#include <fstream>
+#include <iterator>
+
+#include "content/tool/vz_kinds.h"
+#include "content/tool/vz_pdb.h"
+#include "content/tool/vz_sample.h"
+#include "core/qv_bytes.h"
+#include "core/qv_sample.h"
+
+namespace {
+
+using nlohmann::json;
+
+const int32_t kStepScale[8] = {230, 230, 230, 230, 307, 409, 512, 614};
+
+struct AdpcmState {
+  int32_t p = 0, s = 127;
+};
+
+// One decoder step, exactly as the runtime decodes: answers the new predictor.
+int32_t Step(AdpcmState* st, int32_t n) {
+  int32_t d = st->s >> 1;
+  if (n & 1) d += st->s;
+  if (n & 2) d += 2 * st->s;
+  if (n & 4) d += 4 * st->s;
+  d >>= 2;
+  int32_t p = (n & 8) ? st->p - d : st->p + d;
+  if (p < -32768) p = -32768;
+  if (p > 32767) p = 32767;
+  int32_t s = (st->s * kStepScale[n & 7]) >> 8;
+  st->s = s < 127 ? 127 : (s > 24576 ? 24576 : s);
+  st->p = p;
+  return p;
+}
+
+// Samples of an item: "samples" inline, or a WAVE "file"; `bits8` samples are 0..255.
+bool ItemSamples(const json& item, const VZBuildContext& ctx, bool bits8, std::vector<int16_t>* out,
+                 uint32_t* fileRate, std::string* err) {
+  *fileRate = 0;
+  if (item.contains("file")) {
+    if (!item["file"].is_string()) {
+      *err = "\"file\" must be a path";
+      return false;
+    }
+    return VZReadWaveFile(ctx.sourceDir + "/" + item["file"].get<std::string>(), out, fileRate, err);
+  }
+  if (!item.contains("samples") || !item["samples"].is_array() || item["samples"].empty()) {
+    *err = "needs \"samples\" (a list of numbers) or \"file\"";
+    return false;
+  }
+  const long lo = bits8 ? 0 : -32768, hi = bits8 ? 255 : 32767;
+  for (const json& v : item["samples"]) {
+    if (!v.is_number_integer() || v.get<long>() < lo || v.get<long>() > hi) {
+      *err = "sample values run from " + std::to_string(lo) + " to " + std::to_string(hi);
+      return false;
+    }
+    out->push_back(int16_t(bits8 ? (v.get<long>() - 128) * 256 : v.get<long>()));
+  }
+  return true;
+}
+
+bool EncodeWaveKind(const json& item, const VZBuildContext& ctx, QVPdbImage* image, std::string* err) {
+  long id, rate, bits;
+  if (!VZGetInt(item, "id", 0, 0xFFFE, &id, err) || !VZGetInt(item, "bits", 8, 16, &bits, err)) return false;
+  if (bits != 8 && bits != 16) {
+    *err = "\"bits\" is 8 or 16";
+    return false;
+  }
+  std::vector<int16_t> samples;
+  uint32_t fileRate = 0;
+  if (!ItemSamples(item, ctx, bits == 8, &samples, &fileRate, err)) return false;
+  if (!VZGetInt(item, "rate", 1, 65535, &rate, err, fileRate == 0)) return false;
+  if (fileRate && !item.contains("rate")) rate = long(fileRate);
+  std::vector<uint8_t> pcm;
+  for (int16_t s : samples) {
+    if (bits == 8) {
+      pcm.push_back(uint8_t((s >> 8) + 128));
+    } else {
+      pcm.push_back(uint8_t(uint16_t(s) & 0xFF));
+      pcm.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+  }
+  std::vector<uint8_t> data;
+  if (!VZEncodeWave(uint32_t(rate), uint16_t(bits), pcm, &data, err)) return false;
+  return VZAddResource(image, QVRES_WAVE, uint16_t(id), std::move(data), err);
+}
+
+bool EncodeAdpcmKind(const json& item, const VZBuildContext& ctx, QVPdbImage* image, std::string* err) {
+  long id;
+  if (!VZGetInt(item, "id", 0, 0xFFFE, &id, err)) return false;
+  std::vector<int16_t> samples;
+  uint32_t fileRate = 0;
+  if (!ItemSamples(item, ctx, false, &samples, &fileRate, err)) return false;
+  // The runtime always plays these at 8000 Hz.
+  if (fileRate != 0 && fileRate != 8000) {
+    *err = "an ADPCM sample is played at 8000 Hz; the file is " + std::to_string(fileRate) + " Hz";
+    return false;
+  }
+  return VZAddResource(image, QVRES_APCM, uint16_t(id), VZEncodeAdpcm(samples), err);
+}
+
+bool DumpWave(const QVPdbImageEntry& e, std::ostream& out, std::string* err) {
+  QVSampleData s;
+  QVSampleDataInit(&s);
+  if (QVSampleDataLoad(&s, e.data.data(), uint32_t(e.data.size()), QVSAMPLE_KIND_WAVE) != QVSTATUS_OK) {
+    *err = "damaged WAVE image";
+    return false;
+  }
+  out << "    " << s.rate << " Hz, " << s.bits << "-bit, " << s.pcmSize / (s.bits / 8) << " samples\n";
+  QVSampleDataClear(&s);
+  return true;
+}
+
+bool DumpAdpcm(const QVPdbImageEntry& e, std::ostream& out, std::string*) {
+  out << "    8000 Hz ADPCM, " << e.data.size() << " bytes, " << 2 * e.data.size() << " samples\n";
+  return true;
+}
+
+}  // namespace
+
+bool VZEncodeWave(uint32_t rate, uint16_t bits, const std::vector<uint8_t>& pcm, std::vector<uint8_t>* out,
+                  std::string* err) {
+  if (rate < 1 || rate > 65535) {
+    *err = "rate must be 1 to 65535 Hz";
+    return false;
+  }
+  if (bits != 8 && bits != 16) {
+    *err = "bits must be 8 or 16";
+    return false;
+  }
+  if (bits == 16 && pcm.size() % 2) {
+    *err = "16-bit data needs an even byte count";
+    return false;
+  }
+  const uint16_t align = uint16_t(bits / 8);
+  QVByteWriter w;
+  w.bytes("RIFF", 4);
+  w.u32le(uint32_t(36 + pcm.size()));
+  w.bytes("WAVE", 4);
+  w.bytes("fmt ", 4);
+  w.u32le(16);
+  w.u16le(1);  // PCM
+  w.u16le(1);  // mono
+  w.u32le(rate);
+  w.u32le(rate * align);
+  w.u16le(align);
+  w.u16le(bits);
+  w.bytes("data", 4);
+  w.u32le(uint32_t(pcm.size()));
+  w.bytes(pcm.data(), pcm.size());
+  *out = std::move(w.buffer());
+  return true;
+}
+
+std::vector<uint8_t> VZEncodeAdpcm(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> out((samples.size() + 1) / 2, 0);
+  AdpcmState st;
+  for (size_t i = 0; i < out.size() * 2; ++i) {
+    const int32_t want = i < samples.size() ? samples[i] : (samples.empty() ? 0 : samples.back());
+    int32_t best = 0;
+    int64_t bestErr = -1;
+    for (int32_t n = 0; n < 16; ++n) {
+      AdpcmState trial = st;
+      int64_t e = int64_t(Step(&trial, n)) - want;
+      if (e < 0) e = -e;
+      if (bestErr < 0 || e < bestErr) {
+        bestErr = e;
+        best = n;
+      }
+    }
+    Step(&st, best);
+    out[i / 2] |= uint8_t((i & 1) ? best << 4 : best);
+  }
+  return out;
+}
+
+bool VZReadWaveFile(const std::string& path, std::vector<int16_t>* samples, uint32_t* rate, std::string* err) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    *err = "cannot read " + path;
+    return false;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 24 || QVGetU16LE(bytes.data() + 22) != 1) {
+    *err = path + ": not a mono WAVE file";
+    return false;
+  }
+  QVSampleData s;
+  QVSampleDataInit(&s);
+  if (QVSampleDataLoad(&s, bytes.data(), uint32_t(bytes.size()), QVSAMPLE_KIND_WAVE) != QVSTATUS_OK) {
+    *err = path + ": not a PCM WAVE file of 8 or 16 bits";
+    return false;
+  }
+  samples->clear();
+  if (s.bits == 8) {
+    for (uint32_t i = 0; i < s.pcmSize; ++i) samples->push_back(int16_t((int32_t(s.pcmData[i]) - 128) * 256));
+  } else {
+    for (uint32_t i = 0; i + 1 < s.pcmSize; i += 2) samples->push_back(int16_t(QVGetU16LE(s.pcmData + i)));
+  }
+  *rate = s.rate;
+  QVSampleDataClear(&s);
+  return true;
+}
+
+void VZRegisterSampleKinds(VZKindRegistry& r) {
+  r.addEncoder("wave", EncodeWaveKind);
+  r.addEncoder("adpcm", EncodeAdpcmKind);
+  r.addDecoder(QVRES_WAVE, DumpWave);
+  r.addDecoder(QVRES_APCM, DumpAdpcm);
+}

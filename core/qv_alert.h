@@ -1,0 +1,24 @@
+// The core library's own alerts: a string of the executable's string table in four fields
+// "kind|title|message|buttons", shown with the platform's message box, and the choice of
+// alert for a failed start.
+#pragma once
+
+#include <cstdint>
+
+#include "core/qv_types.h"
+
+constexpr uint16_t QVALERT_NONE = 0xFFFF;  // nothing could be shown
+constexpr int QVALERT_TEXT_UNITS = 1000;
+
+// 0 for OK or Yes, 1 for Cancel or No, 0xFFFF when nothing could be shown.
+uint32_t QVAlert(uint16_t id);
+uint16_t QVShowAlert(uint16_t id);
+// Start-up error handler: offers the status to AppOnError, then shows the status's alert.
+// Answers 1, or 2 for a status without an alert of its own (shown as an internal error).
+QVStatus QVOnError(QVStatus status);
+// A topmost message box "Application Message" with one OK button.
+void QVMessageBox(const WCHAR* text);
+// 0 on a Pocket PC later than the first; else alert 4022 and -1.
+QVStatus QVCheckPocketPCVersion();
+// The library's trace output: does nothing and answers 0.
+int QVTrace(const char* format, ...);

@@ -1,0 +1,175 @@
+// Loading 'aPLN' images into planes: header checks against the resource size, then one
+// bounded decoder per encoding writing straight into the plane's pixel buffer.
+#include "core/qv_image.h"
+
+#include <zlib.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/qv_bytes.h"
+#include "core/qv_jpeg.h"
+#include "core/qv_lz.h"
+
+namespace {
+
+// Stored pixels are little-endian; on a big-endian host they are turned round in place.
+void PixelsFromStoredOrder(uint16_t* px, size_t count) {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (size_t i = 0; i < count; ++i) px[i] = uint16_t(px[i] >> 8 | px[i] << 8);
+  } else {
+    (void)px;
+    (void)count;
+  }
+}
+
+QVStatus Fill16(QVPlane* plane, const QVPlnHeader& h, const uint8_t* data, bool withMask) {
+  uint16_t* px = QVGetPlaneBits(plane, 0);
+  if (!px) return QVSTATUS_FAILED;
+  const size_t words = size_t(plane->stride) * size_t(h.height);
+  const size_t bytes = words * 2;
+  const size_t pixels = size_t(h.width) * size_t(h.height);
+  const uint8_t* stream = data + h.dataOffset;
+  switch (h.encoding) {
+    case QV_PLN_PALETTE_LZ: {
+      const uint8_t* palette = stream;
+      const uint8_t* lz = stream + 2 * size_t(h.paletteEntries);
+      uint8_t* idx = reinterpret_cast<uint8_t*>(px);
+      const int32_t unpacked = QVDecompress(lz, h.dataLength, idx, bytes);
+      if (unpacked < 0 || size_t(unpacked) < pixels) return QVSTATUS_FAILED;
+      // Expand from the last index down: index k sits at byte k, below word k's bytes.
+      uint16_t* mask = withMask ? QVGetPlaneBits(plane, 1) : nullptr;
+      for (size_t k = pixels; k-- > 0;) {
+        const uint8_t i = idx[k];
+        if (i >= h.paletteEntries) {
+          std::memset(px, 0, bytes);
+          return QVSTATUS_FAILED;
+        }
+        if (mask && i == h.transparentIndex) {
+          px[k] = 0;
+          mask[k] = 0xFFFF;
+        } else {
+          px[k] = QVGetU16LE(palette + 2 * i);
+        }
+      }
+      return QVSTATUS_OK;
+    }
+    case QV_PLN_JPEG: {
+      std::unique_ptr<QVJpegDecoder> dec(new (std::nothrow) QVJpegDecoder);
+      if (!dec) return QVSTATUS_NOMEMORY;
+      uint16_t sw, sh;
+      size_t headerLength = 0;
+      if (!dec->readHeader(stream, h.dataLength, &sw, &sh, &headerLength)) return QVSTATUS_FAILED;
+      return dec->decode(stream + headerLength, px, h.width, h.height, plane->stride) ? QVSTATUS_OK
+                                                                                      : QVSTATUS_FAILED;
+    }
+    case QV_PLN_ZLIB: {
+      uLongf out = uLongf(bytes);
+      if (uncompress(reinterpret_cast<Bytef*>(px), &out, stream, uLong(h.dataLength)) != Z_OK)
+        return QVSTATUS_FAILED;
+      PixelsFromStoredOrder(px, out / 2);
+      return QVSTATUS_OK;
+    }
+    default: {
+      // A raw stream longer than the picture is cut to it.
+      const size_t n = h.dataLength < bytes ? h.dataLength : bytes;
+      std::memcpy(px, stream, n);
+      PixelsFromStoredOrder(px, n / 2);
+      return QVSTATUS_OK;
+    }
+  }
+}
+
+// The 32-bit form: 0xAARRGGBB words; JPEG-style pictures are widened from RGB565, zlib and
+// every other encoding copy their bytes as stored.
+QVStatus Fill32(QVPlane* plane, const QVPlnHeader& h, const uint8_t* data) {
+  uint16_t* px = QVGetPlaneBits(plane, 0);
+  if (!px) return QVSTATUS_FAILED;
+  const size_t bytes = size_t(plane->stride) * size_t(h.height) * 2;
+  const uint8_t* stream = data + h.dataOffset;
+  if (h.encoding == QV_PLN_JPEG) {
+    std::unique_ptr<QVJpegDecoder> dec(new (std::nothrow) QVJpegDecoder);
+    std::unique_ptr<uint16_t[]> tmp(new (std::nothrow) uint16_t[size_t(h.width) * size_t(h.height)]());
+    if (!dec || !tmp) return QVSTATUS_NOMEMORY;
+    uint16_t sw, sh;
+    size_t hl = 0;
+    if (!dec->readHeader(stream, h.dataLength, &sw, &sh, &hl)) return QVSTATUS_FAILED;
+    const int ok = dec->decode(stream + hl, tmp.get(), h.width, h.height, h.width);
+    uint32_t* out = reinterpret_cast<uint32_t*>(px);
+    for (size_t i = 0; i < size_t(h.width) * size_t(h.height); ++i) {
+      const uint16_t c = tmp[i];
+      const uint32_t r = (c >> 11) << 3 | (c >> 13), g = ((c >> 5) & 63) << 2 | ((c >> 9) & 3),
+                     b = (c & 31) << 3 | ((c >> 2) & 7);
+      out[i] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+    return ok ? QVSTATUS_OK : QVSTATUS_FAILED;
+  }
+  if (h.encoding == QV_PLN_ZLIB) {
+    uLongf out = uLongf(bytes);
+    return uncompress(reinterpret_cast<Bytef*>(px), &out, stream, uLong(h.dataLength)) == Z_OK ? QVSTATUS_OK
+                                                                                               : QVSTATUS_FAILED;
+  }
+  std::memcpy(px, stream, h.dataLength < bytes ? h.dataLength : bytes);
+  return QVSTATUS_OK;
+}
+
+}  // namespace
+
+QVStatus QVReadPlnHeader(const uint8_t* data, size_t size, QVPlnHeader* header) {
+  if (!data || !header) return QVSTATUS_FAILED;
+  QVByteReader r(data, size);
+  QVPlnHeader h{};
+  h.dataOffset = r.u16be();
+  r.skip(4);
+  h.dataLength = r.u32be();
+  h.width = r.u16be();
+  h.height = r.u16be();
+  h.flags = r.u8();
+  const uint8_t tIndex = r.u8();
+  const uint8_t entries = r.u8();
+  if (!r.ok()) return QVSTATUS_FAILED;
+  h.transparentIndex = (h.flags & QV_PLN_TRANSPARENT) ? tIndex : 0;
+  h.paletteEntries = entries ? entries : 256;
+  const uint8_t enc = h.flags & 0x0E;
+  h.encoding = (enc == QV_PLN_PALETTE_LZ || enc == QV_PLN_JPEG || enc == QV_PLN_ZLIB) ? enc : uint8_t(QV_PLN_RAW);
+  if (h.width < 1 || h.width > 32767 || h.height < 1 || h.height > 32767) return QVSTATUS_FAILED;
+  const uint64_t palette = h.encoding == QV_PLN_PALETTE_LZ ? 2u * h.paletteEntries : 0;
+  if (h.dataOffset < QV_PLN_HEADER_SIZE || uint64_t(h.dataOffset) + palette + h.dataLength > size)
+    return QVSTATUS_FAILED;
+  *header = h;
+  return QVSTATUS_OK;
+}
+
+QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t size, uint8_t noMask) {
+  if (!plane) return QVSTATUS_BADPLANE;
+  QVPlnHeader h;
+  if (QVReadPlnHeader(data, size, &h) < 0) return QVSTATUS_FAILED;
+  const bool withMask = (h.flags & QV_PLN_TRANSPARENT) && !noMask;
+  std::memset(plane, 0, sizeof *plane);
+  QVStatus st = QVCreatePlaneBitmap(&plane->colour, int16_t(h.width), int16_t(h.height));
+  if (st < 0) return st;
+  if (withMask) {
+    // The mask is one row taller than the picture; that row stays opaque.
+    st = h.height < 32767 ? QVCreatePlaneBitmap(&plane->mask, int16_t(h.width), int16_t(h.height + 1))
+                          : QVStatus(QVSTATUS_NOROOM);
+    if (st < 0) {
+      QVDeletePlaneBitmap(&plane->colour);
+      return st;
+    }
+  }
+  plane->inUse = 1;
+  plane->width = int16_t(h.width);
+  plane->height = int16_t(h.height);
+  plane->transparent = h.transparentIndex;
+  plane->stride = QVPlaneStride(plane->width);
+  // Bitmaps arrive zeroed: colour black, mask all opaque.
+  st = g_screenDepth == 16 ? Fill16(plane, h, data, withMask)
+       : g_screenDepth == 32 ? Fill32(plane, h, data)
+                             : QVStatus(QVSTATUS_UNSUPPORTED);
+  // A damaged stream leaves no half-filled plane behind: a slot in use would make the next
+  // load of the same id answer success.
+  if (st < 0) QVDeletePlanePtr(plane);
+  return st;
+}

@@ -1,0 +1,38 @@
+// 'aPLN' images: the stored form of table planes, RGB565 raw, palettised LZ, JPEG-style or
+// zlib, with an optional transparent palette index that becomes the plane's mask.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/qv_plane.h"
+#include "core/qv_types.h"
+
+// Stored header: big-endian fields, data offset counted from the start of the resource.
+constexpr size_t QV_PLN_HEADER_SIZE = 17;
+constexpr uint8_t QV_PLN_TRANSPARENT = 0x01;
+enum : uint8_t {
+  QV_PLN_RAW = 0,
+  QV_PLN_PALETTE_LZ = 2,
+  QV_PLN_JPEG = 4,
+  QV_PLN_ZLIB = 8,
+};
+
+struct QVPlnHeader {
+  uint16_t dataOffset;
+  uint32_t dataLength;
+  uint16_t width, height;
+  uint8_t flags;
+  uint8_t transparentIndex;  // 0 unless the transparent flag is set
+  uint16_t paletteEntries;   // 1..256 (a stored 0 means 256)
+  uint8_t encoding;          // QV_PLN_*; values the loader does not know read as raw
+};
+
+// Reads and checks the header of an image of size bytes: -1 unless the header and the data
+// it names (palette included) lie inside the resource and 1 <= width, height <= 32767.
+QVStatus QVReadPlnHeader(const uint8_t* data, size_t size, QVPlnHeader* header);
+
+// Makes the plane's bitmaps (mask when the image is transparent and noMask is 0) and fills
+// them from the image. A damaged stream answers -1 and leaves the plane free again; nothing
+// outside the plane's bitmaps is written.
+QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t size, uint8_t noMask);

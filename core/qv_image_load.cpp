@@ -1,0 +1,16 @@
+// Table-plane images by id: the 'aPLN' resource through the resource sources. The executable
+// carries no bitmap resources here, so its bitmap form always answers "not found".
+#include "core/qv_image.h"
+#include "core/qv_resource.h"
+
+QVStatus QVLoadPlanes(QVPlane*, uint16_t) { return QVSTATUS_NOTFOUND; }
+
+QVStatus QVLoadPlaneFromPln(QVPlane* plane, uint16_t resourceId, uint8_t noMask) {
+  CQVResourceHandle* h = QVGetResourceManager()->getResource(QV_FOURCC('a', 'P', 'L', 'N'), resourceId, false);
+  if (!h) return QVSTATUS_NOTFOUND;
+  const QVStatus st = h->data() ? QVLoadPlaneFromPLNMemPtr(plane, h->data(), h->size(), noMask)
+                                : QVStatus(QVSTATUS_FAILED);
+  h->release();
+  delete h;
+  return st;
+}

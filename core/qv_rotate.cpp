@@ -1,0 +1,198 @@
+// Rotated, scaled and rotated-scaled plane drawing. Every destination pixel of the turned
+// picture's bounding box maps back to one source pixel by fixed-point stepping; pixels that
+// map outside the source are left alone, so nothing outside the plane is ever read.
+#include "core/qv_rotate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/qv_blit.h"
+#include "core/qv_screen.h"
+
+namespace {
+
+struct RotationTable {
+  QVRotationEntry e[256];
+  RotationTable() {
+    const double step = 2.0 * 3.14159265358979323846 / 256.0;
+    for (int i = 0; i < 256; ++i) {
+      e[i].sine = int16_t(std::trunc(std::sin(i * step) * 256.0));
+      e[i].minusCosine = int16_t(std::trunc(-std::cos(i * step) * 256.0));
+      e[i].ratio = e[i].minusCosine ? int16_t(e[i].sine * 32 / e[i].minusCosine) : int16_t(0);
+    }
+  }
+};
+const RotationTable kRotation;
+
+enum class Mode { Copy, Blend, Add };
+
+struct Box {
+  int x0, y0, x1, y1;  // x1, y1 exclusive
+};
+
+// Cuts a box to the drawing plane and the sprite clip; false when nothing remains.
+bool CutBox(Box& b) {
+  b.x0 = std::max(b.x0, 0), b.y0 = std::max(b.y0, 0);
+  b.x1 = std::min<int>(b.x1, g_drawPlane->width), b.y1 = std::min<int>(b.y1, g_drawPlane->height);
+  if (g_spriteClip.enabled) {
+    const QVRect& c = g_spriteClip.rect;
+    if (b.x1 <= c.x || b.y1 <= c.y || b.x0 >= c.x + c.w || b.y0 >= c.y + c.h) return false;
+    b.x0 = std::max<int>(b.x0, c.x), b.y0 = std::max<int>(b.y0, c.y);
+    b.x1 = std::min<int>(b.x1, c.x + c.w), b.y1 = std::min<int>(b.y1, c.y + c.h);
+  }
+  return b.x0 < b.x1 && b.y0 < b.y1;
+}
+
+// Bounding box of the plane's corners (+-hw, +-hh) turned and scaled (scale 256 = 1:1), with
+// two pixels of margin on every side, around x, y.
+Box TurnedBox(int x, int y, int hw, int hh, int sine, int cosine, int scale) {
+  int minX = 32760, maxX = -32760, minY = 32760, maxY = -32760;
+  for (int cx : {-hw, hw})
+    for (int cy : {-hh, hh}) {
+      int64_t px = int64_t((cx * cosine - cy * sine) / 256) * scale / 256;
+      int64_t py = int64_t((cx * sine + cy * cosine) / 256) * scale / 256;
+      int ix = int(std::clamp<int64_t>(px, -32760, 32760)), iy = int(std::clamp<int64_t>(py, -32760, 32760));
+      minX = std::min(minX, ix), maxX = std::max(maxX, ix), minY = std::min(minY, iy), maxY = std::max(maxY, iy);
+    }
+  return {x + minX - 2, y + minY - 2, x + maxX + 2, y + maxY + 2};
+}
+
+// Division by 2^shift truncating towards zero, as the rotated draw's sums are defined.
+inline int64_t TruncShift(int64_t v, int shift) { return (v + ((v >> 63) & ((int64_t(1) << shift) - 1))) >> shift; }
+// Rounded down: the scaled forms use it so every source pixel covers the same number of
+// destination pixels (truncation would widen the first row and column by up to one step).
+inline int64_t FloorShift(int64_t v, int shift) { return v >> shift; }
+inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+inline void PutPixel(uint16_t* d, uint16_t s, Mode mode, uint32_t blendA, uint32_t addB) {
+  if (mode == Mode::Copy)
+    *d = s;
+  else if (mode == Mode::Blend)
+    *d = QVBlend565(*d, QVSpread565(s), blendA);
+  else
+    *d = QVAddSat565(*d, ((QVSpread565(s) * addB) >> 4) & QV_SPREAD_MASK);
+}
+
+// Maps each destination pixel of the box to source (u, v) in 1/2^shift units: u starts at u0
+// for the box's top-left and moves by du per column and by duRow per row (v likewise).
+void MapBox(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv, int64_t duRow,
+            int64_t dvRow, int shift, bool floor, bool useMask, Mode mode, uint32_t alpha) {
+  const int sw = plane->width, sh = plane->height, ss = plane->stride, ds = g_drawPlane->stride;
+  const uint16_t* src = plane->colour;
+  const uint16_t* mask = useMask ? plane->mask : nullptr;
+  uint16_t* dst = g_drawPlane->colour;
+  const uint32_t blendA = alpha >> 3, addB = alpha >> 4;
+  for (int y = b.y0; y < b.y1; ++y, u0 += duRow, v0 += dvRow) {
+    int64_t u = u0, v = v0;
+    uint16_t* row = dst + y * ds;
+    for (int x = b.x0; x < b.x1; ++x, u += du, v += dv) {
+      int64_t sx = floor ? FloorShift(u, shift) : TruncShift(u, shift);
+      int64_t sy = floor ? FloorShift(v, shift) : TruncShift(v, shift);
+      if (uint64_t(sx) >= uint64_t(sw) || uint64_t(sy) >= uint64_t(sh)) continue;
+      int64_t si = sy * ss + sx;
+      if (mask && mask[si] != 0) continue;
+      PutPixel(row + x, src[si], mode, blendA, addB);
+    }
+  }
+}
+
+// Checks shared by every form: -3 without a plane or a drawing plane, -1 without addressable
+// pixels; false (answer 0) when the depth is not 16.
+QVStatus CheckTargets(const QVPlane* plane, bool* draw) {
+  *draw = false;
+  if (!plane || !g_drawPlane) return QVSTATUS_BADPLANE;
+  if (!g_directPixels || !g_drawPlane->colour) return QVSTATUS_FAILED;
+  *draw = g_screenDepth == 16 && plane->colour && plane->width > 0 && plane->height > 0;
+  return QVSTATUS_OK;
+}
+
+// The turned draw; scale 0 is the plain rotated draw (1/256 units, truncated), any other
+// scale (256 = 1:1) steps by 8192 / scale in 1/8192 units, rounded down.
+QVStatus DrawTurned(const QVPlane* plane, int x, int y, int sine, int cosine, int scale, bool useMask, Mode mode,
+                    uint32_t alpha) {
+  bool draw;
+  QVStatus st = CheckTargets(plane, &draw);
+  if (st < 0 || !draw) return st;
+  const int hw = plane->width / 2, hh = plane->height / 2;
+  const bool scaled = scale != 0;
+  Box b = TurnedBox(x, y, hw, hh, sine, cosine, scaled ? scale : 256);
+  if (!CutBox(b)) return QVSTATUS_OK;
+  int shift = 8;
+  int64_t k = 1;
+  if (scaled) shift = 13, k = 8192 / scale;
+  const int64_t ox = b.x0 - x, oy = b.y0 - y;
+  const int64_t c = int64_t(cosine) * k, s = int64_t(sine) * k;
+  const int64_t u0 = ox * c + oy * s + (int64_t(hw) << shift), v0 = oy * c - ox * s + (int64_t(hh) << shift);
+  MapBox(plane, b, u0, v0, c, -s, s, c, shift, scaled, useMask, mode, alpha);
+  return QVSTATUS_OK;
+}
+
+}  // namespace
+
+const QVRotationEntry* const g_rotationTable = kRotation.e;
+
+QVStatus QVDrawPlaneRotated(const QVPlane* plane, int16_t x, int16_t y, uint16_t, int16_t sine, int16_t cosine,
+                            uint16_t alpha, uint16_t flags) {
+  const bool useMask = plane && plane->mask && !(flags & QV_ROTATE_NOMASK);
+  Mode mode = Mode::Blend;
+  if (alpha >= QV_ALPHA_OPAQUE) mode = Mode::Copy;
+  if (useMask && (flags & QV_ROTATE_ADDITIVE)) mode = Mode::Add;
+  return DrawTurned(plane, x, y, sine, cosine, 0, useMask, mode, alpha);
+}
+
+QVStatus QVDrawPlaneRotatedById(uint16_t id, int16_t x, int16_t y, int16_t angle, uint16_t alpha, uint8_t additive) {
+  if (angle < 0 || angle > 255) return QVSTATUS_OK;
+  uint16_t flags = uint16_t(((id & QV_PLANE_NOMASK) ? QV_ROTATE_NOMASK : 0) | (additive ? QV_ROTATE_ADDITIVE : 0));
+  const QVRotationEntry& e = g_rotationTable[angle];
+  return QVDrawPlaneRotated(QVGetPlane(id, 0), x, y, uint16_t(angle), e.sine, int16_t(-e.minusCosine), alpha, flags);
+}
+
+QVStatus QVDrawPlaneRotatedScaled(uint16_t id, int16_t x, int16_t y, int16_t angle, int32_t scale) {
+  const QVPlane* plane = QVGetPlane(id, 0);
+  if (angle < 0 || angle > 255 || scale <= 0) {
+    bool draw;
+    return CheckTargets(plane, &draw);
+  }
+  const QVRotationEntry& e = g_rotationTable[angle];
+  const bool useMask = plane && plane->mask && !(id & QV_PLANE_NOMASK);
+  return DrawTurned(plane, x, y, e.sine, -e.minusCosine, scale, useMask, Mode::Copy, QV_ALPHA_OPAQUE);
+}
+
+QVStatus QVDrawPlaneScaled(uint16_t id, int16_t x, int16_t y, int32_t scale) {
+  const QVPlane* plane = QVGetPlane(id, 0);
+  bool draw;
+  QVStatus st = CheckTargets(plane, &draw);
+  if (st < 0 || !draw || scale <= 0) return st;
+  const int hw = plane->width / 2, hh = plane->height / 2;
+  // Destination offsets whose source lies inside: source = centre + offset x 2048 / scale.
+  Box b = {x - int(int64_t(hw + 1) * scale / 2048) - 1, y - int(int64_t(hh + 1) * scale / 2048) - 1,
+           x + int(int64_t(plane->width - hw + 1) * scale / 2048) + 1,
+           y + int(int64_t(plane->height - hh + 1) * scale / 2048) + 1};
+  if (!CutBox(b)) return QVSTATUS_OK;
+  const bool useMask = plane->mask && !(id & QV_PLANE_NOMASK);
+  const int ss = plane->stride, ds = g_drawPlane->stride;
+  for (int dy = b.y0; dy < b.y1; ++dy) {
+    int64_t sy = hh + FloorDiv(int64_t(dy - y) * 2048, scale);
+    if (sy < 0 || sy >= plane->height) continue;
+    uint16_t* row = g_drawPlane->colour + dy * ds;
+    for (int dx = b.x0; dx < b.x1; ++dx) {
+      int64_t sx = hw + FloorDiv(int64_t(dx - x) * 2048, scale);
+      if (sx < 0 || sx >= plane->width) continue;
+      int64_t si = sy * ss + sx;
+      if (useMask && plane->mask[si] != 0) continue;
+      row[dx] = plane->colour[si];
+    }
+  }
+  return QVSTATUS_OK;
+}
+
+QVStatus QVDrawRotatedPlanes(int count, const QVRotatedPlaneEntry* list) {
+  if (!list) return QVSTATUS_OK;
+  for (int i = 0; i < count; ++i) {
+    const QVRotatedPlaneEntry& e = list[i];
+    if (!QVGetPlane(e.planeId, 0) || e.angle < 0 || e.angle > 255) continue;
+    QVStatus st = QVDrawPlaneRotatedScaled(e.planeId, e.x, e.y, e.angle, e.scale);
+    if (st < 0) return st;
+  }
+  return QVSTATUS_OK;
+}

@@ -1,0 +1,316 @@
+// The main window procedure: close keys, the application's first look at every message, then
+// the library's own handling (frames on the 10 ms timer, pen input in design units, paint,
+// focus and activation, setting changes, the power message).
+#include <cstdarg>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "core/qv_alert.h"
+#include "core/qv_prefs.h"
+#include "core/qv_sound.h"
+#include "core/qv_startup.h"
+#include "core/qv_system.h"
+#include "core/qv_text.h"
+#include "core/qv_window.h"
+#include "core/qv_window_internal.h"
+#include "platform/qv_win.h"
+
+QVPoint16 g_windowOrigin;
+uint8_t g_scalingOn;
+int32_t g_presentScale = 2048;
+
+namespace {
+long s_framesBeforeClose = 0;
+long s_framesRun = 0;
+HDC s_paintDC = nullptr;
+uint32_t s_inputMode = 0;
+uint32_t s_powerStop = 0;
+
+// The design size until the presentation knows the chosen screen mode (mode 68).
+constexpr int kDesignW = 240, kDesignH = 320;
+
+void debugLine(const char* format, ...) {
+  char buf[256];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  WCHAR wide[256];
+  QVWidenText(wide, 256, buf);
+  OutputDebugStringW(wide);
+}
+
+bool isSmartphone() { return (QVGetDeviceType() >> 8) == 4; }
+
+// The focus goes to the first window of ours that is visible, enabled and may be activated.
+BOOL focusFirst(HWND w, LPARAM) {
+  if (!IsWindowVisible(w) || !IsWindowEnabled(w)) return TRUE;
+  if (GetWindowLongW(w, GWL_EXSTYLE) & LONG(WS_EX_NOACTIVATE)) return TRUE;
+  SetFocus(w);
+  return FALSE;
+}
+
+bool isCloseKey(UINT message, WPARAM wParam) {
+  if (message == WM_KEYDOWN || message == WM_KEYUP)
+    return wParam == VK_ESCAPE || wParam == VK_HOME || wParam == VK_LWIN;
+  return message == WM_CHAR && wParam == VK_ESCAPE;
+}
+
+void penEvent(uint16_t type, LPARAM lParam) {
+  int16_t x, y;
+  QVConvertPen(lParam, &x, &y);
+  qvapp::OnPenEvent(type, x, y);
+}
+}  // namespace
+
+void QVSetFramesBeforeClose(long frames) {
+  s_framesBeforeClose = frames > 0 ? frames : 0;
+  s_framesRun = 0;
+}
+long QVFramesRun() { return s_framesRun; }
+
+void QVWindowLayoutScreen() {
+  // [graphics] QVLayoutScreen(0);
+}
+
+void QVWindowDrawBorders(HDC dc) {
+  // [graphics] QVDrawBorders(); (the presentation fills the margins with the border colour)
+  // Until the presentation exists: the design area 1:1 and centred, the margins black.
+  HWND w = g_instance.mainWindow;
+  if (!w) return;
+  RECT c{};
+  GetClientRect(w, &c);
+  HDC d = dc ? dc : GetDC(w);
+  if (!d) return;
+  const LONG cw = c.right - c.left, ch = c.bottom - c.top;
+  const LONG x0 = cw > kDesignW ? (cw - kDesignW) / 2 : 0, y0 = ch > kDesignH ? (ch - kDesignH) / 2 : 0;
+  const LONG x1 = cw > kDesignW ? x0 + kDesignW : cw, y1 = ch > kDesignH ? y0 + kDesignH : ch;
+  HBRUSH black = HBRUSH(GetStockObject(BLACK_BRUSH));
+  const RECT parts[4] = {{0, 0, cw, y0}, {0, y1, cw, ch}, {0, y0, x0, y1}, {x1, y0, cw, y1}};
+  for (const RECT& r : parts)
+    if (r.right > r.left && r.bottom > r.top) FillRect(d, &r, black);
+  if (!dc) ReleaseDC(w, d);
+}
+
+void QVConvertPen(LPARAM lParam, int16_t* x, int16_t* y) {
+  // Each half is a signed 16-bit number: a drag off the top or left edge gives negative
+  // window coordinates, which must stay negative in design units.
+  const int32_t wx = int16_t(LOWORD(lParam)), wy = int16_t(HIWORD(lParam));
+  int32_t px = g_windowOrigin.x + wx, py = g_windowOrigin.y + wy;
+  if (g_scalingOn && g_presentScale > 0) {
+    px = px * 2048 / g_presentScale;
+    py = py * 2048 / g_presentScale;
+  }
+  *x = int16_t(uint16_t(px));
+  *y = int16_t(uint16_t(py));
+}
+
+// ---- frames --------------------------------------------------------------------------------
+
+QVStatus QVTimerTick() {
+  const int16_t interval = g_coreUnsavedPrefs.frameInterval;
+  if (interval < 1) return QVSTATUS_OK;
+  const uint32_t now = QVGetTicks();
+  if (now - g_instance.lastFrameTick < uint32_t(interval)) return QVSTATUS_OK;
+  QVStatus st = qvapp::OnTick();
+  if (st < 0) return st;
+  g_instance.lastFrameTick = now;
+  ++s_framesRun;
+  if (s_framesBeforeClose && s_framesRun == s_framesBeforeClose && g_instance.mainWindow)
+    PostMessageW(g_instance.mainWindow, WM_CLOSE, 0, 0);
+  return QVSTATUS_OK;
+}
+
+void QVStartTimer(int16_t interval) {
+  g_coreUnsavedPrefs.frameInterval = interval;
+  if (g_instance.mainWindow) SetTimer(g_instance.mainWindow, QV_FRAME_TIMER_ID, QV_FRAME_TIMER_MS, nullptr);
+}
+
+void QVStopTimer() {
+  g_coreUnsavedPrefs.frameInterval = -1;
+  if (g_instance.mainWindow) KillTimer(g_instance.mainWindow, QV_FRAME_TIMER_ID);
+}
+
+void QVSetFrameTimingHint(uint16_t hint) { g_coreUnsavedPrefs.frameTimingHint = hint; }
+int16_t QVGetFrameInterval() { return g_coreUnsavedPrefs.frameInterval; }
+uint16_t QVGetFrameTimingHint() { return g_coreUnsavedPrefs.frameTimingHint; }
+
+// ---- paint ---------------------------------------------------------------------------------
+
+QVStatus QVRedraw() {
+  if (g_instance.screenSuspended) return QVSTATUS_OK;
+  QVWindowLayoutScreen();
+  QVWindowDrawBorders(s_paintDC);
+  return qvapp::OnRedraw();
+}
+
+uint8_t QVPaint(HWND window) {
+  if (!window || window != g_instance.mainWindow) {
+    if (window) ValidateRect(window, nullptr);  // nothing of ours to paint; do not ask again
+    return 0;
+  }
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(window, &ps);
+  s_paintDC = dc;  // [graphics] the presentation takes the paint DC here
+  QVRedraw();
+  s_paintDC = nullptr;
+  EndPaint(window, &ps);
+  return 1;
+}
+
+void QVSuspendScreen(uint8_t on) { g_instance.screenSuspended = on ? 1 : 0; }
+uint8_t QVIsScreenSuspended() { return g_instance.screenSuspended; }
+
+void QVSendCloseMessage() {
+  if (g_instance.mainWindow) SendMessageW(g_instance.mainWindow, WM_CLOSE, 0, 0);
+}
+
+HINSTANCE QVGetInstance() { return g_instance.instance; }
+HWND QVGetMainWindow() { return g_instance.mainWindow; }
+void QVNotifyScreenChanged() { qvapp::OnScreenChanged(); }
+
+// ---- the window procedure ------------------------------------------------------------------
+
+LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!isSmartphone() && isCloseKey(message, wParam)) {
+    QVSendCloseMessage();
+    return 0;
+  }
+  QVWindowMessage msg{window, message, uint32_t(wParam), int32_t(lParam)};
+  if (uint16_t(qvapp::OnWindowMessage(&msg)) == QVSTATUS_HANDLED) return 0;
+
+  switch (message) {
+    case WM_CREATE: {
+      WCHAR cls[QV_TITLE_UNITS] = {};
+      GetClassNameW(window, cls, QV_TITLE_UNITS);
+      std::u16string a(cls), b(g_instance.className);
+      if (a == b) g_instance.mainWindow = window;
+      if (g_startupConfig.menuBarId > 0 && QVCreateMenuBar(window, g_startupConfig.menuBarId) == QVSTATUS_OK &&
+          g_startupConfig.menuBarCallback)
+        g_startupConfig.menuBarCallback(g_instance.menuBar);
+      QVGetWorkArea();
+      if (isSmartphone() && g_instance.menuBar) {
+        for (WPARAM key : {WPARAM(VK_F1), WPARAM(VK_F2), WPARAM(VK_ESCAPE)})
+          SendMessageW(g_instance.menuBar, SHCMBM_OVERRIDEKEY, key, 0x30003);
+      }
+      s_powerStop = 0;
+      s_inputMode = 0;
+      // No power notifications exist here, so no power thread is started.
+      QVRememberOrientation();
+      break;
+    }
+    case WM_DESTROY:
+      s_powerStop = 1;
+      if (g_instance.menuBar) {
+        DestroyWindow(g_instance.menuBar);
+        g_instance.menuBar = nullptr;
+      }
+      QVLeaveFullScreen();
+      if (window == g_instance.mainWindow) g_instance.mainWindow = nullptr;
+      PostQuitMessage(0);
+      break;
+    case WM_SIZE:
+      if (GetForegroundWindow() == g_instance.mainWindow) {
+        // [graphics] when (LOWORD(lParam), HIWORD(lParam)) differs from g_windowSize: QVLayoutScreen(0);
+        // QVDrawBorders();
+        const uint32_t o = QVGetOrientation();
+        if (o == 2 || o == 4) QVSetLandscapeOrientation(o);
+      }
+      break;
+    case WM_ACTIVATE:
+      debugLine("WndProc: WM_ACTIVATE: active=%d, hwnd=%lx, previous=%lx [qvwin=%lx]\r\n", int(LOWORD(wParam)),
+                (unsigned long)(uintptr_t)window, (unsigned long)lParam,
+                (unsigned long)(uintptr_t)g_instance.mainWindow);
+      if (window == g_instance.mainWindow) {
+        if (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE) {
+          QVActivate(1);
+          EnumWindows(focusFirst, 0);
+          QVReapplyFullScreen();
+          QVWindowLayoutScreen();
+        } else {
+          QVActivate(0);
+        }
+      }
+      break;
+    case WM_SETFOCUS:
+      QVReapplyFullScreen();
+      QVWindowLayoutScreen();
+      QVResumeInputMode();
+      break;
+    case WM_KILLFOCUS:
+      QVSuspendInputMode();
+      break;
+    case WM_ENABLE:
+      debugLine("WndProc: WM_ENABLE: enable=%d, hwnd=%p [qvwin=%p]\r\n", int(wParam), (void*)window,
+                (void*)g_instance.mainWindow);
+      if (wParam) {
+        if (g_coreUnsavedPrefs.frameInterval >= 1 && g_instance.mainWindow)
+          SetTimer(g_instance.mainWindow, QV_FRAME_TIMER_ID, QV_FRAME_TIMER_MS, nullptr);
+        (void)QVActivateSound(true);
+      }
+      break;
+    case WM_PAINT:
+      g_instance.screenSuspended = 0;
+      QVPaint(window);
+      break;
+    case WM_CLOSE:
+      QVRequestState(QVSTATE_QUIT);
+      break;
+    case WM_SETTINGCHANGE:
+      if (wParam == SETTINGCHANGE_RESET) {
+        if (!QVCheckOrientation() && QVCanRotateDisplay()) QVSetOrientation(g_instance.requiredOrientation, 0);
+      } else if (wParam == SPI_SETSIPINFO) {
+        SIPINFO si{};
+        si.cbSize = 48;
+        if (SHSipInfo(SPI_GETSIPINFO, 0, &si, 0)) {
+          // [graphics] drop the presentation's cached scaled bitmap; when si.rcVisibleDesktop.bottom
+          // differs from the graphics area's height: QVLayoutScreen(0); QVDrawBorders();
+        }
+        QVRedraw();
+      }
+      break;
+    case WM_COMMAND:
+      if (uint16_t(qvapp::OnCommand(LOWORD(wParam))) == 0) return DefWindowProcW(window, message, wParam, lParam);
+      break;
+    case WM_TIMER:
+      if (!g_instance.screenSuspended && !g_instance.stopped) {
+        QVStatus st = QVTimerTick();
+        if (st < 0) return st;
+      }
+      break;
+    case WM_CHAR:
+    case WM_HOTKEY:
+      qvapp::OnKeyEvent(LOWORD(wParam), 0, 0);
+      break;
+    case WM_INITMENUPOPUP:
+      g_instance.screenSuspended = 1;
+      break;
+    case WM_MOUSEMOVE:
+      switch (wParam & (MK_LBUTTON | MK_RBUTTON)) {
+        case MK_LBUTTON:
+        case MK_LBUTTON | MK_RBUTTON: penEvent(QVPEN_MOVE, lParam); break;
+        case MK_RBUTTON: penEvent(QVPEN_RIGHTMOVE, lParam); break;
+        default: break;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      penEvent(QVPEN_DOWN, lParam);
+      break;
+    case WM_LBUTTONUP:
+      penEvent(QVPEN_UP, lParam);
+      break;
+    case WM_IME_REQUEST:
+      if (isSmartphone() && (QVGetDeviceType() & 0xFF) >= 5 && wParam == 0x1000) return 1;
+      break;
+    case WM_QVPOWER:
+      if (wParam == 0) QVPowerOff();
+      else if (wParam == 1) QVPowerOn();
+      break;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+  QVUpdateSound();
+  qvapp::OnMessageDone(&msg);
+  return 0;
+}

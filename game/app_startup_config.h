@@ -1,0 +1,7 @@
+// The game's answer to the core library's request for its start-up configuration.
+#pragma once
+
+#include "core/qv_app.h"
+
+// Fills the start-up record with the game's values; answers 0.
+QVStatus AppFillStartupConfig(QVStartupConfig* config);

@@ -1,0 +1,307 @@
+// The software mixer: single-voice renders against hand-computed output, the period and gain
+// arithmetic, voices running off their ends, and tick callbacks on exact frame boundaries.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/au_mixer.h"
+
+namespace {
+
+// One voice among four in use (gain 192), stepping one sample per output frame.
+struct VoiceCase {
+  const char* name;
+  int8_t format;
+  std::vector<uint8_t> bytes;
+  int loopAt;  // byte offset, -1 = one-shot
+  bool stereo;
+  int16_t volume;
+  int pan;
+  uint32_t rate;  // playAtRate; 22050 = one sample per frame
+  std::vector<int16_t> expected;
+};
+
+std::vector<uint8_t> S16(std::initializer_list<int16_t> v) {
+  std::vector<uint8_t> out;
+  for (int16_t s : v) {
+    out.push_back(uint8_t(uint16_t(s) & 0xFF));
+    out.push_back(uint8_t(uint16_t(s) >> 8));
+  }
+  return out;
+}
+
+std::vector<int16_t> Render(AuMixer& m, int frames) {
+  std::vector<int16_t> out(size_t(frames) * (m.isStereo() ? 2 : 1), 0x5555);
+  m.render(out.data(), frames);
+  return out;
+}
+
+}  // namespace
+
+TEST(AuMixer, SingleVoiceRendersMatchHandComputedOutput) {
+  const VoiceCase cases[] = {
+      // mono: out = value x 192 >> 6 = 3 x value
+      {"u8 one-shot", AU_FORMAT_U8, {255, 0, 128, 192}, -1, false, 64, 8, 22050,
+       {24384, -24576, 0, 12288, 0, 0}},
+      {"s8 looped", AU_FORMAT_S8, {100, uint8_t(-50), 20}, 1, false, 32, 8, 22050,
+       {9600, -4800, 1920, -4800, 1920, -4800}},
+      {"s16 one-shot clamps", AU_FORMAT_S16, S16({32767, -32768, 1000}), -1, false, 256, 8, 22050,
+       {32767, -32767, 3000, 0}},
+      {"s16 half speed", AU_FORMAT_S16, S16({1000, -2000}), -1, false, 128, 8, 11025,
+       {1500, 1500, -3000, -3000, 0, 0}},
+      {"s16 rounds toward zero", AU_FORMAT_S16, S16({-1}), -1, false, 255, 8, 22050, {0, 0}},
+      // stereo: left = v x (15 - pan) / 16, right = v x pan / 16, out = word x 192 >> 5
+      {"stereo pan 0 is left", AU_FORMAT_S8, {100}, 0, true, 16, 0, 22050, {9000, 0, 9000, 0}},
+      {"stereo pan 15 is right", AU_FORMAT_S8, {100}, 0, true, 16, 15, 22050, {0, 9000, 0, 9000}},
+      {"stereo centre 7/16 and 8/16", AU_FORMAT_S8, {100}, 0, true, 16, 8, 22050, {4200, 4800, 4200, 4800}},
+      {"stereo weights round toward zero", AU_FORMAT_S8, {uint8_t(-3)}, -1, true, 1, 8, 22050, {-6, -6, 0, 0}},
+      {"stereo u8 one-shot", AU_FORMAT_U8, {228, 28}, -1, true, 16, 4, 22050, {6600, 2400, -6600, -2400, 0, 0}},
+  };
+  for (const VoiceCase& c : cases) {
+    AuMixer m;
+    m.setMixRate(22050);
+    m.setVoiceCount(4);
+    m.setStereo(c.stereo);
+    AuMixerVoice* v = m.voice(0);
+    const uint8_t* start = c.bytes.data();
+    v->setSample(start, start + c.bytes.size(), c.loopAt >= 0 ? start + c.loopAt : nullptr, 4096, c.format);
+    v->setVolume(c.volume);
+    v->setPan(c.pan);
+    v->playAtRate(c.rate);
+    const int frames = int(c.expected.size()) / (c.stereo ? 2 : 1);
+    EXPECT_EQ(Render(m, frames), c.expected) << c.name;
+  }
+}
+
+TEST(AuMixer, FullScaleVoicesClampSymmetrically) {
+  std::vector<uint8_t> high(64, 255), low(64, 0);
+  for (bool stereo : {false, true}) {
+    AuMixer m;
+    m.setMixRate(22050);
+    m.setVoiceCount(4);
+    m.setStereo(stereo);
+    for (int i = 0; i < 4; ++i) {
+      std::vector<uint8_t>& b = i < 2 ? high : low;
+      m.voice(i)->setSample(b.data(), b.data() + b.size(), nullptr, 4096, AU_FORMAT_U8);
+      m.voice(i)->setVolume(256);
+      m.voice(i)->setPan(i % 2 ? 15 : 0);
+      m.voice(i)->playAtRate(22050);
+    }
+    // One full-scale voice on each side clamps there; then the lowest values clamp at -32767.
+    m.voice(2)->stop();
+    m.voice(3)->stop();
+    std::vector<int16_t> out = Render(m, 8);
+    for (int16_t s : out) EXPECT_EQ(s, 32767) << "stereo=" << stereo;
+    m.voice(0)->stop();
+    m.voice(1)->stop();
+    for (int i = 2; i < 4; ++i) m.voice(i)->playAtRate(22050);
+    out = Render(m, 8);
+    for (int16_t s : out) EXPECT_EQ(s, -32767) << "stereo=" << stereo;
+  }
+}
+
+TEST(AuMixerVoice, PeriodStepsAndTheirLimits) {
+  struct Case {
+    const char* name;
+    uint32_t factor;
+    int32_t period;
+    uint32_t expectedStep;  // 0: unchanged
+  } cases[] = {
+      {"base period", 4096, 1712, 24556},
+      {"8 kHz factor", 4281, 1712, 23511},
+      {"period 0", 4096, 0, 0},
+      {"period 1", 4096, 1, 0},
+      {"negative period", 4096, -400, 0},
+      {"factor 0", 0, 1712, 0},
+  };
+  for (const Case& c : cases) {
+    AuMixer m;
+    m.setMixRate(22050);
+    m.setVoiceCount(4);
+    AuMixerVoice* v = m.voice(0);
+    v->periodFactor = c.factor;
+    v->step = 777;
+    v->setPeriod(c.period);
+    EXPECT_EQ(v->step, c.expectedStep ? c.expectedStep : 777u) << c.name;
+  }
+  AuMixer m;
+  m.setMixRate(22050);
+  m.setVoiceCount(1);
+  AuMixerVoice* v = m.voice(0);
+  uint8_t b[4] = {};
+  v->setSample(b, b + 4, nullptr, 4096, AU_FORMAT_U8);
+  v->playAtRate(8000);
+  EXPECT_EQ(v->step, 23777u);
+  // A 1 Hz sample's factor times a long period leaves 32 bits (UBSan watches): far too slow
+  // to step at all. A tiny period stops at the step limit.
+  v->periodFactor = AuPeriodFactorForRate(1);
+  v->setPeriod(2000000000);
+  EXPECT_EQ(v->step, 0u);
+  v->periodFactor = 4096;
+  v->setPeriod(2);
+  EXPECT_EQ(v->step, 256u << 16);
+}
+
+TEST(AuMixerVoice, VoicesNeverReadOutsideTheirSample) {
+  AuMixer m;
+  m.setMixRate(22050);
+  m.setVoiceCount(4);
+  // Heap bytes of the exact size, so AddressSanitizer sees any read past them.
+  std::unique_ptr<uint8_t[]> four(new uint8_t[4]{10, 20, 30, 40});
+  AuMixerVoice* v = m.voice(0);
+  v->setVolume(64);
+
+  // Three samples per frame: frames read bytes 0 and 3, then the voice has run off its end.
+  v->setSample(four.get(), four.get() + 4, nullptr, 4096, AU_FORMAT_S8);
+  v->playAtRate(3 * 22050);
+  EXPECT_EQ(Render(m, 4), (std::vector<int16_t>{1920, 7680, 0, 0}));
+  EXPECT_FALSE(v->isPlaying());
+
+  // start == end: nothing is read, the voice falls idle.
+  v->setSample(four.get(), four.get(), nullptr, 4096, AU_FORMAT_S8);
+  v->current = four.get();
+  EXPECT_EQ(Render(m, 2), (std::vector<int16_t>{0, 0}));
+  EXPECT_FALSE(v->isPlaying());
+
+  // A position at or past the end stops; without a sample nothing happens.
+  v->setSample(four.get(), four.get() + 4, nullptr, 4096, AU_FORMAT_S8);
+  v->playAtRate(22050);
+  v->setPosition(4);
+  EXPECT_FALSE(v->isPlaying());
+  AuMixerVoice* empty = m.voice(1);
+  empty->setPosition(2);
+  EXPECT_FALSE(empty->isPlaying());
+
+  // A loop start outside the sample is no loop; an odd 16-bit length never reads its half sample.
+  v->setSample(four.get(), four.get() + 3, four.get() + 3, 4096, AU_FORMAT_S16);
+  v->playAtRate(22050);
+  Render(m, 4);
+  EXPECT_FALSE(v->isPlaying());
+
+  // Notes outside the 12-entry table are ignored.
+  v->setSample(four.get(), four.get() + 4, nullptr, 4096, AU_FORMAT_S8);
+  v->stop();
+  v->playNote(4, 13);
+  EXPECT_FALSE(v->isPlaying());
+  v->playNote(4, 0);
+  EXPECT_TRUE(v->isPlaying());
+}
+
+TEST(AuMixer, VoiceCountIsClampedAndZeroVoicesRenderSilence) {
+  AuMixer m;
+  m.setMixRate(22050);
+  m.setVoiceCount(40);
+  EXPECT_EQ(m.voiceCount(), 32);
+  m.setVoiceCount(-3);
+  EXPECT_EQ(m.voiceCount(), 0);
+  for (bool stereo : {false, true}) {
+    m.setStereo(stereo);
+    std::vector<int16_t> out = Render(m, 300);
+    for (int16_t s : out) ASSERT_EQ(s, 0) << "stereo=" << stereo;
+  }
+  AuMixerVoice* v = m.voice(5);
+  v->pan = 3;
+  m.setVoiceCount(8);
+  EXPECT_EQ(v->pan, 0);
+  EXPECT_EQ(v->mixRate, 22050);
+  EXPECT_EQ(v->periodTable, g_auPeriodTable);
+}
+
+namespace {
+
+// A tick source that answers a fixed sequence of lengths and changes a voice's volume on
+// each call, so the rendered output shows exactly where every tick fell.
+struct TickLog {
+  std::vector<int32_t> answers;
+  size_t next = 0;
+  std::vector<int32_t> sinceLast;
+  std::vector<int64_t> at;  // output frame of each call
+  int64_t rendered = 0;
+  int32_t framesIntoRequest = 0;
+  AuMixerVoice* voice = nullptr;
+};
+
+int32_t LogTick(AuMixer*, void* ctx, int32_t since) {
+  TickLog* log = static_cast<TickLog*>(ctx);
+  log->sinceLast.push_back(since);
+  int64_t total = 0;
+  for (int32_t s : log->sinceLast) total += s;
+  log->at.push_back(total);
+  if (log->voice) log->voice->setVolume(int16_t(1 + log->sinceLast.size() % 50));
+  int32_t a = log->answers[log->next % log->answers.size()];
+  ++log->next;
+  return a;
+}
+
+}  // namespace
+
+TEST(AuMixer, TickCallbackPiecesFollowItsAnswers) {
+  AuMixer m;
+  m.setMixRate(22050);
+  m.setVoiceCount(4);
+  TickLog log;
+  log.answers = {500};
+  m.setTickCallback(LogTick, &log);
+  std::vector<int16_t> out(2560);
+  m.render(out.data(), 2560);
+  EXPECT_EQ(log.sinceLast, (std::vector<int32_t>{0, 500, 500, 500, 500, 500}));
+  // 2560 = 5 x 500 + 60: the next 440 frames come before the next call.
+  m.render(out.data(), 440);
+  EXPECT_EQ(log.sinceLast.size(), 6u);
+  m.render(out.data(), 1);
+  ASSERT_EQ(log.sinceLast.size(), 7u);
+  EXPECT_EQ(log.sinceLast.back(), 500);
+
+  // An answer below 1 is taken as 1 and never stalls the render.
+  TickLog zero;
+  zero.answers = {0};
+  m.setTickCallback(LogTick, &zero);
+  m.render(out.data(), 10);
+  EXPECT_EQ(zero.sinceLast.size(), 10u);
+}
+
+TEST(AuMixer, TicksLandOnTheSameFramesWhateverTheBufferSize) {
+  const int32_t total = 9000;
+  std::vector<uint8_t> ramp(4096);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(i * 7);
+  for (bool stereo : {false, true}) {
+    std::vector<int16_t> reference;
+    std::vector<int64_t> referenceAt;
+    for (int32_t buffer : {9000, 1, 7, 127, 128, 129, 256, 441, 2560}) {
+      AuMixer m;
+      m.setMixRate(22050);
+      m.setVoiceCount(4);
+      m.setStereo(stereo);
+      AuMixerVoice* v = m.voice(0);
+      v->setSample(ramp.data(), ramp.data() + ramp.size(), ramp.data(), 4096, AU_FORMAT_S8);
+      v->setPan(5);
+      v->playAtRate(22050 * 3 / 4);
+      TickLog log;
+      log.answers = {441, 1, 37, 1837, 2};
+      log.voice = v;
+      m.setTickCallback(LogTick, &log);
+      std::vector<int16_t> out;
+      for (int32_t done = 0; done < total;) {
+        int32_t n = std::min(buffer, total - done);
+        std::vector<int16_t> piece(size_t(n) * (stereo ? 2 : 1));
+        m.render(piece.data(), n);
+        out.insert(out.end(), piece.begin(), piece.end());
+        done += n;
+      }
+      if (reference.empty()) {
+        reference = out;
+        referenceAt = log.at;
+        // The calls fall at the running sums of the answers.
+        std::vector<int64_t> expectedAt{0};
+        for (size_t i = 0; expectedAt.back() + log.answers[i % 5] < total; ++i)
+          expectedAt.push_back(expectedAt.back() + log.answers[i % 5]);
+        EXPECT_EQ(log.at, expectedAt) << "stereo=" << stereo;
+        continue;
+      }
+      EXPECT_EQ(log.at, referenceAt) << "buffer " << buffer << " stereo=" << stereo;
+      EXPECT_TRUE(out == reference) << "buffer " << buffer << " stereo=" << stereo;
+    }
+  }
+}

@@ -1,0 +1,187 @@
+// The packing tool: each encoder against hand-written bytes, manifests read back with the
+// runtime's own lookups, dumps of damaged files, and the database the build puts in place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "content/tool/vz_kinds.h"
+#include "content/tool/vz_pdb.h"
+#include "content/tool/vz_text.h"
+#include "core/qv_database.h"
+#include "core/qv_resource.h"
+#include "core/qv_strings.h"
+#include "platform/qv_file.h"
+#include "tests/support/vz_test_dirs.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> b) {
+  std::vector<uint8_t> v;
+  for (int x : b) v.push_back(uint8_t(x));
+  return v;
+}
+
+std::string Lookup(uint16_t id) {
+  CQVResourceHandle* h = QVGetResourceManager()->getString(id);
+  if (!h) return "(none)";
+  std::string s = QVPathToUtf8(std::u16string(h->wideText()));
+  h->release();
+  delete h;
+  return s;
+}
+
+int RunTool(const std::string& args, std::string* output) {
+  const std::string out = vztest::MakeTempDir("vzpack-out") + "/out.txt";
+  int rc = std::system((std::string(VZ_BINARY_DIR) + "/bin/vzpack " + args + " > '" + out + "' 2>&1").c_str());
+  vztest::ReadFile(out, output);
+  vztest::RemoveTree(out.substr(0, out.rfind('/')));
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+}  // namespace
+
+TEST(VzpackEncoders, MatchHandWrittenBytes) {
+  std::vector<uint8_t> text;
+  std::string err;
+  ASSERT_TRUE(VZEncodeAnsi("Caf\xC3\xA9 \xE2\x82\xAC", &text, &err)) << err;
+  EXPECT_EQ(VZEncodeASTR(text), Bytes({'C', 'a', 'f', 0xE9, ' ', 0x80, 0}));
+  EXPECT_FALSE(VZEncodeAnsi("\xE2\x98\x83", &text, &err)) << "a snowman has no Windows-1252 form";
+
+  EXPECT_EQ(VZEncodeAGML({68, -2}), Bytes({0, 68, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(VZEncodeARIL({{68, QV_CODE("aPLN"), 1031, 100, 300}}),
+            Bytes({0, 0, 0, 1, 0, 12, 0, 68, 'a', 'P', 'L', 'N', 0x04, 0x07, 0, 100, 0x01, 0x2C}));
+
+  VZStringTable t;
+  t.language = 1033;
+  t.mode = 68;
+  t.strings[7] = {'h', 'i'};
+  t.strings[5] = {'a'};
+  t.strings[6] = {};
+  std::vector<QVPdbImageEntry> e;
+  ASSERT_TRUE(VZEncodeStringTables({t}, 2, 300, &e, &err)) << err;
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].type, QVRES_ASTH);
+  EXPECT_EQ(e[0].data, Bytes({0, 2, 0, 0, 1, 0x04, 0x09, 68, 0x01, 0x2C}));
+  EXPECT_EQ(e[1].id, 300);  // even ids
+  EXPECT_EQ(e[1].data, Bytes({1, 0, 6, 0, 7, 0, 0}));
+  EXPECT_EQ(e[2].id, 301);  // odd ids, ascending, texts after the entries
+  EXPECT_EQ(e[2].data, Bytes({2, 0, 5, 0, 13, 0, 1, 0, 7, 0, 14, 0, 2, 'a', 'h', 'i'}));
+}
+
+TEST(VzpackEncoders, RefuseWhatTheRuntimeCouldNotRead) {
+  std::vector<QVPdbImageEntry> e;
+  std::string err;
+  VZStringTable big;
+  for (uint16_t id = 0; id < 256; ++id) big.strings[id] = {'x'};
+  EXPECT_FALSE(VZEncodeStringTables({big}, 1, 0, &e, &err)) << "256 strings in one block";
+  EXPECT_TRUE(VZEncodeStringTables({big}, 2, 0, &e, &err)) << err;
+  EXPECT_FALSE(VZEncodeStringTables({big}, 0, 0, &e, &err)) << "no blocks";
+  EXPECT_FALSE(VZEncodeStringTables({big}, 2, 65534, &e, &err)) << "block ids past 65534";
+  QVPdbImage img = VZNewResourceImage("Name", QVRES_QRES, QV_CODE("xMqJ"));
+  ASSERT_TRUE(VZAddResource(&img, QVRES_ASTR, 1, {0}, &err));
+  EXPECT_FALSE(VZAddResource(&img, QVRES_ASTR, 1, {0}, &err));
+  EXPECT_TRUE(VZValidateImage(img, &err)) << err;
+  QVPdbImage longName = VZNewResourceImage(std::string(40, 'n'), QVRES_QRES, 0);
+  EXPECT_TRUE(VZValidateImage(longName, &err)) << "the name is cut to 31";
+  QVPdbImage empty = VZNewResourceImage("", QVRES_QRES, 0);
+  EXPECT_FALSE(VZValidateImage(empty, &err));
+}
+
+TEST(VzpackManifest, BuildsADatabaseTheRuntimeReads) {
+  vztest::ScopedTestDirs dirs("vzpack");
+  QVGetResourceManager()->reset();
+  ASSERT_TRUE(vztest::WriteFile(dirs.root() + "/de.json", R"({"strings": {"20": "Gr\u00fc\u00dfe"}})"));
+  ASSERT_TRUE(vztest::WriteFile(dirs.root() + "/m.json", R"({
+    "name": "Test-Res", "type": "QRES", "creator": "xMqJ",
+    "resources": [
+      {"kind": "modes", "modes": [68, 3]},
+      {"kind": "remaps", "entries": [{"mode": 68, "type": "aSTR", "id": 30, "to": 31}]},
+      {"kind": "stringTables", "blockCount": 3, "firstBlock": 100, "tables": [
+        {"language": 1033, "strings": {"20": "hello", "21": "world"}},
+        {"language": 1031, "file": "de.json"}]},
+      {"kind": "strings", "strings": {"30": "plain", "31": "remapped"}},
+      {"kind": "raw", "type": "XTRA", "id": 9, "hex": "01 02 ff"}
+    ]})"));
+  const std::string out = dirs.installDir() + "/Test-Res.pdb";
+  std::string log;
+  ASSERT_EQ(RunTool("build " + dirs.root() + "/m.json '" + out + "'", &log), 0) << log;
+
+  CQVResourceManager* m = QVGetResourceManager();
+  ASSERT_EQ(m->addSourceDatabases(QV_CODE("xMqJ"), QVRES_QRES), QVSTATUS_OK);
+  EXPECT_TRUE(m->hasGraphicsMode(68));
+  EXPECT_TRUE(m->hasGraphicsMode(3));
+  struct Case {
+    int16_t mode;
+    uint16_t language, id;
+    const char* want;
+  } cases[] = {{68, 1033, 20, "hello"}, {68, 1033, 21, "world"}, {3, 1031, 20, "Gr\xC3\xBC\xC3\x9F" "e"},
+               {3, 1031, 21, "(none)"}, {3, 1033, 30, "plain"},  {68, 1033, 30, "remapped"}};
+  for (const auto& c : cases) {
+    m->setGraphicsModeAndLanguage(c.mode, c.language);
+    EXPECT_EQ(Lookup(c.id), c.want) << "mode " << c.mode << " language " << c.language << " id " << c.id;
+  }
+  CQVResourceDatabaseWin32 db;
+  ASSERT_EQ(db.open(u"test-res", QV_CODE("xMqJ"), QVRES_QRES, 0, 0), QVSTATUS_OK);
+  ASSERT_EQ(db.getResourceSize(QV_CODE("XTRA"), 9), 3);
+  EXPECT_EQ(db.getResource(QV_CODE("XTRA"), 9)[2], 0xFF);
+  m->reset();
+
+  ASSERT_TRUE(vztest::WriteFile(dirs.root() + "/bad.json", R"({"name": "X", "type": "QRES", "creator": "xMqJ",
+    "resources": [{"kind": "strings", "strings": {"1": "a"}}, {"kind": "string", "id": 1, "text": "b"}]})"));
+  EXPECT_EQ(RunTool("build " + dirs.root() + "/bad.json " + dirs.root() + "/bad.pdb", &log), 1);
+  EXPECT_NE(log.find("aSTR 1"), std::string::npos) << log;
+  EXPECT_FALSE(QVFileExists(dirs.root() + "/bad.pdb")) << "nothing written on an error";
+}
+
+TEST(VzpackDump, PrintsEntriesAndFailsOnDamage) {
+  vztest::ScopedTestDirs dirs("dump");
+  QVPdbImage img = VZNewResourceImage("Dumped", QVRES_QRES, QV_CODE("xMqJ"));
+  std::string err;
+  ASSERT_TRUE(VZAddResource(&img, QVRES_AGML, 0, VZEncodeAGML({68}), &err));
+  ASSERT_TRUE(VZAddResource(&img, QVRES_ASTR, 5, {'h', 'i', 0}, &err));
+  ASSERT_TRUE(VZAddResource(&img, QV_CODE("ZZZZ"), 2, {0xAB}, &err));
+  const std::string path = dirs.root() + "/d.pdb";
+  ASSERT_TRUE(VZWriteDatabase(path, img, &err)) << err;
+  std::string out;
+  ASSERT_EQ(RunTool("dump " + path, &out), 0) << out;
+  for (const char* want : {"name \"Dumped\"", "type QRES, creator xMqJ", "3 entries", "[0] aGML 0, 10 bytes at 110",
+                           "modes 68", "[1] aSTR 5, 3 bytes at 120", "text \"hi\"", "[2] ZZZZ 2", " ab"})
+    EXPECT_NE(out.find(want), std::string::npos) << "missing \"" << want << "\" in\n" << out;
+
+  std::string bytes;
+  ASSERT_TRUE(vztest::ReadFile(path, &bytes));
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* message;
+  } cases[] = {
+      {"cut inside the header", bytes.substr(0, 50), "shorter than the 78-byte header"},
+      {"cut inside the data", bytes.substr(0, 112), "damaged"},
+      {"bad 'aSTR'", bytes.substr(0, bytes.size() - 2) + "\x01" + bytes.substr(bytes.size() - 1), "without its"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(vztest::WriteFile(path, c.file));
+    EXPECT_EQ(RunTool("dump " + path, &out), 1) << c.what;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ":\n" << out;
+  }
+  EXPECT_EQ(RunTool("dump " + dirs.root() + "/missing.pdb", &out), 1);
+  EXPECT_EQ(RunTool("frobnicate", &out), 2);
+}
+
+TEST(BuiltContent, FirstResourceDatabaseListsModeSixtyEightAndItsStrings) {
+  const std::string share = std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo";
+  ASSERT_TRUE(QVFileExists(share + "/Vantaro Zelvo-Resources.pdb")) << "the content target builds it";
+  vztest::ScopedTestDirs dirs("built");
+  setenv("VZ_INSTALL_DIR", share.c_str(), 1);
+  CQVResourceManager* m = QVGetResourceManager();
+  m->reset();
+  ASSERT_EQ(m->addSourceDatabases(QV_CODE("xMqJ"), QVRES_QRES), QVSTATUS_OK);
+  EXPECT_EQ(m->graphicsModes(), std::vector<int16_t>{68});
+  m->setGraphicsModeAndLanguage(68, 1033);
+  EXPECT_EQ(Lookup(800), "6 1 1 0 0 0 0");
+  EXPECT_EQ(m->getResource(QVRES_TSTR, 800, false), nullptr) << "the number list stays the executable's 'tSTR'";
+  m->reset();
+}

@@ -1,0 +1,283 @@
+// Fills, blends, gradients and masked copies, checked pixel by pixel on small planes against
+// per-channel arithmetic, at the alpha edges and at every plane edge.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/qv_blit.h"
+#include "core/qv_plane.h"
+
+namespace {
+
+struct OwnedPlane {
+  QVPlane p{};
+  OwnedPlane(int w, int h, bool mask) { EXPECT_EQ(QVCreatePlanePtr(&p, int16_t(w), int16_t(h), mask), 0); }
+  ~OwnedPlane() { QVDeletePlanePtr(&p); }
+  uint16_t& at(int x, int y) { return p.colour[y * p.stride + x]; }
+  uint16_t& maskAt(int x, int y) { return p.mask[y * p.stride + x]; }
+  void fillWith(uint16_t v) { std::fill_n(p.colour, p.stride * p.height, v); }
+};
+
+constexpr int R(uint16_t c) { return c >> 11; }
+constexpr int G(uint16_t c) { return (c >> 5) & 63; }
+constexpr int B(uint16_t c) { return c & 31; }
+constexpr uint16_t Pack(int r, int g, int b) { return uint16_t(r << 11 | g << 5 | b); }
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Per-channel model of the blend: d + floor((s - d) x a / 32), a = alpha >> 3.
+uint16_t ModelBlend(uint16_t d, uint16_t s, int alpha) {
+  int a = alpha >> 3;
+  return Pack(R(d) + FloorDiv((R(s) - R(d)) * a, 32), G(d) + FloorDiv((G(s) - G(d)) * a, 32),
+              B(d) + FloorDiv((B(s) - B(d)) * a, 32));
+}
+// Per-channel model of the additive rule: d + s x (alpha >> 4) / 16, saturated.
+uint16_t ModelAdd(uint16_t d, uint16_t s, int alpha) {
+  int b = alpha >> 4;
+  return Pack(std::min(31, R(d) + R(s) * b / 16), std::min(63, G(d) + G(s) * b / 16),
+              std::min(31, B(d) + B(s) * b / 16));
+}
+
+uint16_t FillOne(uint16_t dest, uint16_t colour, uint16_t flags, uint16_t alpha) {
+  OwnedPlane pl(1, 1, false);
+  pl.at(0, 0) = dest;
+  QVDrawToPlanePtr(&pl.p);
+  QVLLFill16BPP(0, 0, 1, 1, colour, flags, alpha);
+  return pl.at(0, 0);
+}
+
+TEST(Fill16, KnownPixelsAtTheAlphaEdges) {
+  struct Case {
+    const char* name;
+    uint16_t dest, colour, flags, alpha, expected;
+  } cases[] = {
+      {"white half over black", 0x0000, 0xFFFF, 0, 128, 0x7BEF},
+      {"black half over white rounds down too", 0xFFFF, 0x0000, 0, 128, 0x7BEF},
+      {"opaque copies", 0x1234, 0xBEEF, 0, 256, 0xBEEF},
+      {"above opaque copies", 0x1234, 0xBEEF, 0, 300, 0xBEEF},
+      {"255 is 31/32 of the way", 0x0000, 0xFFFF, 0, 255, Pack(30, 61, 30)},
+      {"below 8 moves nothing", 0x0000, 0xFFFF, 0, 7, 0x0000},
+      {"alpha 0 moves nothing", 0x4321, 0xFFFF, 0, 0, 0x4321},
+      {"additive stays white", 0xFFFF, 0x0841, QV_DRAW_ADDITIVE, 256, 0xFFFF},
+      {"additive red saturates alone", 0x8000, 0xF800, QV_DRAW_ADDITIVE, 256, 0xF800},
+      {"additive green saturates alone", 0x0400, 0x07E0, QV_DRAW_ADDITIVE, 256, 0x07E0},
+      {"additive blue saturates alone", 0x0010, 0x001F, QV_DRAW_ADDITIVE, 256, 0x001F},
+      {"additive at 255 takes 15/16", 0x0000, 0xFFFF, QV_DRAW_ADDITIVE, 255, Pack(29, 59, 29)},
+      {"additive below 16 adds nothing", 0x0000, 0xFFFF, QV_DRAW_ADDITIVE, 15, 0x0000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FillOne(c.dest, c.colour, c.flags, c.alpha), c.expected) << c.name;
+}
+
+TEST(Fill16, BlendAndAddMatchPerChannelArithmeticForEveryAlpha) {
+  const uint16_t colours[] = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x7BEF, 0x1234, 0xA5C3, 0x0821};
+  for (int alpha = 0; alpha <= 256; ++alpha)
+    for (uint16_t d : colours)
+      for (uint16_t s : colours) {
+        ASSERT_EQ(FillOne(d, s, 0, uint16_t(alpha)), alpha >= 256 ? s : ModelBlend(d, s, alpha))
+            << "blend d=" << d << " s=" << s << " alpha=" << alpha;
+        ASSERT_EQ(FillOne(d, s, QV_DRAW_ADDITIVE, uint16_t(alpha)), ModelAdd(d, s, alpha))
+            << "add d=" << d << " s=" << s << " alpha=" << alpha;
+      }
+}
+
+TEST(Fill16, WritesExactlyTheRectangleForEveryStartAndLength) {
+  // Covers the widened inner loops' heads and tails: every x0 and length on one row.
+  for (uint16_t alpha : {uint16_t(256), uint16_t(128)})
+    for (int x0 = 0; x0 < 5; ++x0)
+      for (int n = 0; n <= 19; ++n) {
+        OwnedPlane pl(24, 3, false);
+        pl.fillWith(0x0000);
+        QVDrawToPlanePtr(&pl.p);
+        QVLLFill16BPP(int16_t(x0), 1, int16_t(x0 + n), 2, 0xFFFF, 0, alpha);
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < 24; ++x) {
+            bool inside = y == 1 && x >= x0 && x < x0 + n;
+            ASSERT_EQ(pl.at(x, y), inside ? (alpha == 256 ? 0xFFFF : 0x7BEF) : 0)
+                << "x0=" << x0 << " n=" << n << " alpha=" << alpha << " at " << x << "," << y;
+          }
+      }
+}
+
+TEST(Fill16, RefusesRectanglesOutsideThePlane) {
+  OwnedPlane pl(4, 4, false);
+  QVDrawToPlanePtr(&pl.p);
+  QVLLFill16BPP(-1, 0, 2, 2, 0xFFFF, 0, 256);
+  QVLLFill16BPP(0, 0, 5, 2, 0xFFFF, 0, 256);
+  QVLLFill16BPP(0, 3, 4, 5, 0xFFFF, 0, 256);
+  QVLLFill16BPP(3, 0, 2, 4, 0xFFFF, 0, 256);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(pl.p.colour[i], 0) << i;
+}
+
+TEST(Gradient16, RowsStepFromTopTowardsBottom) {
+  OwnedPlane pl(3, 4, false);
+  QVDrawToPlanePtr(&pl.p);
+  QVLLGradientFill16BPP(0, 0, 3, 4, 0x0000, 0xF800, 0, 256);
+  const uint16_t rows[] = {0x0000, 0x3800, 0x7800, 0xB800};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(pl.at(x, y), rows[y]) << x << "," << y;
+
+  // Falling channels truncate towards zero; blend and additive take each row's colour.
+  pl.fillWith(0x0000);
+  QVLLGradientFill16BPP(0, 0, 1, 4, 0xFFFF, 0x0000, 0, 256);
+  EXPECT_EQ(pl.at(0, 1), Pack(23, 47, 23)) << "248 - 62 = 186 red, 252 - 63 = 189 green";
+  pl.fillWith(0x0000);
+  QVLLGradientFill16BPP(1, 0, 2, 4, 0xFFFF, 0xFFFF, 0, 128);
+  EXPECT_EQ(pl.at(1, 3), 0x7BEF);
+  pl.fillWith(0x8000);
+  QVLLGradientFill16BPP(2, 0, 3, 4, 0xF800, 0xF800, QV_DRAW_ADDITIVE, 256);
+  EXPECT_EQ(pl.at(2, 0), 0xF800);
+}
+
+// Reference of a masked copy into an unclipped-by-arithmetic destination: every source pixel
+// of the rectangle that lands on the destination and lies inside the source is combined.
+void ModelCopy(OwnedPlane& src, std::vector<uint16_t>& dst, int dw, int dh, int sx, int sy, int dx, int dy, int w,
+               int h) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int X = dx + x, Y = dy + y, SX = sx + x, SY = sy + y;
+      if (X < 0 || Y < 0 || X >= dw || Y >= dh || SX < 0 || SY < 0 || SX >= src.p.width || SY >= src.p.height) continue;
+      uint16_t s = src.at(SX, SY), m = src.p.mask ? src.maskAt(SX, SY) : 0;
+      dst[Y * dw + X] = uint16_t((s & ~m) | (dst[Y * dw + X] & m));
+    }
+}
+
+TEST(SpriteCopy16, MaskedCopyClipsAtEveryPlaneEdge) {
+  OwnedPlane src(5, 4, true);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) {
+      src.at(x, y) = uint16_t(0x1000 + y * 16 + x);
+      src.maskAt(x, y) = (x + y) % 3 == 0 ? 0xFFFF : 0x0000;
+    }
+  const int offsets[] = {-6, -5, -4, -1, 0, 1, 3, 4, 5, 6, 7};
+  for (int dx : offsets)
+    for (int dy : offsets)
+      for (int sx : {-2, 0, 1})
+        for (int sy : {-1, 0, 2}) {
+          OwnedPlane dst(6, 5, false);
+          dst.fillWith(0xAAAA);
+          std::vector<uint16_t> expect(30, 0xAAAA);
+          ModelCopy(src, expect, 6, 5, sx, sy, dx, dy, 5, 4);
+          QVLLSpriteCopy16BPP(&src.p, &dst.p, int16_t(sx), int16_t(sy), 5, 4, int16_t(dx), int16_t(dy));
+          for (int i = 0; i < 30; ++i)
+            ASSERT_EQ(dst.p.colour[i], expect[i]) << "src " << sx << "," << sy << " dst " << dx << "," << dy << " pixel " << i;
+        }
+}
+
+TEST(SpriteCopy16, ClipCopyAnswersNothingClippedOrWhole) {
+  OwnedPlane src(20, 20, false), dst(240, 268, false);
+  struct Case {
+    int sx, sy, dx, dy, w, h, result, ox, ow;
+  } cases[] = {
+      {0, 0, 10, 10, 10, 10, 2, 10, 10},   // wholly inside both
+      {0, 0, 10, 10, 20, 20, 1, 10, 20},   // reaching the source's edge counts as clipped
+      {0, 0, -20, 0, 20, 20, 0, -20, 20},  // ends exactly at column 0
+      {0, 0, 240, 0, 20, 20, 0, 240, 20},  // starts at the right edge
+      {0, 0, -5, 0, 20, 20, 1, 0, 15},     // cut at the left
+      {0, 0, 230, 0, 20, 20, 1, 230, 10},  // cut at the right
+      {-3, 0, 0, 0, 20, 20, 1, 3, 17},     // source starts before its plane
+      {15, 0, 0, 0, 20, 20, 1, 0, 5},      // source runs past its plane
+      {0, 0, 0, 0, 0, 20, 0, 0, 0},        // empty
+  };
+  for (const Case& c : cases) {
+    int16_t sx = int16_t(c.sx), sy = int16_t(c.sy), dx = int16_t(c.dx), dy = int16_t(c.dy), w = int16_t(c.w),
+            h = int16_t(c.h);
+    int r = QVClipCopy(&src.p, &dst.p, &sx, &sy, &dx, &dy, &w, &h);
+    EXPECT_EQ(r, c.result) << c.sx << "," << c.dx;
+    if (r) {
+      EXPECT_EQ(dx, c.ox) << c.sx << "," << c.dx;
+      EXPECT_EQ(w, c.ow) << c.sx << "," << c.dx;
+    }
+  }
+}
+
+TEST(SpriteDraw, ClipRectangleCutsTheSourceWithTheDestination) {
+  OwnedPlane src(20, 20, false), dst(240, 268, false);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) src.at(x, y) = uint16_t(x + 1);
+  QVDrawToPlanePtr(&dst.p);
+  QVSetClipRectXYWH(0, 0, 240, 268);
+  EXPECT_EQ(QVSpriteDraw(&src.p, 0, 0, -5, 0, 20, 20), QVSTATUS_OK);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(dst.at(x, 3), x < 15 ? x + 6 : 0) << x;
+
+  // A narrower clip: only columns 100-103 and rows 50-51 are written.
+  dst.fillWith(0);
+  QVSetClipRectXYWH(100, 50, 4, 2);
+  EXPECT_EQ(QVSpriteDraw(&src.p, 0, 0, 95, 45, 20, 20), QVSTATUS_OK);
+  int written = 0;
+  for (int y = 0; y < 268; ++y)
+    for (int x = 0; x < 240; ++x)
+      if (dst.at(x, y)) {
+        ++written;
+        EXPECT_TRUE(x >= 100 && x < 104 && y >= 50 && y < 52) << x << "," << y;
+        EXPECT_EQ(dst.at(x, y), x - 95 + 1);
+      }
+  EXPECT_EQ(written, 8);
+  // Touching the clip's right edge draws nothing.
+  dst.fillWith(0);
+  EXPECT_EQ(QVSpriteDraw(&src.p, 0, 0, 104, 50, 20, 20), QVSTATUS_OK);
+  EXPECT_EQ(QVSpriteDraw(&src.p, 0, 0, 80, 50, 20, 20), QVSTATUS_OK);
+  for (int i = 0; i < 240 * 268; ++i) ASSERT_EQ(dst.p.colour[i], 0) << i;
+  QVDisableClipRect();
+  EXPECT_EQ(QVSpriteDraw(nullptr, 0, 0, 0, 0, 1, 1), QVSTATUS_BADPLANE);
+}
+
+TEST(ColourTable, EntriesAndClosestColour) {
+  EXPECT_EQ(g_colourTable[0], 0xFFFFFFu);
+  EXPECT_EQ(g_colourTable[1], 0xFFCCFFu) << "green steps first";
+  EXPECT_EQ(g_colourTable[6], 0xCCFFFFu) << "then blue";
+  EXPECT_EQ(g_colourTable[18], 0xFFFFCCu) << "then red";
+  EXPECT_EQ(g_colourTable[107], 0x990000u);
+  EXPECT_EQ(g_colourTable[215], 0x000000u);
+  EXPECT_EQ(g_colourTable[108], 0x66FFFFu);
+  EXPECT_EQ(g_colourTable[216], 0x111111u);
+  EXPECT_EQ(g_colourTable[225], 0xEEEEEEu);
+  EXPECT_EQ(g_colourTable[228], 0x800080u);
+  EXPECT_EQ(g_colourTable[229], 0x008000u);
+  EXPECT_EQ(g_colourTable[231], 0x010000u);
+  EXPECT_EQ(g_colourTable[255], 0u);
+  EXPECT_EQ(QVGetColourIndex(255, 255, 255), 0);
+  EXPECT_EQ(QVGetColourIndex(0, 0, 0), 215) << "ties with 255 keep the lower index";
+  EXPECT_EQ(QVGetColourIndex(0x80, 0, 0), 227);
+}
+
+TEST(Pixels, ArgbBlendAndRectHelpers) {
+  uint32_t p = 0x00102030;
+  QVBlendARGBPixel(&p, 0x00FFFFFF, 256);
+  EXPECT_EQ(p, 0x00102030u) << "alpha byte 0 leaves the pixel";
+  QVBlendARGBPixel(&p, 0xFF405060, 256);
+  EXPECT_EQ(p, 0xFF405060u);
+  p = 0;
+  QVBlendARGBPixel(&p, 0x80FF00FF, 256);
+  EXPECT_EQ(p, 0x007F007Fu) << "f = 128: half way, alpha byte cleared";
+
+  QVRect a = {0, 0, 10, 10}, b = {5, 8, 10, 10}, out;
+  QVIntersectRect(&a, &b, &out);
+  EXPECT_EQ(out.x * 1000 + out.y * 100 + out.w * 10 + out.h, 5 * 1000 + 8 * 100 + 5 * 10 + 2);
+  QVRect c = {20, 20, 5, 5};
+  QVIntersectRect(&a, &c, &out);
+  EXPECT_EQ(out.w, 0);
+  EXPECT_EQ(out.h, 0);
+  EXPECT_TRUE(QVPointInRect(0, 9, &a));
+  EXPECT_FALSE(QVPointInRect(10, 0, &a));
+}
+
+TEST(DrawLine, StopsBeforeTheEndPointAndClips) {
+  OwnedPlane pl(8, 3, false);
+  QVDrawToPlanePtr(&pl.p);
+  QVDrawLine(-2, 1, 5, 1, 0xFFFF);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(pl.at(x, 1), x < 5 ? 0xFFFF : 0) << x;
+  QVDrawLine(7, 0, 7, 10, 0x1111);
+  EXPECT_EQ(pl.at(7, 2), 0x1111);
+}
+
+TEST(OffsetCopy16, ChannelsMoveAndClampThroughTheMask) {
+  OwnedPlane src(2, 1, true), dst(2, 1, false);
+  src.at(0, 0) = 0x8410;  // 128, 128, 128
+  src.at(1, 0) = 0xFFFF;
+  src.maskAt(0, 0) = 0xFFFF;  // non-zero: drawn
+  src.maskAt(1, 0) = 0;       // zero: skipped
+  QVLLOffsetCopy16BPP(&src.p, &dst.p, 0, 0, 2, 1, 0, 0, 200, -200, 8);
+  EXPECT_EQ(dst.at(0, 0), Pack(31, 0, 17));
+  EXPECT_EQ(dst.at(1, 0), 0);
+}
+
+}  // namespace

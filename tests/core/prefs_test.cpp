@@ -1,0 +1,169 @@
+// The preferences store: first start, blocks replaced whole, size and check-value tests that
+// leave the buffer alone, the core blocks across a close and reopen, damaged files kept aside.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/qv_bytes.h"
+#include "core/qv_checksum.h"
+#include "core/qv_database.h"
+#include "core/qv_prefs.h"
+#include "core/qv_startup.h"
+#include "core/qv_text.h"
+#include "platform/qv_file.h"
+#include "tests/core/fake_app.h"
+
+using vzfake::CoreFixture;
+
+class Prefs : public CoreFixture {
+ protected:
+  void SetUp() override {
+    CoreFixture::SetUp();
+    QVStrCopyW(g_instance.title, QV_TITLE_UNITS, u"Test Game");
+    g_startupConfig.creatorCode = QV_FOURCC('t', 'E', 's', 'T');
+  }
+  std::string file() const { return dirs.saveDir() + "/Test Game-Settings.pdb"; }
+};
+
+TEST_F(Prefs, FirstStartCreatesTheDatabaseAndKeepsTheDefaults) {
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  QVLoadCorePrefs();
+  std::string bytes;
+  ASSERT_TRUE(vztest::ReadFile(file(), &bytes));
+  EXPECT_EQ(bytes.size(), 80u);
+  EXPECT_EQ(g_coreUnsavedPrefs.frameInterval, -1);
+  EXPECT_EQ(g_coreUnsavedPrefs.frameTimingHint, 10);
+  EXPECT_EQ(g_coreUnsavedPrefs.currentState, 512u);
+  EXPECT_EQ(g_coreSavedPrefs.soundMode, 3u);
+  EXPECT_EQ(g_coreSavedPrefs.firstRunDone, 0);
+  QVClosePreferences();
+}
+
+TEST_F(Prefs, BlocksAreReplacedWholeAndAWrongSizeReadCopiesNothing) {
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  uint8_t big[20], small[12];
+  std::memset(big, 0x11, sizeof big);
+  std::memset(small, 0x22, sizeof small);
+  ASSERT_EQ(QVWritePreferences(0x7072, 1, big, sizeof big), 0);
+  ASSERT_EQ(QVWritePreferences(0x7072, 1, small, sizeof small), 0);
+  EXPECT_EQ(QVGetPreferencesSize(0x7072, 1), 12);
+  uint8_t buffer[20];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  EXPECT_EQ(QVReadPreferences(0x7072, 1, buffer, 20), -1);
+  for (uint8_t b : buffer) ASSERT_EQ(b, 0xEE);
+  EXPECT_EQ(QVReadPreferences(0x7072, 1, buffer, 12), 0);
+  EXPECT_EQ(buffer[0], 0x22);
+  // The saved and unsaved blocks of one id are separate.
+  EXPECT_EQ(QVGetPreferencesSize(0x7072, 0), 0);
+  QVClosePreferences();
+}
+
+TEST_F(Prefs, CheckedBlocksFailOnAnyFlippedByteAndShortBlocksAreRefused) {
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  uint8_t block[16];
+  for (int i = 0; i < 16; ++i) block[i] = uint8_t(i * 7);
+  ASSERT_EQ(QVWriteCheckedPreferences(1, 1, block, sizeof block, 1), 0);
+  uint8_t back[16] = {};
+  ASSERT_EQ(QVReadCheckedPreferences(1, 1, back, sizeof back, 1), 0);
+  EXPECT_EQ(std::memcmp(back, block, sizeof block), 0);
+  EXPECT_EQ(QVGetU32LE(back), QVRecordChecksum(back, sizeof back));
+
+  for (int i : {4, 9, 15}) {
+    uint8_t flipped[16];
+    std::memcpy(flipped, block, sizeof flipped);
+    flipped[i] ^= 0x40;
+    ASSERT_EQ(QVWritePreferences(2, 1, flipped, sizeof flipped), 0);
+    uint8_t poisoned[16];
+    std::memset(poisoned, 0xEE, sizeof poisoned);
+    EXPECT_EQ(QVReadCheckedPreferences(2, 1, poisoned, sizeof poisoned, 1), -1) << "byte " << i;
+    EXPECT_EQ(poisoned[5], 0xEE) << "byte " << i;
+  }
+
+  uint8_t tiny[3] = {1, 2, 3};
+  EXPECT_EQ(QVWriteCheckedPreferences(3, 1, tiny, sizeof tiny, 1), -1);
+  EXPECT_EQ(QVGetPreferencesSize(3, 1), 0);
+  EXPECT_EQ(tiny[0], 1);
+  QVClosePreferences();
+}
+
+TEST_F(Prefs, CoreBlocksComeBackAfterCloseAndAWrongSizedSavedBlockIsIgnored) {
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  QVLoadCorePrefs();
+  g_coreUnsavedPrefs.frameInterval = 2;
+  g_coreSavedPrefs.firstRunDone = 1;
+  g_coreSavedPrefs.language = 1031;
+  g_coreSavedPrefs.musicVolume = 200;
+  g_coreSavedPrefs.landscapeOrientation = 4;
+  QVSaveCorePrefs();
+  QVClosePreferences();
+
+  g_coreUnsavedPrefs = {};
+  g_coreSavedPrefs = {};
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  QVLoadCorePrefs();
+  EXPECT_EQ(g_coreUnsavedPrefs.frameInterval, 2);
+  EXPECT_EQ(g_coreSavedPrefs.firstRunDone, 1);
+  EXPECT_EQ(g_coreSavedPrefs.language, 1031);
+  EXPECT_EQ(g_coreSavedPrefs.musicVolume, 200);
+  EXPECT_EQ(g_coreSavedPrefs.landscapeOrientation, 4u);
+
+  uint8_t odd[199] = {};
+  odd[0xAC] = 1;
+  ASSERT_EQ(QVWritePreferences(QVPREFS_CORE_ID, 1, odd, sizeof odd), 0);
+  QVLoadCorePrefs();
+  EXPECT_EQ(g_coreSavedPrefs.firstRunDone, 0);
+  EXPECT_EQ(g_coreSavedPrefs.soundMode, 3u);
+  QVSaveCorePrefs();
+  EXPECT_EQ(QVGetPreferencesSize(QVPREFS_CORE_ID, 1), 200);
+  QVClosePreferences();
+}
+
+TEST_F(Prefs, UnreadableDatabaseIsKeptAsideAndAFreshOneMade) {
+  // A valid database with one block, then damaged in two ways.
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(QVWritePreferences(9, 1, block, sizeof block), 0);
+  QVClosePreferences();
+  std::string good;
+  ASSERT_TRUE(vztest::ReadFile(file(), &good));
+
+  std::string pastEnd = good;
+  pastEnd[84] = '\x7f';  // the first entry's data offset, far beyond the file
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"cut inside the entry table", good.substr(0, 82)},
+      {"entry pointing past the end", pastEnd},
+      {"garbage header", std::string(40, '\x7f')},
+  };
+  for (const Case& c : cases) {
+    vztest::RemoveTree(file() + ".bad");
+    ASSERT_TRUE(vztest::WriteFile(file(), c.bytes));
+    QVOpenPreferences();
+    EXPECT_TRUE(QVPreferencesOpen()) << c.name;
+    std::string aside;
+    ASSERT_TRUE(vztest::ReadFile(file() + ".bad", &aside)) << c.name;
+    EXPECT_EQ(aside, c.bytes) << c.name;
+    EXPECT_EQ(QVGetPreferencesSize(9, 1), 0) << c.name;
+    QVClosePreferences();
+    std::remove((file() + ".bad").c_str());
+  }
+}
+
+TEST_F(Prefs, NoStoreMeansEveryReadAndWriteFails) {
+  uint8_t b[4] = {};
+  EXPECT_EQ(QVWritePreferences(1, 1, b, 4), -1);
+  EXPECT_EQ(QVReadPreferences(1, 1, b, 4), -1);
+  EXPECT_EQ(QVGetPreferencesSize(1, 1), 0);
+  EXPECT_EQ(QVClosePreferences(), 0);
+}
+
+TEST_F(Prefs, CreateDirectoryPathAcceptsExistingFolders) {
+  const std::u16string path = QVUtf8ToUtf16(dirs.root() + "/a/b\\c");
+  EXPECT_EQ(QVCreateDirectoryPath(path.c_str()), 0);
+  EXPECT_EQ(QVCreateDirectoryPath(path.c_str()), 0);
+  EXPECT_EQ(QVCreateDirectoryPath(u"a"), -1);
+}

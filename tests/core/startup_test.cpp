@@ -1,0 +1,187 @@
+// The core library's life cycle on the headless backend: start-up levels and their failures,
+// alerts for a failed start, the message loop with paced frames, shut-down, first run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/qv_alert.h"
+#include "core/qv_database.h"
+#include "core/qv_prefs.h"
+#include "core/qv_system.h"
+#include "tests/core/fake_app.h"
+
+using vzfake::CoreFixture;
+
+namespace {
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+    else unsetenv(m_name.c_str());
+  }
+
+ private:
+  std::string m_name, m_old;
+  bool m_had = false;
+};
+
+// A block of the preferences database that a run left on disk.
+std::vector<uint8_t> storedBlock(uint32_t key) {
+  std::unique_ptr<CQVResourceDatabase> db(QVNewResourceDatabase());
+  std::vector<uint8_t> out;
+  if (db->open(u"Test Game-Settings", QV_FOURCC('t', 'E', 's', 'T'), QVPREFS_TYPE, 0, 0) != QVSTATUS_OK) return out;
+  out.resize(db->getResourceSize32(key, 0));
+  if (!out.empty()) db->readResource(key, 0, uint16_t(out.size()), out.data());
+  db->close();
+  return out;
+}
+}  // namespace
+
+class Startup : public CoreFixture {
+ protected:
+  // A fresh platform and core for another run in the same folders.
+  void restart() {
+    QVHeadlessReset();
+    QVCoreReset();
+    SetUp();
+  }
+};
+
+TEST_F(Startup, WinMainRunsPacedFramesAndEndsWithZeroOnClose) {
+  ScopedEnv frames("VZ_FRAMES", "4");
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(app.tickTimes.size(), 4u);
+  for (size_t i = 1; i < app.tickTimes.size(); ++i)
+    EXPECT_EQ(app.tickTimes[i] - app.tickTimes[i - 1], 5u) << "frame " << i;
+  const std::vector<std::string> head = {"GetInfo", "FirstRun", "Start"};
+  ASSERT_GE(app.log.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(app.log.begin(), app.log.begin() + 3), head);
+  EXPECT_EQ(app.count("Stop"), 1);
+  EXPECT_EQ(app.log.back(), "Stop");
+  // The first picture is painted before the first frame.
+  auto redraw = std::find(app.log.begin(), app.log.end(), "Redraw");
+  auto tick = std::find(app.log.begin(), app.log.end(), "Tick");
+  EXPECT_LT(redraw, tick);
+  EXPECT_EQ(QVGetMainWindow(), nullptr);
+  EXPECT_TRUE(QVHeadlessMessageBoxes().empty());
+}
+
+TEST_F(Startup, CloseSentDuringAFrameShutsDownBeforeAnotherFrame) {
+  app.closeAfterTicks = 2;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(app.count("Tick"), 2);
+  EXPECT_EQ(app.count("Stop"), 1);
+  EXPECT_EQ(app.log.back(), "Stop");
+}
+
+TEST_F(Startup, FailedStartShowsTheStatusAlertStopsOnlyAStartedAppAndKeepsPreferences) {
+  struct Case {
+    const char* name;
+    QVStatus firstRun, start, errorAnswer;
+    const char16_t* caption;  // null: no alert
+    int stops;
+  };
+  const Case cases[] = {
+      {"first run -2", -2, 0, 2, u"No room", 0},
+      {"start -2", 0, -2, 2, u"No room", 1},
+      {"start -13", 0, -13, 2, u"Application Error", 1},
+      {"start -9", 0, -9, 2, u"Heap", 1},
+      {"start -10", 0, -10, 2, u"Storage", 1},
+      {"start -7", 0, -7, 2, u"Graphics database failed", 1},
+      {"start -17 (no text)", 0, -17, 2, nullptr, 1},
+      {"start -11 (quit)", 0, -11, 2, nullptr, 1},
+      {"application handles it", 0, -2, 1, nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    vztest::ScopedTestDirs caseDirs("case");
+    restart();
+    app = vzfake::FakeApp{};
+    app.firstRunAnswer = c.firstRun;
+    app.startAnswer = c.start;
+    app.errorAnswer = c.errorAnswer;
+    EXPECT_EQ(run(), 0) << c.name;
+    auto boxes = alertCaptions();
+    if (c.caption) {
+      ASSERT_EQ(boxes.size(), 1u) << c.name;
+      EXPECT_EQ(boxes[0], c.caption) << c.name;
+    } else {
+      EXPECT_TRUE(boxes.empty()) << c.name;
+    }
+    EXPECT_EQ(app.count("Stop"), c.stops) << c.name;
+    EXPECT_EQ(app.count("Tick"), 0) << c.name << ": no frame may run around the alert";
+    EXPECT_EQ(storedBlock(QVPrefsKey(QVPREFS_CORE_ID, true)).size(), 200u) << c.name;
+  }
+}
+
+TEST_F(Startup, StartStoppedBeforeTheApplicationWritesTheDefaultUnsavedBlock) {
+  app.firstRunAnswer = -2;
+  run();
+  const std::vector<uint8_t> expected = {0x0A, 0x00, 0xFF, 0xFF, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00};
+  EXPECT_EQ(storedBlock(QVPrefsKey(QVPREFS_CORE_ID, false)), expected);
+}
+
+TEST_F(Startup, FirstRunCallbackRunsOnceAndItsResultsAreSaved) {
+  ScopedEnv lcAll("LC_ALL", nullptr), lcMessages("LC_MESSAGES", nullptr), lang("LANG", "en_GB.UTF-8");
+  ScopedEnv frames("VZ_FRAMES", "1");
+  run();
+  EXPECT_EQ(app.count("FirstRun"), 1);
+  std::vector<uint8_t> saved = storedBlock(QVPrefsKey(QVPREFS_CORE_ID, true));
+  ASSERT_EQ(saved.size(), 200u);
+  EXPECT_EQ(saved[0xAC], 1);
+  EXPECT_EQ(saved[0xC4], 2);
+  EXPECT_EQ(saved[0xC2] | (saved[0xC3] << 8), 2057);
+  EXPECT_EQ(saved[0x98], 3);  // sound mode of a block that could not be read
+  // The frame interval the application set is what the unsaved block keeps.
+  std::vector<uint8_t> unsaved = storedBlock(QVPrefsKey(QVPREFS_CORE_ID, false));
+  ASSERT_EQ(unsaved.size(), 12u);
+  EXPECT_EQ(unsaved[2], 5);
+
+  restart();
+  app = vzfake::FakeApp{};
+  run();
+  EXPECT_EQ(app.count("FirstRun"), 0);
+  EXPECT_EQ(app.count("Start"), 1);
+}
+
+TEST_F(Startup, ShutDownRunsOnceAndIsSafeWithNothingStarted) {
+  EXPECT_EQ(QVStopApplication(), 0);
+  EXPECT_EQ(QVStopApplication(), 0);
+  EXPECT_EQ(app.count("Stop"), 0);
+  EXPECT_FALSE(QVPreferencesOpen());
+
+  restart();
+  ASSERT_EQ(QVInitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL), 0);
+  EXPECT_EQ(QVStopApplication(), 0);
+  EXPECT_EQ(QVStopApplication(), 0);
+  EXPECT_EQ(app.count("Stop"), 1);
+  EXPECT_TRUE(QVIsStopped());
+}
+
+TEST_F(Startup, LevelsOutsideTheTableDoNothing) {
+  for (int level : {-1, 0, 6, 7, 8, 10, 99}) {
+    EXPECT_EQ(QVStartApplication(level), 0) << level;
+    EXPECT_TRUE(app.log.empty()) << level;
+  }
+}
+
+TEST(StateMailbox, QuitSetsTheFlagAndOtherStatesPassThroughTheWords) {
+  QVCoreReset();
+  QVRequestState(256);
+  EXPECT_EQ(g_instance.quit, 1);
+  EXPECT_EQ(g_coreUnsavedPrefs.requestedState, 512u);
+  EXPECT_EQ(QVTakeRequestedState(), 0u);
+  QVRequestState(7);
+  EXPECT_EQ(QVTakeRequestedState(), 7u);
+  EXPECT_EQ(QVGetState(), 7u);
+  EXPECT_EQ(QVTakeRequestedState(), 0u);
+  QVSetState(256);
+  EXPECT_EQ(QVGetState(), 7u);
+  QVCoreReset();
+}

@@ -1,0 +1,104 @@
+// The program's start-up on the headless backend with the game's start-up record and string
+// table: the window's title and class, the preferences database it names, the alerts, and a
+// second copy started while one runs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/qv_alert.h"
+#include "core/qv_startup.h"
+#include "core/qv_system.h"
+#include "core/qv_window.h"
+#include "game/app_startup_config.h"
+#include "game/app_strings.h"
+#include "platform/qv_headless.h"
+#include "platform/qv_platform.h"
+#include "tests/support/vz_test_dirs.h"
+
+namespace {
+int s_frames = 0;
+std::u16string s_title;
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVHeadlessReset();
+    QVCoreReset();
+    AppRegisterExecutableResources();
+    s_frames = 0;
+    QVAppCallbacks t{};
+    t.AppGetInfo = AppFillStartupConfig;
+    t.AppStart = []() -> QVStatus {
+      QVStartTimer(5);
+      WCHAR title[64] = {};
+      GetWindowTextW(QVGetMainWindow(), title, 64);
+      s_title = title;
+      return 0;
+    };
+    t.AppOnTick = []() -> QVStatus {
+      ++s_frames;
+      return 0;
+    };
+    QVSetAppCallbacks(&t);
+  }
+  void TearDown() override {
+    QVCoreReset();
+    QVHeadlessReset();
+  }
+  vztest::ScopedTestDirs dirs{"program"};
+};
+}  // namespace
+
+TEST_F(Program, GameStartupRecordNamesTheWindowAndThePreferencesDatabase) {
+  setenv("VZ_FRAMES", "3", 1);
+  const int rc = WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+  unsetenv("VZ_FRAMES");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(s_frames, 3);
+  EXPECT_EQ(s_title, u"Vantaro Zelvo");
+  EXPECT_EQ(QVGetCreatorCode(), QV_FOURCC('x', 'M', 'q', 'J'));
+  std::string prefs;
+  EXPECT_TRUE(vztest::ReadFile(dirs.saveDir() + "/Vantaro Zelvo-Settings.pdb", &prefs));
+  EXPECT_TRUE(QVHeadlessMessageBoxes().empty());
+}
+
+TEST_F(Program, EveryAlertOfTheStringTableShowsAMessageBox) {
+  struct Case {
+    uint16_t id;
+    const char16_t* caption;
+    UINT buttons;
+  };
+  const Case cases[] = {{4003, u"More memory required", MB_OK},   {4005, u"More memory required", MB_OK},
+                        {4006, u"Application Error", MB_OK},      {4007, u"More memory required", MB_OK},
+                        {4008, u"More memory required", MB_OK},   {4009, u"Graphics database failed", MB_OK},
+                        {4021, u"Button assigned", MB_YESNO},     {4022, u"Pocket PC Version", MB_OK},
+                        {51, u"Screen not supported", MB_OK}};
+  for (const Case& c : cases) {
+    const size_t before = QVHeadlessMessageBoxes().size();
+    EXPECT_EQ(QVAlert(c.id), 0u) << c.id;
+    ASSERT_EQ(QVHeadlessMessageBoxes().size(), before + 1) << c.id;
+    EXPECT_EQ(QVHeadlessMessageBoxes().back().caption, c.caption) << c.id;
+    EXPECT_EQ(QVHeadlessMessageBoxes().back().type & 0xF, c.buttons) << c.id;
+  }
+  EXPECT_EQ(QVAlert(4010), 0xFFFFu) << "there is no text 4010";
+}
+
+TEST_F(Program, SecondCopyEndsSilentlyAndLeavesThePreferencesFileAlone) {
+  // This process plays the running copy: it holds the instance lock of the window class.
+  ASSERT_EQ(QVPlatformAcquireInstanceLock(u"Vantaro Zelvo"), 1);
+  const std::string prefs = dirs.saveDir() + "/Vantaro Zelvo-Settings.pdb";
+  const std::string original = "not even a database, but the first copy's file";
+  ASSERT_TRUE(vztest::WriteFile(prefs, original));
+  const std::string log = dirs.root() + "/second.log";
+  const std::string cmd = "VZ_BACKEND=headless VZ_FRAMES=5 VZ_SAVE_DIR='" + dirs.saveDir() + "' '" VZ_BINARY_DIR
+                          "/bin/vantaro-zelvo' >'" + log + "' 2>&1";
+  const int rc = std::system(cmd.c_str());
+  QVPlatformReleaseInstanceLock();
+  EXPECT_EQ(rc, 0);
+  std::string output, after;
+  vztest::ReadFile(log, &output);
+  EXPECT_EQ(output.find("[message box]"), std::string::npos) << output;
+  ASSERT_TRUE(vztest::ReadFile(prefs, &after));
+  EXPECT_EQ(after, original);
+}

@@ -1,0 +1,76 @@
+// The framework's database wrappers: never lazy, written back when deleted while open, and
+// the record-writing pattern of placeholder, resize, lock and big-endian fields.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/qv_database.h"
+#include "qvf/qvf_database_rec.h"
+#include "qvf/qvf_database_rsrc.h"
+#include "tests/support/vz_test_dirs.h"
+
+namespace {
+constexpr uint32_t kCreator = QV_CODE("xMqJ");
+constexpr uint32_t kUser = QV_CODE("USER");
+constexpr uint32_t kFrm = QV_CODE("Afrm");
+}  // namespace
+
+TEST(QVFRsrcDatabase, WritesARecordAndSavesWhenDeletedOpen) {
+  vztest::ScopedTestDirs dirs("wrap");
+  {
+    auto w = std::make_unique<CQVFRsrcDatabase>();
+    ASSERT_EQ(w->create(u"Ann", kCreator, kUser), QVSTATUS_OK);
+    ASSERT_EQ(w->open(u"Ann", kCreator, kUser, 0), QVSTATUS_OK);
+    const uint8_t placeholder = 0;
+    ASSERT_EQ(w->addResource(kFrm, 0, 1, &placeholder), QVSTATUS_OK);
+    ASSERT_EQ(w->resizeResource(kFrm, 0, 14), QVSTATUS_OK);
+    uint8_t* rec = w->getResource(kFrm, 0);
+    ASSERT_NE(rec, nullptr);
+    w->putU32(rec, 0, 0xDEADBEEF);
+    w->putU16(rec, 4, 0x0102);
+    w->putU8(rec, 6, 7);
+    w->putNarrowText(rec, u"hello!!", 7, 7);
+    EXPECT_EQ(w->releaseResource(kFrm, 0), QVSTATUS_FAILED) << "the core keeps the data until close";
+  }  // deleted while open: the file is written
+  CQVFRsrcDatabase r;
+  ASSERT_EQ(r.open(u"Ann", kCreator, kUser, 0), QVSTATUS_OK);
+  auto* core = static_cast<CQVResourceDatabaseWin32*>(r.database());
+  EXPECT_TRUE(core->isLoaded(kFrm, 0)) << "wrappers never open lazily";
+  EXPECT_FALSE(core->isLazy());
+  ASSERT_EQ(r.getResourceSize(kFrm, 0), 14);
+  const uint8_t* rec = r.getResource(kFrm, 0);
+  EXPECT_EQ(r.getU32(rec, 0), 0xDEADBEEFu);
+  EXPECT_EQ(rec[0], 0xDE) << "big-endian";
+  EXPECT_EQ(r.getU16(rec, 4), 0x0102);
+  EXPECT_EQ(r.getU8(rec, 6), 7);
+  WCHAR text[8] = {};
+  r.getWideText(text, rec, 7, 7);
+  EXPECT_EQ(std::u16string(text), u"hello!!");
+
+  WCHAR name[32];
+  CQVFRsrcDatabase finder;
+  ASSERT_EQ(finder.findDatabase(kCreator, kUser, 1, name), QVSTATUS_OK);
+  EXPECT_EQ(std::u16string(name), u"Ann");
+  EXPECT_EQ(finder.findDatabase(kCreator, kUser, 0, name), QVSTATUS_FAILED);
+}
+
+TEST(QVFRecDatabase, ForwardsToTheRecordDatabase) {
+  vztest::ScopedTestDirs dirs("wrap");
+  {
+    CQVFRecDatabase w;
+    ASSERT_EQ(w.create(u"Puz", kCreator, QV_CODE("PUZZ")), QVSTATUS_OK);
+    ASSERT_EQ(w.open(u"Puz", kCreator, QV_CODE("PUZZ"), 0), QVSTATUS_OK);
+    uint16_t index = 9;
+    uint8_t* rec = w.newRecord(8, &index);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(index, 0);
+    w.putU64(rec, 0, 0x1122334455667788ull);
+  }
+  CQVFRecDatabase r;
+  ASSERT_EQ(r.open(u"Puz", kCreator, QV_CODE("PUZZ"), 0), QVSTATUS_OK);
+  ASSERT_EQ(r.getRecordCount(), 1);
+  EXPECT_EQ(r.getU64(r.getRecord(0), 0), 0x1122334455667788ull);
+  EXPECT_EQ(r.getRecord(1), nullptr);
+  EXPECT_EQ(r.deleteDatabase(), QVSTATUS_OK);
+  EXPECT_EQ(r.open(u"Puz", kCreator, QV_CODE("PUZZ"), 0), QVSTATUS_DBNOTFOUND);
+}
