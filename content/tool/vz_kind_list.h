@@ -2,3 +2,4 @@
 // the function taking a VZKindRegistry&. A new module adds its line here.
 VZ_KIND_MODULE(VZRegisterTextKinds)
 VZ_KIND_MODULE(VZRegisterSampleKinds)
+VZ_KIND_MODULE(VZRegisterImageKinds)

@@ -1,11 +1,13 @@
 // vzpack: builds the game's databases from their readable sources and prints any database.
 //   vzpack build MANIFEST.json OUT.pdb   build a database from a manifest
-//   vzpack dump FILE.pdb                 print a database; exit 1 when it is damaged
+//   vzpack dump FILE.pdb [PNGDIR]        print a database; exit 1 when it is damaged; images
+//                                        and sprite sets also go to PNGDIR as PNG files
 //   vzpack kinds                         list the manifest kinds this build knows
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "content/tool/image_kinds.h"
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: vzpack build MANIFEST.json OUT.pdb\n"
-               "       vzpack dump FILE.pdb\n"
+               "       vzpack dump FILE.pdb [PNGDIR]\n"
                "       vzpack kinds\n";
   return 2;
 }
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
   const std::string cmd = argv[1];
   if (cmd == "build" && argc == 4) return Build(argv[2], argv[3]);
   if (cmd == "dump" && argc == 3) return Dump(argv[2]);
+  if (cmd == "dump" && argc == 4) {
+    VZSetPictureDumpDir(argv[3]);
+    return Dump(argv[2]);
+  }
   if (cmd == "kinds" && argc == 2) {
     for (const auto& [name, fn] : VZKinds().encoders()) std::cout << name << "\n";
     return 0;
