@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/qv_prefs.h"
+#include "core/qv_screen.h"
 #include "core/qv_system.h"
 #include "tests/core/fake_app.h"
 
@@ -89,6 +90,8 @@ TEST_F(Window, PenPositionsConvertThroughOriginAndScaleKeepingTheSign) {
 
 TEST_F(Window, MouseMessagesBecomePenEventsByButtonsHeld) {
   start();
+  // A design area of the window's size, so window and design coordinates coincide.
+  ASSERT_EQ(QVSetScreenMode(16, 240, 320), QVSTATUS_OK);
   send(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
   send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2, 2));
   send(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(3, 3));
