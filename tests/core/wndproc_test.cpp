@@ -240,19 +240,27 @@ TEST_F(Window, FullScreenHidesAndShowsTheShellInOneCallEach) {
 
 TEST_F(Window, MenuBarCallbackRunsOnlyForAMenuBarThatWasMade) {
   static int calls = 0;
-  callbacks.AppGetInfo = [](QVStartupConfig* c) -> QVStatus {
-    c->classNameStringId = 1;
-    c->titleStringId = 2;
-    c->menuBarId = 7800;
-    c->menuBarCallback = [](HWND) -> QVStatus { return QVStatus(++calls); };
-    return 0;
-  };
-  QVSetAppCallbacks(&callbacks);
-  qvapp::GetInfo(&g_startupConfig);
-  start();
-  EXPECT_EQ(QVHeadlessCallCount("SHCreateMenuBar"), 1u);
-  EXPECT_EQ(calls, 0) << "a desktop has no soft keys, so no menu bar exists";
-  EXPECT_EQ(g_instance.menuBar, nullptr);
+  static int16_t menuBarId = 0;
+  for (int16_t id : {int16_t(0), int16_t(7800)}) {
+    QVHeadlessReset();
+    QVCoreReset();
+    SetUp();
+    calls = 0;
+    menuBarId = id;
+    callbacks.AppGetInfo = [](QVStartupConfig* c) -> QVStatus {
+      c->classNameStringId = 1;
+      c->titleStringId = 2;
+      c->menuBarId = menuBarId;
+      c->menuBarCallback = [](HWND) -> QVStatus { return QVStatus(++calls); };
+      return 0;
+    };
+    QVSetAppCallbacks(&callbacks);
+    qvapp::GetInfo(&g_startupConfig);
+    start();
+    EXPECT_EQ(QVHeadlessCallCount("SHCreateMenuBar"), id > 0 ? 1u : 0u) << id;
+    EXPECT_EQ(calls, 0) << id << ": a desktop has no soft keys, so no menu bar exists";
+    EXPECT_EQ(g_instance.menuBar, nullptr) << id;
+  }
 }
 
 TEST_F(Window, OrientationChoiceRotatesOnlyWhenTheDisplayDoesNotSuit) {
