@@ -144,10 +144,11 @@ void QVHeadlessClose() {
 //           close | size W H
 namespace {
 
-bool ParseInt(const std::string& s, long lo, long hi, long* out) {
+// Decimal (so "010" is ten), or hexadecimal with base 16.
+bool ParseInt(const std::string& s, long lo, long hi, long* out, int base = 10) {
   if (s.empty()) return false;
   char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 0);
+  long v = std::strtol(s.c_str(), &end, base);
   if (*end || v < lo || v > hi) return false;
   *out = v;
   return true;
@@ -216,7 +217,7 @@ bool QVHeadlessLoadScript(const std::string& text, std::string* error) {
       if (args != 1) return fail("char needs one character");
       std::u16string u;
       if (w[3].size() > 2 && (w[3][0] == 'U' || w[3][0] == 'u') && w[3][1] == '+') {
-        if (!ParseInt("0x" + w[3].substr(2), 1, 0xFFFF, &a)) return fail("bad code '" + w[3] + "'");
+        if (!ParseInt(w[3].substr(2), 1, 0xFFFF, &a, 16)) return fail("bad code '" + w[3] + "'");
         u = std::u16string(1, (char16_t)a);
       } else {
         u = FromUtf8(w[3]);

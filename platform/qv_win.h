@@ -438,8 +438,8 @@ struct OSVERSIONINFOW {
   DWORD dwPlatformId;
   WCHAR szCSDVersion[128];
 };
-inline constexpr DWORD VER_PLATFORM_WIN32_CE = 3;
-// Version 5.1, build 14847 (any build from 11171 on behaves alike), platform CE.
+inline constexpr DWORD VER_PLATFORM_HANDHELD = 3;
+// Version 5.1, build 14847 (any build from 11171 on behaves alike).
 BOOL GetVersionExW(OSVERSIONINFOW* info);
 
 inline constexpr UINT SPI_GETWORKAREA = 48;

@@ -307,8 +307,9 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   } else if (h.biCompression != BI_RGB) {
     return nullptr;
   }
-  LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  QVWinGdiObject* b = NewBitmap(h.biWidth, height, h.biHeight > 0);
+  int64_t height = h.biHeight < 0 ? -(int64_t)h.biHeight : (int64_t)h.biHeight;
+  if (height > 16384) return nullptr;
+  QVWinGdiObject* b = NewBitmap(h.biWidth, (int)height, h.biHeight > 0);
   if (!b) return nullptr;
   b->dib = true;
   if (bits) *bits = b->px;

@@ -26,7 +26,7 @@ BOOL GetVersionExW(OSVERSIONINFOW* info) {
   info->dwMajorVersion = st.osMajor;
   info->dwMinorVersion = st.osMinor;
   info->dwBuildNumber = st.osBuild;
-  info->dwPlatformId = VER_PLATFORM_WIN32_CE;
+  info->dwPlatformId = VER_PLATFORM_HANDHELD;
   return TRUE;
 }
 

@@ -31,6 +31,7 @@ TEST(HeadlessScript, MalformedLinesAreRefusedWithTheirLineNumber) {
       {"at 1 fly 2 3", "unknown command"},
       {"at 1 size 0 10", "size"},
       {"at 1 tap 1 99999", "coordinates"},
+      {"at 1 char U+ZZ", "bad code"},
   };
   for (auto& c : cases) {
     QVHeadlessReset();
@@ -49,7 +50,7 @@ TEST(HeadlessScript, EventsArriveAtTheirTimesOnTheVirtualClock) {
       QVHeadlessLoadScript("# a drag that leaves the window on the left\n"
                            "at 1500 tap 120 200\n"
                            "at +100 down 10 10   # 1600\n"
-                           "at 1650 move -3 12\n"
+                           "at 01650 move -3 12  # decimal, not octal\n"
                            "at 1700 up -3 12\n"
                            "at 1800 key 13\n"
                            "at 1900 char U+00E9\n"

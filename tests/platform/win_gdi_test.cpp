@@ -93,6 +93,8 @@ TEST(WinGdi, OnlyRgb565SectionsAreMade) {
   bi.bmiHeader.biBitCount = 24;
   EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
   EXPECT_EQ(CreateCompatibleBitmap(nullptr, 0, 5), nullptr);
+  bi = Info565(8, INT32_MIN);  // a height whose magnitude does not fit
+  EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
 }
 
 TEST(WinGdi, BrushesFillAndRectanglesOutline) {
