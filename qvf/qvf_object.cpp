@@ -12,8 +12,8 @@ CQVFObject::~CQVFObject() = default;
 
 QVStatus CQVFObject::serialise(QVStream*) { return QVReturnZero(); }
 uint32_t CQVFObject::serialisedSize(uint16_t) { return 0; }
-QVStatus CQVFObject::reservedSlot4() { return QVReturnZero(); }
-QVStatus CQVFObject::reservedSlot5() { return QVReturnZero(); }
+QVStatus CQVFObject::reserved1() { return QVReturnZero(); }
+QVStatus CQVFObject::reserved2() { return QVReturnZero(); }
 void CQVFObject::reportError(const char*, int, QVStatus) { QVEmptyVirtual(); }
 
 void CQVFObject::registerKind(uint16_t kind, void* interfacePointer) {

@@ -48,8 +48,8 @@ class CQVFObject {
   virtual QVStatus serialise(QVStream* stream);
   // Bytes of the serialised state at a stream version; default 0.
   virtual uint32_t serialisedSize(uint16_t version);
-  virtual QVStatus reservedSlot4();
-  virtual QVStatus reservedSlot5();
+  virtual QVStatus reserved1();
+  virtual QVStatus reserved2();
   // The application's error report; only the application's version is ever reached, and it
   // does nothing in this program.
   virtual void reportError(const char* source, int line, QVStatus status);
@@ -58,7 +58,7 @@ class CQVFObject {
   CQVFObject* parent() const { return m_parent; }
   void registerKind(uint16_t kind, void* interfacePointer);
   uint16_t kind() const { return m_kind; }
-  void* interfacePointer() const { return m_interface; }
+  void* interface() const { return m_interface; }
   // The interface of the closest ancestor (never this object) of the kind, or null.
   void* findByKind(uint16_t kind) const;
   template <class T>
