@@ -23,7 +23,6 @@ extern QVRect g_borderRects[4];     // left, right, top, bottom, window coordina
 extern uint32_t g_borderColour;     // colour value 0x00BBGGRR
 extern uint16_t g_borderPlanes[2];  // plane ids drawn over the borders; 65535 = none
 extern uint8_t g_directPixels;      // the back buffer is a 16-bit bitmap with addressable pixels
-extern int16_t g_previousWindowHeight;
 
 extern QVPlane g_screenPlane;  // the back buffer
 extern QVPlane g_windowPlane;  // stands for the window: its size only; the window is g_instance's

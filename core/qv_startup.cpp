@@ -9,6 +9,7 @@
 #include "core/qv_database.h"
 #include "core/qv_prefs.h"
 #include "core/qv_resource.h"
+#include "core/qv_screen.h"
 #include "core/qv_sound.h"
 #include "core/qv_system.h"
 #include "core/qv_window.h"
@@ -123,7 +124,8 @@ QVStatus QVStartApplication(int level) {
     case 2:
       return QVRegisterResourceSources(g_startupConfig.creatorCode);
     case 3:
-      // [graphics] st = QVStartGraphics(); if (st < 0) return st;
+      st = QVStartGraphics();
+      if (st < 0) return st;
       st = QVStartSound();
       if (st < 0) return st;
       return QVSTATUS_OK;
@@ -157,7 +159,7 @@ QVStatus QVStopApplication() {
   // Each step below does nothing when its part was never started.
   // [fonts] QVDeleteAllFonts();
   _UnloadSampleResources();
-  // [graphics] QVStopGraphics();
+  QVStopGraphics();
   if (QVPreferencesOpen()) QVSaveCorePrefs();
   QVClosePreferences();
   return QVSTATUS_OK;

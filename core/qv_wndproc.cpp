@@ -12,6 +12,7 @@
 #include "core/qv_startup.h"
 #include "core/qv_system.h"
 #include "core/qv_text.h"
+#include "core/qv_screen.h"
 #include "core/qv_window.h"
 #include "core/qv_window_internal.h"
 #include "platform/qv_win.h"
@@ -70,28 +71,11 @@ void QVSetFramesBeforeClose(long frames) {
 }
 long QVFramesRun() { return s_framesRun; }
 
-void QVWindowLayoutScreen() {
-  // [graphics] QVLayoutScreen(0);
-}
+void QVWindowLayoutScreen() { QVLayoutScreen(0); }
 
-void QVWindowDrawBorders(HDC dc) {
-  // [graphics] QVDrawBorders(); (the presentation fills the margins with the border colour)
-  // Until the presentation exists: the design area 1:1 and centred, the margins black.
-  HWND w = g_instance.mainWindow;
-  if (!w) return;
-  RECT c{};
-  GetClientRect(w, &c);
-  HDC d = dc ? dc : GetDC(w);
-  if (!d) return;
-  const LONG cw = c.right - c.left, ch = c.bottom - c.top;
-  const LONG x0 = cw > kDesignW ? (cw - kDesignW) / 2 : 0, y0 = ch > kDesignH ? (ch - kDesignH) / 2 : 0;
-  const LONG x1 = cw > kDesignW ? x0 + kDesignW : cw, y1 = ch > kDesignH ? y0 + kDesignH : ch;
-  HBRUSH black = HBRUSH(GetStockObject(BLACK_BRUSH));
-  const RECT parts[4] = {{0, 0, cw, y0}, {0, y1, cw, ch}, {0, y0, x0, y1}, {x1, y0, cw, y1}};
-  for (const RECT& r : parts)
-    if (r.right > r.left && r.bottom > r.top) FillRect(d, &r, black);
-  if (!dc) ReleaseDC(w, d);
-}
+// The presentation fills the margins with the border colour (into the paint DC while a paint
+// message is handled, which QVPaint hands it).
+void QVWindowDrawBorders(HDC) { QVDrawBorders(); }
 
 void QVConvertPen(LPARAM lParam, int16_t* x, int16_t* y) {
   // Each half is a signed 16-bit number: a drag off the top or left edge gives negative
@@ -152,9 +136,11 @@ uint8_t QVPaint(HWND window) {
   }
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(window, &ps);
-  s_paintDC = dc;  // [graphics] the presentation takes the paint DC here
+  s_paintDC = dc;
+  QVSetPaintDC(dc);
   QVRedraw();
   s_paintDC = nullptr;
+  QVSetPaintDC(nullptr);
   EndPaint(window, &ps);
   return 1;
 }
@@ -212,8 +198,10 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SIZE:
       if (GetForegroundWindow() == g_instance.mainWindow) {
-        // [graphics] when (LOWORD(lParam), HIWORD(lParam)) differs from g_windowSize: QVLayoutScreen(0);
-        // QVDrawBorders();
+        if (int16_t(LOWORD(lParam)) != g_windowSize.w || int16_t(HIWORD(lParam)) != g_windowSize.h) {
+          QVLayoutScreen(0);
+          QVDrawBorders();
+        }
         const uint32_t o = QVGetOrientation();
         if (o == 2 || o == 4) QVSetLandscapeOrientation(o);
       }
@@ -264,8 +252,11 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SIPINFO si{};
         si.cbSize = 48;
         if (SHSipInfo(SPI_GETSIPINFO, 0, &si, 0)) {
-          // [graphics] drop the presentation's cached scaled bitmap; when si.rcVisibleDesktop.bottom
-          // differs from the graphics area's height: QVLayoutScreen(0); QVDrawBorders();
+          // The scaled plane is remade by the layout itself, so nothing is dropped here.
+          if (si.rcVisibleDesktop.bottom != g_graphicsRect.h) {
+            QVLayoutScreen(0);
+            QVDrawBorders();
+          }
         }
         QVRedraw();
       }

@@ -68,7 +68,7 @@ uint8_t CQVFApplication::isScreenSuspended() const { return QVIsScreenSuspended(
 QVStatus CQVFApplication::addTypeFactory(const char* typeName, QVFFactoryFunc factory) {
   auto* node = new (std::nothrow) QVFFactoryNode{};
   if (!node) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
-  for (int i = 0; i < QVF_TYPE_NAME_SIZE - 1 && typeName && typeName[i]; ++i) node->typeName[i] = typeName[i];
+  for (int i = 0; i < CQVFObject::kNameSize - 1 && typeName && typeName[i]; ++i) node->typeName[i] = typeName[i];
   node->factory = factory;
   if (m_factoryEnd)
     m_factoryEnd->next = node;
@@ -80,10 +80,10 @@ QVStatus CQVFApplication::addTypeFactory(const char* typeName, QVFFactoryFunc fa
 }
 
 QVFFactoryFunc CQVFApplication::findTypeFactory(const char* typeName) const {
-  char name[QVF_TYPE_NAME_SIZE] = {};
-  for (int i = 0; i < QVF_TYPE_NAME_SIZE - 1 && typeName && typeName[i]; ++i) name[i] = typeName[i];
+  char name[CQVFObject::kNameSize] = {};
+  for (int i = 0; i < CQVFObject::kNameSize - 1 && typeName && typeName[i]; ++i) name[i] = typeName[i];
   for (const QVFFactoryNode* n = m_factoryFirst; n; n = n->next)
-    if (std::memcmp(n->typeName, name, QVF_TYPE_NAME_SIZE) == 0) return n->factory;
+    if (std::memcmp(n->typeName, name, CQVFObject::kNameSize) == 0) return n->factory;
   return nullptr;
 }
 

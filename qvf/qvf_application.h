@@ -18,7 +18,7 @@ class CQVFControlEvent;
 typedef CQVFObject* (*QVFFactoryFunc)();
 
 struct QVFFactoryNode {
-  char typeName[QVF_TYPE_NAME_SIZE];
+  char typeName[CQVFObject::kNameSize];
   QVFFactoryFunc factory;
   QVFFactoryNode* next;
 };
@@ -48,7 +48,7 @@ class CQVFApplication : public CQVFObject {
   virtual QVStatus setActive(uint8_t on);
   // Control and menu events that no form handled; 2 not handled.
   virtual QVStatus controlFallback(const CQVFControlEvent* event);
-  virtual void reportError(const char* sourcePath, int line, QVStatus status);
+  void reportError(const char* sourcePath, int line, QVStatus status) override;
 
   void setFrameTiming(int16_t interval, uint16_t hint);
   // One frame before drawing: 1 goes on, negative (QVSTATUS_QUIT) ends the frame undrawn.

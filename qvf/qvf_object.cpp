@@ -1,21 +1,24 @@
-// CQVFObject: kind look-up up the parent chain, type names and the error-report idiom.
+// Object base: parent chain, kinds, type names and the error report (see qvf_object.h).
 #include "qvf/qvf_object.h"
 
 #include <cstring>
 
-#include "qvf/qvf_application.h"
-
-QVStatus QVReturnZero() { return 0; }
+QVStatus QVReturnZero() { return QVSTATUS_OK; }
 void QVEmptyVirtual() {}
+
+CQVFObject::CQVFObject() = default;
+CQVFObject::CQVFObject(CQVFObject* parent) : m_parent(parent) {}
+CQVFObject::~CQVFObject() = default;
 
 QVStatus CQVFObject::serialise(QVStream*) { return QVReturnZero(); }
 uint32_t CQVFObject::serialisedSize(uint16_t) { return 0; }
 QVStatus CQVFObject::reserved1() { return QVReturnZero(); }
 QVStatus CQVFObject::reserved2() { return QVReturnZero(); }
+void CQVFObject::reportError(const char*, int, QVStatus) { QVEmptyVirtual(); }
 
-void CQVFObject::registerKind(uint16_t kind, void* interface) {
+void CQVFObject::registerKind(uint16_t kind, void* interfacePointer) {
   m_kind = kind;
-  m_interface = interface;
+  m_interface = interfacePointer;
 }
 
 void* CQVFObject::findByKind(uint16_t kind) const {
@@ -24,16 +27,21 @@ void* CQVFObject::findByKind(uint16_t kind) const {
   return nullptr;
 }
 
-void CQVFObject::setName(const char* text) {
+void CQVFObject::setName(const char* name) {
   std::memset(m_name, 0, sizeof m_name);
-  if (!text) return;
-  for (int i = 0; i < QVF_TYPE_NAME_SIZE - 1 && text[i]; ++i) m_name[i] = text[i];
+  if (!name) return;
+  for (int i = 0; i < kNameSize - 1 && name[i]; ++i) m_name[i] = name[i];
 }
 
-QVStatus CQVFObject::report(const char* sourcePath, int line, QVStatus status) const {
-  auto* app = static_cast<CQVFApplication*>(findByKind(QVFKIND_APPLICATION));
-  if (!app && m_kind == QVFKIND_APPLICATION)
-    app = static_cast<CQVFApplication*>(const_cast<CQVFObject*>(this));
-  if (app) app->reportError(sourcePath, line, status);
+QVStatus CQVFObject::report(const char* source, int line, QVStatus status) const {
+  // The application is the one object of kind 1; it reports for itself too.
+  const CQVFObject* app = nullptr;
+  for (const CQVFObject* o = m_parent; o; o = o->m_parent)
+    if (o->m_kind == QVFKIND_APPLICATION) {
+      app = o;
+      break;
+    }
+  if (!app && m_kind == QVFKIND_APPLICATION) app = this;
+  if (app) const_cast<CQVFObject*>(app)->reportError(source, line, status);
   return status;
 }

@@ -1,6 +1,6 @@
-// CQVFObject: the root of the framework's and the game's classes. It links an object to its
-// parent, registers a kind under which descendants find it, holds a short type name for
-// re-creating saved objects, and carries the serialise operations.
+// The root of the framework's and the game's classes: a parent link, a kind under which an
+// object can be found by its descendants, a short type name for re-creating saved objects,
+// the serialise operations, and the error-report idiom.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,7 @@
 
 struct QVStream;
 
-// Kinds under which objects register themselves (or an interface they hand out).
 enum QVFObjectKind : uint16_t {
-  QVFKIND_NONE = 0xFFFF,
   QVFKIND_APPLICATION = 1,
   QVFKIND_GRAPHICS = 2,
   QVFKIND_METRICS = 3,
@@ -29,59 +27,59 @@ enum QVFObjectKind : uint16_t {
   QVFKIND_CONTROLS = 15,
   QVFKIND_HIGHSCORES = 16,
   QVFKIND_GADGETHANDLER = 19,
-  QVFKIND_AVATAR = 0x1001,
-  QVFKIND_FIREWORKS = 0x1002,
-  QVFKIND_FIREWORK = 0x1003,
-  QVFKIND_SPARKS = 0x1004,
+  QVFKIND_NONE = 0xFFFF,
 };
 
-// Type names are 8-bit, at most 9 characters, always terminated.
-constexpr int QVF_TYPE_NAME_SIZE = 10;
-
-// The shared bodies of operations that have nothing to do.
+// The shared bodies of slots that have nothing to do.
 QVStatus QVReturnZero();
 void QVEmptyVirtual();
 
 class CQVFObject {
  public:
-  CQVFObject() = default;
-  explicit CQVFObject(CQVFObject* parent) : m_parent(parent) {}
-  virtual ~CQVFObject() = default;
+  static constexpr int kNameSize = 10;  // 9 characters and the terminator
+
+  CQVFObject();
+  explicit CQVFObject(CQVFObject* parent);
+  virtual ~CQVFObject();
   CQVFObject(const CQVFObject&) = delete;
   CQVFObject& operator=(const CQVFObject&) = delete;
 
-  // Reads or writes the object's state through the stream; the default has none.
+  // Reads or writes the object's state through the stream; the default has no state.
   virtual QVStatus serialise(QVStream* stream);
-  // Bytes the state takes in a stream of this version.
+  // Bytes of the serialised state at a stream version; default 0.
   virtual uint32_t serialisedSize(uint16_t version);
   virtual QVStatus reserved1();
   virtual QVStatus reserved2();
+  // The application's error report; only the application's version is ever reached, and it
+  // does nothing in this program.
+  virtual void reportError(const char* source, int line, QVStatus status);
 
   void setParent(CQVFObject* parent) { m_parent = parent; }
   CQVFObject* parent() const { return m_parent; }
-  void registerKind(uint16_t kind, void* interface);
+  void registerKind(uint16_t kind, void* interfacePointer);
   uint16_t kind() const { return m_kind; }
   void* interface() const { return m_interface; }
-
-  // The registered interface of the nearest ancestor (never this object) of the kind; null
-  // when the chain ends without one.
+  // The interface of the closest ancestor (never this object) of the kind, or null.
   void* findByKind(uint16_t kind) const;
+  template <class T>
+  T* findByKind(uint16_t kind) const {
+    return static_cast<T*>(findByKind(kind));
+  }
   void* parentInterface() const { return m_parent ? m_parent->m_interface : nullptr; }
-
-  // Copies at most 9 characters and zero-fills the rest of the name.
-  void setName(const char* text);
+  // Copies at most 9 characters and zero-fills the rest of the 10-byte name.
+  void setName(const char* name);
   const char* name() const { return m_name; }
 
-  // Hands a failing status to the application's error report (source path such as
-  // ".\qvf_controls", line of the failing call) and answers the status unchanged.
-  QVStatus report(const char* sourcePath, int line, QVStatus status) const;
+  // The report idiom: hands a failing status to the application (found by kind, or this
+  // object when it is the application) with the source file and line; answers the status.
+  QVStatus report(const char* source, int line, QVStatus status) const;
 
  private:
   uint16_t m_kind = QVFKIND_NONE;
-  CQVFObject* m_parent = nullptr;  // borrowed
+  CQVFObject* m_parent = nullptr;
   void* m_interface = nullptr;
-  char m_name[QVF_TYPE_NAME_SIZE] = {};
+  char m_name[kNameSize] = {};
 };
 
-// Reports a failing status from inside a CQVFObject member with the file's path and the line.
-#define QVF_REPORT(path, status) report(path, __LINE__, (status))
+// Reports a negative status with this file and line and answers it: return QVF_REPORT(st);
+#define QVF_REPORT(source, status) report((source), __LINE__, (status))

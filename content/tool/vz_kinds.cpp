@@ -109,7 +109,14 @@ bool VZBuildFromManifest(const std::string& manifestPath, const std::string& out
       return false;
     }
   }
-  return VZValidateImage(*image, err);
+  if (!VZValidateImage(*image, err)) return false;
+  for (VZValidateFn fn : VZKinds().validators()) {
+    if (!fn(*image, err)) {
+      *err = manifestPath + ": " + *err;
+      return false;
+    }
+  }
+  return true;
 }
 
 bool VZDumpImage(const QVPdbImage& image, std::ostream& out, std::string* err) {

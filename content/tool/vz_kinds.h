@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/qv_database_format.h"
 
@@ -21,11 +22,15 @@ typedef bool (*VZEncodeFn)(const nlohmann::json& item, const VZBuildContext& ctx
                            std::string* err);
 // Prints an entry's decoded contents (indented lines); false with a message when damaged.
 typedef bool (*VZDumpFn)(const QVPdbImageEntry& entry, std::ostream& out, std::string* err);
+// Checks a whole built database (cross-references between entries); false with a message.
+typedef bool (*VZValidateFn)(const QVPdbImage& image, std::string* err);
 
 class VZKindRegistry {
  public:
   void addEncoder(const std::string& kind, VZEncodeFn fn) { m_encoders[kind] = fn; }
   void addDecoder(uint32_t type, VZDumpFn fn) { m_decoders[type] = fn; }
+  void addValidator(VZValidateFn fn) { m_validators.push_back(fn); }
+  const std::vector<VZValidateFn>& validators() const { return m_validators; }
   VZEncodeFn encoder(const std::string& kind) const;
   VZDumpFn decoder(uint32_t type) const;
   const std::map<std::string, VZEncodeFn>& encoders() const { return m_encoders; }
@@ -33,6 +38,7 @@ class VZKindRegistry {
  private:
   std::map<std::string, VZEncodeFn> m_encoders;
   std::map<uint32_t, VZDumpFn> m_decoders;
+  std::vector<VZValidateFn> m_validators;
 };
 
 // Every kind of every module in vz_kind_list.h.

@@ -170,6 +170,52 @@ bool EncodeRaw(const json& item, const VZBuildContext&, QVPdbImage* image, std::
   return VZAddResource(image, type, uint16_t(id), std::move(data), err);
 }
 
+// Every block that a string-table header names must be in the database.
+bool ValidateStringTables(const QVPdbImage& image, std::string* err) {
+  auto has = [&](uint32_t type, uint16_t id) {
+    for (const auto& e : image.entries)
+      if (e.type == type && e.id == id) return true;
+    return false;
+  };
+  for (const auto& e : image.entries) {
+    if (e.type != QV_FOURCC('a', 'S', 'T', 'H') || e.id != 0) continue;
+    if (e.data.size() < 5) {
+      *err = "'aSTH' 0 is shorter than its head";
+      return false;
+    }
+    const uint16_t blocks = uint16_t(e.data[0] << 8 | e.data[1]);
+    const uint16_t tables = uint16_t(e.data[3] << 8 | e.data[4]);
+    if (5 + size_t(tables) * 5 > e.data.size()) {
+      *err = "'aSTH' 0 is shorter than its tables";
+      return false;
+    }
+    for (uint16_t t = 0; t < tables; ++t) {
+      const uint8_t* p = e.data.data() + 5 + 5 * t;
+      const uint16_t first = uint16_t(p[3] << 8 | p[4]);
+      for (uint16_t b = 0; b < blocks; ++b) {
+        if (!has(QV_FOURCC('a', 'S', 'T', 'B'), uint16_t(first + b))) {
+          *err = "'aSTH' names block " + std::to_string(first + b) + ", which is missing";
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// A resource database's 'tSTR' would answer before the executable's own string table (the
+// number list, the registry key, the alerts): the game's databases carry none.
+bool ValidateNoExecutableStrings(const QVPdbImage& image, std::string* err) {
+  if (!image.resource || image.header.type != QV_FOURCC('Q', 'R', 'E', 'S')) return true;
+  for (const auto& e : image.entries) {
+    if (e.type == QV_FOURCC('t', 'S', 'T', 'R')) {
+      *err = "'tSTR' " + std::to_string(e.id) + " in a 'QRES' database would hide the executable's string";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void VZRegisterTextKinds(VZKindRegistry& r) {
@@ -184,4 +230,6 @@ void VZRegisterTextKinds(VZKindRegistry& r) {
   r.addDecoder(QV_FOURCC('a', 'S', 'T', 'B'), VZDumpASTB);
   r.addDecoder(QV_FOURCC('a', 'R', 'I', 'L'), VZDumpARIL);
   r.addDecoder(QV_FOURCC('a', 'G', 'M', 'L'), VZDumpAGML);
+  r.addValidator(ValidateStringTables);
+  r.addValidator(ValidateNoExecutableStrings);
 }

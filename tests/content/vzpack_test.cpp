@@ -129,11 +129,27 @@ TEST(VzpackManifest, BuildsADatabaseTheRuntimeReads) {
   EXPECT_EQ(db.getResource(QV_CODE("XTRA"), 9)[2], 0xFF);
   m->reset();
 
-  ASSERT_TRUE(vztest::WriteFile(dirs.root() + "/bad.json", R"({"name": "X", "type": "QRES", "creator": "xMqJ",
-    "resources": [{"kind": "strings", "strings": {"1": "a"}}, {"kind": "string", "id": 1, "text": "b"}]})"));
-  EXPECT_EQ(RunTool("build " + dirs.root() + "/bad.json " + dirs.root() + "/bad.pdb", &log), 1);
-  EXPECT_NE(log.find("aSTR 1"), std::string::npos) << log;
-  EXPECT_FALSE(QVFileExists(dirs.root() + "/bad.pdb")) << "nothing written on an error";
+  struct Bad {
+    const char* what;
+    const char* resources;
+    const char* message;
+  } bad[] = {
+      {"a resource twice", R"([{"kind": "strings", "strings": {"1": "a"}}, {"kind": "string", "id": 1, "text": "b"}])",
+       "aSTR 1"},
+      {"a header naming a missing block", R"([{"kind": "raw", "type": "aSTH", "id": 0, "hex": "0001 00 0001 0409 00 0005"}])",
+       "block 5"},
+      {"an unknown kind", R"([{"kind": "sprites?"}])", "unknown kind"},
+      {"a 'tSTR' in a 'QRES' database", R"([{"kind": "raw", "type": "tSTR", "id": 800, "hex": "0036"}])", "tSTR"},
+      {"a text outside Windows-1252", R"([{"kind": "string", "id": 2, "text": "\u2603"}])", "U+2603"},
+      {"a mode out of range", R"([{"kind": "modes", "modes": [0]}])", "graphics modes"},
+  };
+  for (const auto& b : bad) {
+    ASSERT_TRUE(vztest::WriteFile(dirs.root() + "/bad.json", std::string(R"({"name": "X", "type": "QRES",
+      "creator": "xMqJ", "resources": )") + b.resources + "}"));
+    EXPECT_EQ(RunTool("build " + dirs.root() + "/bad.json " + dirs.root() + "/bad.pdb", &log), 1) << b.what;
+    EXPECT_NE(log.find(b.message), std::string::npos) << b.what << ": " << log;
+    EXPECT_FALSE(QVFileExists(dirs.root() + "/bad.pdb")) << b.what << ": nothing written on an error";
+  }
 }
 
 TEST(VzpackDump, PrintsEntriesAndFailsOnDamage) {

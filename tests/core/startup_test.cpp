@@ -164,6 +164,20 @@ TEST_F(Startup, ShutDownRunsOnceAndIsSafeWithNothingStarted) {
   EXPECT_TRUE(QVIsStopped());
 }
 
+TEST_F(Startup, ApplicationThatKeepsTheDefaultCreatorCodeRunsUnderIt) {
+  callbacks.AppGetInfo = [](QVStartupConfig* c) -> QVStatus {
+    c->classNameStringId = 1;
+    c->titleStringId = 2;
+    return 0;
+  };
+  QVSetAppCallbacks(&callbacks);
+  app.closeAfterTicks = 1;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(QVGetCreatorCode(), QV_FOURCC('x', 'M', 'k', 'R'));
+  std::unique_ptr<CQVResourceDatabase> db(QVNewResourceDatabase());
+  EXPECT_EQ(db->open(u"Test Game-Settings", QV_FOURCC('x', 'M', 'k', 'R'), QVPREFS_TYPE, 0, 0), 0);
+}
+
 TEST_F(Startup, LevelsOutsideTheTableDoNothing) {
   for (int level : {-1, 0, 6, 7, 8, 10, 99}) {
     EXPECT_EQ(QVStartApplication(level), 0) << level;

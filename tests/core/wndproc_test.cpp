@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/qv_prefs.h"
+#include "core/qv_screen.h"
 #include "core/qv_system.h"
 #include "tests/core/fake_app.h"
 
@@ -89,6 +90,8 @@ TEST_F(Window, PenPositionsConvertThroughOriginAndScaleKeepingTheSign) {
 
 TEST_F(Window, MouseMessagesBecomePenEventsByButtonsHeld) {
   start();
+  // A design area of the window's size, so window and design coordinates coincide.
+  ASSERT_EQ(QVSetScreenMode(16, 240, 320), QVSTATUS_OK);
   send(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
   send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2, 2));
   send(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(3, 3));
@@ -237,19 +240,27 @@ TEST_F(Window, FullScreenHidesAndShowsTheShellInOneCallEach) {
 
 TEST_F(Window, MenuBarCallbackRunsOnlyForAMenuBarThatWasMade) {
   static int calls = 0;
-  callbacks.AppGetInfo = [](QVStartupConfig* c) -> QVStatus {
-    c->classNameStringId = 1;
-    c->titleStringId = 2;
-    c->menuBarId = 7800;
-    c->menuBarCallback = [](HWND) -> QVStatus { return QVStatus(++calls); };
-    return 0;
-  };
-  QVSetAppCallbacks(&callbacks);
-  qvapp::GetInfo(&g_startupConfig);
-  start();
-  EXPECT_EQ(QVHeadlessCallCount("SHCreateMenuBar"), 1u);
-  EXPECT_EQ(calls, 0) << "a desktop has no soft keys, so no menu bar exists";
-  EXPECT_EQ(g_instance.menuBar, nullptr);
+  static int16_t menuBarId = 0;
+  for (int16_t id : {int16_t(0), int16_t(7800)}) {
+    QVHeadlessReset();
+    QVCoreReset();
+    SetUp();
+    calls = 0;
+    menuBarId = id;
+    callbacks.AppGetInfo = [](QVStartupConfig* c) -> QVStatus {
+      c->classNameStringId = 1;
+      c->titleStringId = 2;
+      c->menuBarId = menuBarId;
+      c->menuBarCallback = [](HWND) -> QVStatus { return QVStatus(++calls); };
+      return 0;
+    };
+    QVSetAppCallbacks(&callbacks);
+    qvapp::GetInfo(&g_startupConfig);
+    start();
+    EXPECT_EQ(QVHeadlessCallCount("SHCreateMenuBar"), id > 0 ? 1u : 0u) << id;
+    EXPECT_EQ(calls, 0) << id << ": a desktop has no soft keys, so no menu bar exists";
+    EXPECT_EQ(g_instance.menuBar, nullptr) << id;
+  }
 }
 
 TEST_F(Window, OrientationChoiceRotatesOnlyWhenTheDisplayDoesNotSuit) {

@@ -1,0 +1,48 @@
+// Scream Tracker 3 modules: the song (header, samples and packed patterns read in place from
+// the file image) and its pattern player on the shared player machinery.
+#pragma once
+
+#include "audio/au_player.h"
+#include "audio/au_song.h"
+
+class AuScreamTrackerSong : public AuSong {
+ public:
+  AuSongPlayer* createPlayer() override;
+
+ protected:
+  QVStatus parse() override;
+};
+
+// One unpacked row entry. Volume is stored + 1 (0 = none); command 1 = A ... 26 = Z.
+struct AuPatternEntry {
+  uint8_t note = 0;
+  uint8_t instrument = 0;
+  uint8_t volume = 0;
+  uint8_t command = 0;
+  uint8_t info = 0;
+};
+
+class AuScreamTrackerPlayer : public AuSongPlayer {
+ public:
+  AuScreamTrackerPlayer();
+  ~AuScreamTrackerPlayer() override = default;
+
+  void resetToOrder(int32_t order) override;
+  const AuPatternEntry& entry(int channel) const { return m_entries[channel & 31]; }
+
+ protected:
+  void processRow() override;
+  void processTick() override;
+  void startPattern(int32_t number) override;
+
+ private:
+  void unpackRow();
+  void playNote(int32_t c);
+  void rowEffect(int32_t c);
+  void tickEffect(int32_t c);
+  bool channelOn(int32_t c) const;
+
+  AuPatternEntry m_entries[32];
+  const uint8_t* m_read = nullptr;  // into the current pattern's packed rows
+  const uint8_t* m_readEnd = nullptr;
+};
