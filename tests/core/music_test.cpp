@@ -13,6 +13,7 @@
 #include "core/qv_prefs.h"
 #include "core/qv_sound.h"
 #include "platform/qv_file.h"
+#include "platform/qv_headless.h"
 #include "tests/support/vz_test_dirs.h"
 #include "tests/support/vz_test_module.h"
 
@@ -21,6 +22,7 @@ namespace {
 class Music : public ::testing::Test {
  protected:
   void SetUp() override {
+    QVHeadlessReset();  // the pause of a restart passes on the virtual clock
     QVWaveOutSetMode(QVWAVEOUT_MANUAL);
     g_coreSavedPrefs = QVCoreSavedPrefs{};
     g_startupConfig.musicFolder[0] = 0;
