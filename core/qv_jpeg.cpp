@@ -27,6 +27,14 @@ void BuildHuffTable(const QVJpegHuffSpec& spec, QVJpegDecoder::HuffTable& t) {
     code <<= 1;
   }
   t.maxCode[17] = 0x7FFFFFFF;
+  for (int f = 0; f < 512; ++f) {
+    const int e = t.fast[f];
+    const int len = e >> 8, sym = e & 0xFF, size = sym & 15, run = sym >> 4;
+    if (!e || !size || len + size > 9) continue;
+    const int bits = (f >> (9 - len - size)) & ((1 << size) - 1);
+    const int value = bits < (1 << (size - 1)) ? bits - (1 << size) + 1 : bits;
+    t.fastAc[f] = int16_t(value * 256 + (run << 4) + len + size);
+  }
 }
 
 inline uint8_t Clamp255(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
@@ -62,7 +70,14 @@ void QVJpegDecoder::init() {
   uint16_t q[64];
   for (int t = 0; t < 2; ++t) {
     QVJpegScaleQuantTable(t ? g_jpegBaseChrominance : g_jpegBaseLuminance, m_quality, q);
-    for (int i = 0; i < 64; ++i) m_quant[t][i] = int32_t((int32_t(q[i]) * g_jpegAanScales[i] + 2048) >> 12);
+    int32_t largest = 1;
+    for (int i = 0; i < 64; ++i) {
+      m_quant[t][i] = int32_t((int32_t(q[i]) * g_jpegAanScales[i] + 2048) >> 12);
+      largest = m_quant[t][i] > largest ? m_quant[t][i] : largest;
+    }
+    // Both passes grow values at most 36-fold each; below this coefficient size (as an OR of
+    // magnitudes) every sum of the row pass fits 32 bits.
+    m_safeMagnitude[t] = uint32_t(1600000 / largest);
   }
   BuildHuffTable(g_jpegDcLuminance, m_dcY);
   BuildHuffTable(g_jpegAcLuminance, m_acY);
@@ -79,9 +94,15 @@ void QVJpegDecoder::init() {
     m_crG[i] = -fGr * x;
     m_cbG[i] = -fGb * x + half;
   }
+  for (int v = -256; v < 512; ++v) {
+    const int c = v < 0 ? 0 : v > 255 ? 255 : v;
+    m_rField[v + 256] = uint16_t((c & 0xF8) << 8);
+    m_gField[v + 256] = uint16_t((c & 0xFC) << 3);
+    m_bField[v + 256] = uint16_t(c >> 3);
+  }
 }
 
-void QVJpegDecoder::fill() {
+__attribute__((always_inline)) inline void QVJpegDecoder::fill() {
   while (m_bits <= 56) {
     if (m_left) {
       m_buf |= uint64_t(*m_ptr++) << (56 - m_bits);
@@ -93,7 +114,7 @@ void QVJpegDecoder::fill() {
   }
 }
 
-int QVJpegDecoder::decodeSymbol(const HuffTable& t) {
+__attribute__((always_inline)) inline int QVJpegDecoder::decodeSymbol(const HuffTable& t) {
   if (m_bits < 16) fill();
   const uint16_t f = t.fast[m_buf >> 55];
   if (f) {
@@ -122,7 +143,7 @@ int QVJpegDecoder::decodeSymbol(const HuffTable& t) {
   return t.values[(code + t.valOffset[len]) & 0xFF];
 }
 
-int QVJpegDecoder::receiveExtend(int s) {
+__attribute__((always_inline)) inline int QVJpegDecoder::receiveExtend(int s) {
   if (!s) return 0;
   if (m_bits < s) fill();
   const int v = int(m_buf >> (64 - s));
@@ -133,7 +154,7 @@ int QVJpegDecoder::receiveExtend(int s) {
 }
 
 void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred,
-                                int& lastK) {
+                                int& lastK, uint32_t& magnitude) {
   std::memset(coef, 0, 64 * sizeof(int16_t));
   const int s = decodeSymbol(dc);
   int v = pred + receiveExtend(s & 15);
@@ -142,7 +163,25 @@ void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTa
   pred = v;
   coef[0] = int16_t(v);
   lastK = 0;
+  uint32_t mag = uint32_t(v < 0 ? -v : v);
   for (int k = 1; k < 64;) {
+    if (m_bits < 16) fill();
+    if (const int fa = ac.fastAc[m_buf >> 55]) {  // code and value in one look-up
+      const int len = fa & 15;
+      m_buf <<= len;
+      m_bits -= len;
+      m_usedBits += uint64_t(len);
+      k += (fa >> 4) & 15;
+      if (k > 63) {
+        m_damaged = true;
+        break;
+      }
+      coef[g_jpegNaturalOrder[k]] = int16_t(fa >> 8);
+      mag |= uint32_t(fa < 0 ? -(fa >> 8) : fa >> 8);
+      lastK = k;
+      ++k;
+      continue;
+    }
     const int rs = decodeSymbol(ac);
     const int r = rs >> 4, sz = rs & 15;
     if (sz) {
@@ -153,6 +192,7 @@ void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTa
         break;
       }
       coef[g_jpegNaturalOrder[k]] = int16_t(val);
+      mag |= uint32_t(val < 0 ? -val : val);
       lastK = k;
       ++k;
     } else {
@@ -164,9 +204,10 @@ void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTa
       }
     }
   }
+  magnitude = mag;
 }
 
-void QVJpegDecoder::idct(const int16_t* in, int lastK, const int32_t* q, uint8_t* out, int outStride) {
+void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t* q, uint8_t* out, int outStride) {
   if (lastK == 0) {  // only the DC term: a flat block
     const uint8_t v = Clamp255(((int32_t(in[0]) * q[0]) >> 5) + 128);
     for (int y = 0; y < 8; ++y) std::memset(out + y * outStride, v, 8);
@@ -208,6 +249,37 @@ void QVJpegDecoder::idct(const int16_t* in, int lastK, const int32_t* q, uint8_t
     wp[32] = t3 + t4;
     wp[24] = t3 - t4;
   }
+  if (wide) {
+    // A block with large coefficients runs its row pass in 64 bits so the sums cannot overflow.
+    for (int r = 0; r < 8; ++r) {
+      const int32_t* wp = ws + r * 8;
+      uint8_t* op = out + r * outStride;
+      if (!(wp[1] | wp[2] | wp[3] | wp[4] | wp[5] | wp[6] | wp[7])) {
+        std::memset(op, Clamp255((wp[0] >> 5) + 128), 8);
+        continue;
+      }
+      const int64_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6], w7 = wp[7];
+      int64_t t10 = w0 + w4, t11 = w0 - w4, t13 = w2 + w6;
+      int64_t t12 = Mul(w2 - w6, kFix1_414) - t13;
+      int64_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
+      int64_t z13 = w5 + w3, z10 = w5 - w3, z11 = w1 + w7, z12 = w1 - w7;
+      int64_t t7 = z11 + z13;
+      t11 = Mul(z11 - z13, kFix1_414);
+      int64_t z5 = Mul(z10 + z12, kFix1_847);
+      t10 = Mul(z12, kFix1_082) - z5;
+      t12 = Mul(z10, -kFix2_613) + z5;
+      int64_t t6 = t12 - t7, t5 = t11 - t6, t4 = t10 + t5;
+      op[0] = Clamp255(((t0 + t7) >> 5) + 128);
+      op[7] = Clamp255(((t0 - t7) >> 5) + 128);
+      op[1] = Clamp255(((t1 + t6) >> 5) + 128);
+      op[6] = Clamp255(((t1 - t6) >> 5) + 128);
+      op[2] = Clamp255(((t2 + t5) >> 5) + 128);
+      op[5] = Clamp255(((t2 - t5) >> 5) + 128);
+      op[4] = Clamp255(((t3 + t4) >> 5) + 128);
+      op[3] = Clamp255(((t3 - t4) >> 5) + 128);
+    }
+    return;
+  }
   for (int r = 0; r < 8; ++r) {
     const int32_t* wp = ws + r * 8;
     uint8_t* op = out + r * outStride;
@@ -215,18 +287,17 @@ void QVJpegDecoder::idct(const int16_t* in, int lastK, const int32_t* q, uint8_t
       std::memset(op, Clamp255((wp[0] >> 5) + 128), 8);
       continue;
     }
-    // The row pass runs in 64 bits: a damaged block's sums would not fit 32.
-    const int64_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6], w7 = wp[7];
-    int64_t t10 = w0 + w4, t11 = w0 - w4, t13 = w2 + w6;
-    int64_t t12 = Mul(w2 - w6, kFix1_414) - t13;
-    int64_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
-    int64_t z13 = w5 + w3, z10 = w5 - w3, z11 = w1 + w7, z12 = w1 - w7;
-    int64_t t7 = z11 + z13;
+    const int32_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6], w7 = wp[7];
+    int32_t t10 = w0 + w4, t11 = w0 - w4, t13 = w2 + w6;
+    int32_t t12 = Mul(w2 - w6, kFix1_414) - t13;
+    int32_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
+    int32_t z13 = w5 + w3, z10 = w5 - w3, z11 = w1 + w7, z12 = w1 - w7;
+    int32_t t7 = z11 + z13;
     t11 = Mul(z11 - z13, kFix1_414);
-    int64_t z5 = Mul(z10 + z12, kFix1_847);
+    int32_t z5 = Mul(z10 + z12, kFix1_847);
     t10 = Mul(z12, kFix1_082) - z5;
     t12 = Mul(z10, -kFix2_613) + z5;
-    int64_t t6 = t12 - t7, t5 = t11 - t6, t4 = t10 + t5;
+    int32_t t6 = t12 - t7, t5 = t11 - t6, t4 = t10 + t5;
     op[0] = Clamp255(((t0 + t7) >> 5) + 128);
     op[7] = Clamp255(((t0 - t7) >> 5) + 128);
     op[1] = Clamp255(((t1 + t6) >> 5) + 128);
@@ -240,6 +311,28 @@ void QVJpegDecoder::idct(const int16_t* in, int lastK, const int32_t* q, uint8_t
 
 void QVJpegDecoder::convertMcu(uint16_t* out, int stride, int w, int h) {
   // Each chroma sample serves a 2 x 2 square of luminance samples.
+  const uint16_t* rf = m_rField + 256;
+  const uint16_t* gf = m_gField + 256;
+  const uint16_t* bf = m_bField + 256;
+  if (w == 16 && h == 16) {
+    for (int cy = 0; cy < 8; ++cy) {
+      const uint8_t* y0 = m_y + cy * 32;
+      uint16_t* o0 = out + size_t(cy * 2) * size_t(stride);
+      uint16_t* o1 = o0 + stride;
+      for (int cx = 0; cx < 8; ++cx) {
+        const int cb = m_cb[cy * 8 + cx], cr = m_cr[cy * 8 + cx];
+        const int dr = m_crR[cr], db = m_cbB[cb], dg = (m_cbG[cb] + m_crG[cr]) >> 16;
+        const uint8_t* yp = y0 + cx * 2;
+        uint16_t* a = o0 + cx * 2;
+        uint16_t* b = o1 + cx * 2;
+        a[0] = uint16_t(rf[yp[0] + dr] | gf[yp[0] + dg] | bf[yp[0] + db]);
+        a[1] = uint16_t(rf[yp[1] + dr] | gf[yp[1] + dg] | bf[yp[1] + db]);
+        b[0] = uint16_t(rf[yp[16] + dr] | gf[yp[16] + dg] | bf[yp[16] + db]);
+        b[1] = uint16_t(rf[yp[17] + dr] | gf[yp[17] + dg] | bf[yp[17] + db]);
+      }
+    }
+    return;
+  }
   for (int cy = 0; cy < (h + 1) / 2; ++cy) {
     for (int cx = 0; cx < (w + 1) / 2; ++cx) {
       const int cb = m_cb[cy * 8 + cx], cr = m_cr[cy * 8 + cx];
@@ -251,8 +344,7 @@ void QVJpegDecoder::convertMcu(uint16_t* out, int stride, int w, int h) {
           const int x = cx * 2 + sx;
           if (x >= w) break;
           const int l = m_y[y * 16 + x];
-          const int r = Clamp255(l + dr), g = Clamp255(l + dg), b = Clamp255(l + db);
-          out[y * stride + x] = uint16_t((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
+          out[y * stride + x] = uint16_t(rf[l + dr] | gf[l + dg] | bf[l + db]);
         }
       }
     }
@@ -276,16 +368,17 @@ int QVJpegDecoder::decode(const uint8_t* entropyData, uint16_t* output, int outW
   const int rowsNeeded = h > 0 ? (h + 15) / 16 : 0;
   int16_t coef[64];
   int lastK;
+  uint32_t mag;
   for (int my = 0; my < mcusY && my < rowsNeeded; ++my) {
     for (int mx = 0; mx < mcusX; ++mx) {
       for (int b = 0; b < 4; ++b) {
-        decodeBlock(coef, m_dcY, m_acY, m_pred[0], lastK);
-        idct(coef, lastK, m_quant[0], m_y + (b >> 1) * 128 + (b & 1) * 8, 16);
+        decodeBlock(coef, m_dcY, m_acY, m_pred[0], lastK, mag);
+        idct(coef, lastK, mag > m_safeMagnitude[0], m_quant[0], m_y + (b >> 1) * 128 + (b & 1) * 8, 16);
       }
-      decodeBlock(coef, m_dcC, m_acC, m_pred[1], lastK);
-      idct(coef, lastK, m_quant[1], m_cb, 8);
-      decodeBlock(coef, m_dcC, m_acC, m_pred[2], lastK);
-      idct(coef, lastK, m_quant[1], m_cr, 8);
+      decodeBlock(coef, m_dcC, m_acC, m_pred[1], lastK, mag);
+      idct(coef, lastK, mag > m_safeMagnitude[1], m_quant[1], m_cb, 8);
+      decodeBlock(coef, m_dcC, m_acC, m_pred[2], lastK, mag);
+      idct(coef, lastK, mag > m_safeMagnitude[1], m_quant[1], m_cr, 8);
       const int x0 = mx * 16, y0 = my * 16;
       if (x0 >= w) continue;
       const int bw = w - x0 < 16 ? w - x0 : 16, bh = h - y0 < 16 ? h - y0 : 16;

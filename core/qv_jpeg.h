@@ -35,6 +35,8 @@ class QVJpegDecoder {
   // Derived Huffman table: codes of up to 9 bits resolve in one look-up.
   struct HuffTable {
     uint16_t fast[512];  // (length << 8) | symbol; 0 = the code is longer than 9 bits
+    // AC codes whose value bits also fit in 9: value x 256 | run << 4 | code and value length.
+    int16_t fastAc[512];
     int32_t maxCode[18];
     int32_t valOffset[18];
     uint8_t values[256];
@@ -45,11 +47,12 @@ class QVJpegDecoder {
   int decodeSymbol(const HuffTable& t);
   int receiveExtend(int s);
   void fill();
-  void decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred, int& lastK);
-  void idct(const int16_t* coef, int lastK, const int32_t* quant, uint8_t* out, int outStride);
+  void decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred, int& lastK, uint32_t& magnitude);
+  void idct(const int16_t* coef, int lastK, bool wide, const int32_t* quant, uint8_t* out, int outStride);
   void convertMcu(uint16_t* out, int stride, int w, int h);
 
   int32_t m_quant[2][64] = {};
+  uint32_t m_safeMagnitude[2] = {};
   HuffTable m_dcY{}, m_acY{}, m_dcC{}, m_acC{};
   int m_pred[3] = {};
   // Bit reader: bits enter m_buf at the top; bits past the data read as zeros.
@@ -65,4 +68,6 @@ class QVJpegDecoder {
   // One MCU of samples: Y 16 x 16, then Cb 8 x 8 and Cr 8 x 8.
   uint8_t m_y[256], m_cb[64], m_cr[64];
   int32_t m_crR[256], m_cbB[256], m_crG[256], m_cbG[256];
+  // Sample value (offset by 256) -> its RGB565 field, limited to 0..255 first.
+  uint16_t m_rField[768], m_gField[768], m_bField[768];
 };

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "audio/au_device_waveout.h"
+#include "audio/au_it.h"
+#include "audio/au_player.h"
+#include "tests/support/vz_test_module.h"
 
 namespace {
 
@@ -219,7 +222,8 @@ TEST(AuWaveOutDevice, MainThreadChangesNeverRaceTheOutputThread) {
   sounds[1].bits = 16;
   sounds[2].rate = 8000;
 
-  for (int round = 0; round < 3; ++round) {
+  const std::vector<uint8_t> module = vztest::SmallItModule();
+  for (int round = 0; round < 4; ++round) {
     auto dev = MakeDevice();
     dev->setStereo(round % 2 == 1);
     ASSERT_EQ(dev->setActive(true), QVSTATUS_OK);
@@ -228,6 +232,21 @@ TEST(AuWaveOutDevice, MainThreadChangesNeverRaceTheOutputThread) {
       int32_t ch;
       dev->playSample(AsSample(&sounds[i % 3]), i % 2 ? AU_PERIOD_OWN_RATE : uint16_t(1712 - i), i % 7, &ch, 0);
       dev->setVolume(i % 257);
+      if (i % 50 == 30) {
+        // Switch songs through a real player: attach, play from an order, detach, delete.
+        std::unique_ptr<AuImpulseTrackerSong> song(new AuImpulseTrackerSong);
+        ASSERT_EQ(song->loadFromMemory(module.data(), module.size()), QVSTATUS_OK);
+        std::unique_ptr<AuSongPlayer> player(song->createPlayer());
+        player->setEffectVoices(4);
+        player->setSong(song.get());
+        ASSERT_EQ(player->attachDevice(dev.get()), QVSTATUS_OK);
+        player->resetToOrder(i % 3);
+        player->setMusicVolume(i % 200);
+        std::this_thread::yield();
+        player->setSong(nullptr);
+        player.reset();
+        song.reset();
+      }
       if (i % 50 == 10) {
         // Switch songs: attach a new one, then detach it and free its data under the mutex.
         std::unique_ptr<FakeSong> song(new FakeSong);

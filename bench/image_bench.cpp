@@ -1,0 +1,156 @@
+// Image decoders: the JPEG-style decoder against libjpeg-turbo decoding the same scan as JFIF
+// (fast integer transform, no fancy upsampling, RGB565 out), and palettised-LZ and zlib
+// 'aPLN' loads, each in MB of output pixels per second.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "content/tool/image_jpeg.h"
+#include "content/tool/image_pln.h"
+#include "core/qv_image.h"
+#include "core/qv_jpeg.h"
+#include "core/qv_lz.h"
+
+namespace {
+
+// A photo-like picture: smooth gradients, soft shapes and a little noise.
+vzpack::RgbaImage Photo(int w, int h) {
+  vzpack::RgbaImage img(w, h);
+  unsigned seed = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int n = int((seed >> 16) & 15) - 8;
+      const double fx = double(x) / w, fy = double(y) / h;
+      const double d = std::hypot(fx - 0.5, fy - 0.4);
+      uint8_t* p = img.at(x, y);
+      p[0] = uint8_t(std::clamp(int(200 * fx + 40 * std::sin(fy * 9)) + n, 0, 255));
+      p[1] = uint8_t(std::clamp(int(d < 0.25 ? 220 - 300 * d : 90 + 80 * fy) + n, 0, 255));
+      p[2] = uint8_t(std::clamp(int(120 + 100 * std::cos(fx * 7 + fy * 3)) + n, 0, 255));
+      p[3] = 255;
+    }
+  return img;
+}
+
+// A game-art picture for the palettised form: flat areas, outlines and a pattern.
+vzpack::RgbaImage Art(int w, int h) {
+  vzpack::RgbaImage img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = img.at(x, y);
+      const int band = (y / 24) % 6, cell = ((x / 16) + (y / 16)) % 4;
+      p[0] = uint8_t(band * 40);
+      p[1] = uint8_t(x % 40 < 2 ? 255 : cell * 60);
+      p[2] = uint8_t(((x * x + y * y) / 900) % 5 * 50);
+      p[3] = 255;
+    }
+  return img;
+}
+
+struct Size {
+  int w, h;
+};
+const Size kSizes[] = {{240, 320}, {480, 640}};
+
+void JpegOurs(benchmark::State& state) {
+  const Size s = kSizes[state.range(0)];
+  const std::vector<uint8_t> stream = vzpack::JpegEncodeStream(Photo(s.w, s.h), 85);
+  std::vector<uint16_t> out(size_t(s.w) * size_t(s.h));
+  QVJpegDecoder dec;
+  for (auto _ : state) {
+    uint16_t w, h;
+    size_t hl;
+    dec.readHeader(stream.data(), stream.size(), &w, &h, &hl);
+    if (!dec.decode(stream.data() + hl, out.data(), s.w, s.h, s.w)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * s.w * s.h * 2);
+  state.counters["Mpixels/s"] =
+      benchmark::Counter(double(s.w) * s.h * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  state.SetLabel(std::to_string(s.w) + "x" + std::to_string(s.h));
+}
+
+void JpegLibjpegTurbo(benchmark::State& state) {
+  const Size s = kSizes[state.range(0)];
+  const std::vector<uint8_t> jfif = vzpack::JpegEncodeJfif(Photo(s.w, s.h), 85);
+  std::vector<uint16_t> out(size_t(s.w) * size_t(s.h));
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&cinfo);
+  for (auto _ : state) {
+    jpeg_mem_src(&cinfo, jfif.data(), static_cast<unsigned long>(jfif.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
+    cinfo.out_color_space = JCS_RGB565;
+    cinfo.dither_mode = JDITHER_NONE;
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW row = reinterpret_cast<JSAMPROW>(out.data() + size_t(cinfo.output_scanline) * size_t(s.w));
+      jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    benchmark::DoNotOptimize(out.data());
+  }
+  jpeg_destroy_decompress(&cinfo);
+  state.SetBytesProcessed(int64_t(state.iterations()) * s.w * s.h * 2);
+  state.counters["Mpixels/s"] =
+      benchmark::Counter(double(s.w) * s.h * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  state.SetLabel(std::to_string(s.w) + "x" + std::to_string(s.h));
+}
+
+// A whole 'aPLN' load into a plane (bitmaps made, stream decoded, palette expanded).
+void PlnLoad(benchmark::State& state, uint8_t encoding) {
+  const Size s = kSizes[state.range(0)];
+  std::vector<uint8_t> data;
+  std::string err;
+  if (vzpack::PlnEncode(encoding == QV_PLN_PALETTE_LZ ? Art(s.w, s.h) : Photo(s.w, s.h), {encoding, 85}, &data,
+                        &err) < 0) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    QVPlane plane{};
+    if (QVLoadPlaneFromPLNMemPtr(&plane, data.data(), data.size(), 0) < 0) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(plane.colour);
+    QVDeletePlanePtr(&plane);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * s.w * s.h * 2);
+  state.SetLabel(std::to_string(s.w) + "x" + std::to_string(s.h) + ", " + std::to_string(data.size()) + " bytes stored");
+}
+void PlnLoadLz(benchmark::State& state) { PlnLoad(state, QV_PLN_PALETTE_LZ); }
+void PlnLoadZlib(benchmark::State& state) { PlnLoad(state, QV_PLN_ZLIB); }
+void PlnLoadJpeg(benchmark::State& state) { PlnLoad(state, QV_PLN_JPEG); }
+
+// The LZ decompressor alone, over the index bytes of the art picture.
+void LzDecompress(benchmark::State& state) {
+  const Size s = kSizes[state.range(0)];
+  std::vector<uint8_t> data;
+  std::string err;
+  vzpack::PlnEncode(Art(s.w, s.h), {QV_PLN_PALETTE_LZ, 0}, &data, &err);
+  QVPlnHeader h;
+  QVReadPlnHeader(data.data(), data.size(), &h);
+  const uint8_t* block = data.data() + h.dataOffset + 2 * h.paletteEntries;
+  std::vector<uint8_t> out(size_t(s.w) * size_t(s.h));
+  for (auto _ : state) {
+    if (QVDecompress(block, h.dataLength, out.data(), out.size()) < 0) state.SkipWithError("damaged");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+}
+
+}  // namespace
+
+BENCHMARK(JpegOurs)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(JpegLibjpegTurbo)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlnLoadJpeg)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlnLoadLz)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlnLoadZlib)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LzDecompress)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
