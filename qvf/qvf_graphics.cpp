@@ -26,6 +26,7 @@ CQVFGraphics::CQVFGraphics(CQVFObject* parent) : CQVFObject(parent) {
 }
 
 CQVFGraphics::~CQVFGraphics() {
+  (void)m_region.releaseUpdateRegion();
   if (s_current == this) s_current = nullptr;
 }
 
@@ -54,6 +55,8 @@ QVStatus CQVFGraphics::init(uint16_t modeCount, const QVScreenMode* modes) {
     m_pipe.reset();
     return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
   }
+  st = initUpdateRegion();
+  if (st < 0) return QVF_REPORT(kSource, st);
   resetClip();
 
   const CQVFObject* app = static_cast<const CQVFObject*>(findByKind(QVFKIND_APPLICATION));
@@ -62,7 +65,14 @@ QVStatus CQVFGraphics::init(uint16_t modeCount, const QVScreenMode* modes) {
   return QVSTATUS_OK;
 }
 
+QVStatus CQVFGraphics::initUpdateRegion() {
+  m_region.setPipe(m_pipe.get());
+  return m_region.initUpdateRegion();
+}
+
 QVStatus CQVFGraphics::shutdown() {
+  (void)m_region.releaseUpdateRegion();
+  m_region.setPipe(nullptr);
   m_pipe.reset();
   QVDeleteScreenPlane();
   (void)QVDeleteAllPlanes();

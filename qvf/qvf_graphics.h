@@ -11,6 +11,7 @@
 #include "core/qv_pipe.h"
 #include "core/qv_types.h"
 #include "qvf/qvf_object.h"
+#include "qvf/qvf_update_region.h"
 
 struct QVBlob;
 struct QVBlobSet;
@@ -112,6 +113,27 @@ class CQVFGraphics : public CQVFObject {
   QVStatus makeGlowPlane(uint16_t targetId, uint16_t sourceId, int16_t x, int16_t y, int16_t w, int16_t h,
                          int16_t radius, uint16_t colour, int16_t lowPercent, int16_t highPercent);
 
+  // The update region: the dirty grid, overlays, the present and draw lists, full redraw.
+  QVStatus initUpdateRegion();
+  QVStatus releaseUpdateRegion() { return m_region.releaseUpdateRegion(); }
+  void markDirty(int16_t x, int16_t y, int16_t w, int16_t h) { m_region.markDirty(x, y, w, h); }
+  void markDirty(const QVRect& r) { m_region.markDirty(r); }
+  bool isDirty(int16_t x, int16_t y, int16_t w, int16_t h) const { return m_region.isDirty(x, y, w, h); }
+  bool isDirty(const QVRect& r) const { return m_region.isDirty(r); }
+  void requestFullRedraw() { m_region.requestFullRedraw(); }
+  bool isFullRedraw() const { return m_region.isFullRedraw(); }
+  void pushOverlay(const QVRect& opaqueArea) { m_region.pushOverlay(opaqueArea); }
+  void popOverlay() { m_region.popOverlay(); }
+  bool computeUncoveredMasks() { return m_region.computeUncoveredMasks(); }
+  void buildPresentRects() { m_region.buildPresentRects(); }
+  void buildDrawRects() { m_region.buildDrawRects(); }
+  void presentDirty() { m_region.presentDirty(); }
+  void restoreDirty(uint16_t planeId) { m_region.restoreDirty(planeId); }
+  void fillDirty(uint16_t colour) { m_region.fillDirty(colour); }
+  void drawSpriteDirty(const QVPlane* plane) { m_region.drawSpriteDirty(plane); }
+  void resetUpdateRegion() { m_region.resetUpdateRegion(); }
+  const CQVFUpdateRegion& updateRegion() const { return m_region; }
+
   QVGraphicsPipe* pipe() const { return m_pipe.get(); }
   CQVFResourceManager* resources() const { return m_resources; }
 
@@ -121,5 +143,6 @@ class CQVFGraphics : public CQVFObject {
  private:
   uint16_t m_screenMode = QV_GRAPHICS_MODE_NONE;
   std::unique_ptr<QVGraphicsPipe> m_pipe;
+  CQVFUpdateRegion m_region;
   CQVFResourceManager* m_resources = nullptr;  // borrowed from the application
 };
