@@ -1,4 +1,4 @@
-// The RGB565 fills, blends and masked sprite copy on a full 240 x 320 screen, each beside
+// The RGB565 fills, blends and sprite copies (masked and plain) on a full 240 x 320 screen, each beside
 // pixman's equivalent operation on the same pixels in the same run (Mpixels/s).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -130,6 +130,25 @@ void BM_MaskedSpriteCopy_Pixman(benchmark::State& state) {
   Rate(state);
 }
 
+void BM_SpriteCopy_Ours(benchmark::State& state) {
+  Screen s;
+  QVPlane plain = s.sprite;
+  plain.mask = nullptr;  // the same pixels drawn without their mask
+  for (auto _ : state) {
+    QVLLSpriteCopy16BPP(&plain, &s.dst, 0, 0, kW, kH, 0, 0);
+    benchmark::ClobberMemory();
+  }
+  Rate(state);
+}
+void BM_SpriteCopy_Pixman(benchmark::State& state) {
+  Screen s;
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, s.psprite, nullptr, s.pdst, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::ClobberMemory();
+  }
+  Rate(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Fill_Ours);
@@ -140,4 +159,6 @@ BENCHMARK(BM_AdditiveBlend_Ours);
 BENCHMARK(BM_AdditiveBlend_Pixman);
 BENCHMARK(BM_MaskedSpriteCopy_Ours);
 BENCHMARK(BM_MaskedSpriteCopy_Pixman);
+BENCHMARK(BM_SpriteCopy_Ours);
+BENCHMARK(BM_SpriteCopy_Pixman);
 BENCHMARK_MAIN();

@@ -118,13 +118,20 @@ void ScaleCopy(const uint16_t* source, int sourceStride, uint16_t* destination, 
       const int64_t sx = (int64_t(r.x) + c0 + i) * 2048 / scale;
       columns[i] = sx >= 0 && sx < sourceWidth ? int32_t(sx) : -1;
     }
+    int64_t previous = -1;
     for (int y = r.y; y < r.y + r.h; ++y) {
       const int64_t sy = int64_t(y) * 2048 / scale;
       if (sy < 0 || sy >= sourceHeight) continue;
-      const uint16_t* src = source + sy * sourceStride;
       uint16_t* dst = destination + int64_t(y) * destinationStride + r.x + c0;
+      if (sy == previous) {
+        // Enlarging: this row shows the same source row as the one above it.
+        std::memcpy(dst, dst - destinationStride, size_t(n) * 2);
+        continue;
+      }
+      const uint16_t* src = source + sy * sourceStride;
       for (int i = 0; i < n; ++i)
         if (columns[i] >= 0) dst[i] = src[columns[i]];
+      previous = sy;
     }
   }
 }

@@ -1,0 +1,4 @@
+# The whole-song benchmark renders the same modules with libopenmpt and libxmp for comparison.
+pkg_check_modules(VZ_BENCH_OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
+pkg_check_modules(VZ_BENCH_XMP REQUIRED IMPORTED_TARGET libxmp)
+target_link_libraries(song_bench PRIVATE PkgConfig::VZ_BENCH_OPENMPT PkgConfig::VZ_BENCH_XMP)

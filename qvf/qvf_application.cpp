@@ -1,0 +1,258 @@
+// CQVFApplication: start-up and shut-down of the framework's services, the frame step, the
+// draw step, window-message and pen routing, activation and restart. Services that are not
+// part of the program yet are skipped on lines marked "[service:NAME]"; their owners put the
+// calls there when they wire them.
+#include "qvf/qvf_application.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/qv_sound.h"
+#include "core/qv_startup.h"
+#include "core/qv_window.h"
+#include "qvf/qvf_load_screen.h"
+#include "qvf/qvf_metrics.h"
+
+const QVFLayoutTable* g_layoutTable = nullptr;
+
+namespace {
+constexpr const char* kSource = ".\\qvf_application";
+constexpr uint32_t kWmSize = 5, kWmSetFocus = 7, kWmKillFocus = 8;
+// [service:graphics] Until the graphics service chooses a mode, the program runs in the
+// 240x320 design mode.
+constexpr uint16_t kDesignModeCode = 68;
+}  // namespace
+
+CQVFApplication::CQVFApplication(CQVFObject* parent) : CQVFObject(parent) {
+  registerKind(QVFKIND_APPLICATION, static_cast<CQVFApplication*>(this));
+  setFrameTiming(5, 10);
+}
+
+CQVFApplication::~CQVFApplication() {
+  CQVFApplication::shutDown();
+  while (m_factoryFirst) {
+    QVFFactoryNode* next = m_factoryFirst->next;
+    delete m_factoryFirst;
+    m_factoryFirst = next;
+  }
+  m_factoryEnd = nullptr;
+  m_factoryCount = 0;
+}
+
+uint16_t CQVFApplication::getScreenModes(const QVScreenMode** table) {
+  if (table) *table = nullptr;
+  return 0;
+}
+const QVFLayoutTable* CQVFApplication::selectLayoutTable(uint16_t) { return nullptr; }
+void CQVFApplication::preFrame() {}
+QVStatus CQVFApplication::frameUpdate() { return 0; }
+QVStatus CQVFApplication::controlFallback(const CQVFControlEvent*) { return QVSTATUS_NOTHANDLED; }
+void CQVFApplication::reportError(const char*, int, QVStatus) { QVEmptyVirtual(); }
+
+void CQVFApplication::setFrameTiming(int16_t interval, uint16_t hint) {
+  QVStartTimer(interval);
+  QVSetFrameTimingHint(hint);
+}
+
+uint8_t CQVFApplication::isQuitting() const { return m_quitRequested || QVIsStopped(); }
+
+QVStatus CQVFApplication::setAudioActive(uint8_t on) {
+  // A device that cannot be switched is no failure of the application.
+  (void)QVActivateSound(on != 0);
+  return 0;
+}
+
+void CQVFApplication::suspendScreen(uint8_t on) { QVSuspendScreen(on); }
+uint8_t CQVFApplication::isScreenSuspended() const { return QVIsScreenSuspended(); }
+
+QVStatus CQVFApplication::addTypeFactory(const char* typeName, QVFFactoryFunc factory) {
+  auto* node = new (std::nothrow) QVFFactoryNode{};
+  if (!node) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+  for (int i = 0; i < CQVFObject::kNameSize - 1 && typeName && typeName[i]; ++i) node->typeName[i] = typeName[i];
+  node->factory = factory;
+  if (m_factoryEnd)
+    m_factoryEnd->next = node;
+  else
+    m_factoryFirst = node;
+  m_factoryEnd = node;
+  ++m_factoryCount;
+  return 0;
+}
+
+QVFFactoryFunc CQVFApplication::findTypeFactory(const char* typeName) const {
+  char name[CQVFObject::kNameSize] = {};
+  for (int i = 0; i < CQVFObject::kNameSize - 1 && typeName && typeName[i]; ++i) name[i] = typeName[i];
+  for (const QVFFactoryNode* n = m_factoryFirst; n; n = n->next)
+    if (std::memcmp(n->typeName, name, CQVFObject::kNameSize) == 0) return n->factory;
+  return nullptr;
+}
+
+void CQVFApplication::setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits,
+                                 QVFScaleFunc yToPixels) {
+  m_xToUnits = xToUnits;
+  m_xToPixels = xToPixels;
+  m_yToUnits = yToUnits;
+  m_yToPixels = yToPixels;
+}
+
+uint16_t CQVFApplication::screenModeCode() const {
+  return kDesignModeCode;  // [service:graphics] the graphics service's screen-mode code
+}
+
+void CQVFApplication::stepLoadScreen() {
+  if (m_loadScreen) m_loadScreen->step();
+}
+
+QVStatus CQVFApplication::registerFactories() {
+  // [service:gadgets] "gdtButton", "gdtSpinner", "gdtChkBox", "gdtGrphc", "gdtKybd", "gdtLbl",
+  // "gdtLst", "gdtSdrbr", "gdtTxtEnt", "gdtTmr", "gdtURL", "gdtSclTxt", "gdtTable", "gdtDvdr"
+  // are added here, in that order, as the gadget classes arrive.
+  return 0;
+}
+
+QVStatus CQVFApplication::startUp() {
+  if (m_loadScreen) m_loadScreen->addSteps(8);
+  const QVScreenMode* modes = nullptr;
+  const uint16_t count = getScreenModes(&modes);
+  (void)count;  // [service:graphics] handed to the graphics service with the table
+
+  QVStatus r = registerFactories();
+  if (r < 0) return QVF_REPORT(kSource, r);
+  stepLoadScreen();
+
+  // [service:resources] create the resource manager (parent this) and initialise it
+  stepLoadScreen();
+  // [service:audio] create the audio manager and initialise it
+  stepLoadScreen();
+  // [service:graphics] create the graphics service and initialise it with count and modes
+  stepLoadScreen();
+
+  g_layoutTable = selectLayoutTable(screenModeCode());
+  if (!g_layoutTable) return QVF_REPORT(kSource, QVSTATUS_FAILED);
+
+  if (m_loadScreen) {
+    r = m_loadScreen->load();
+    if (r < 0) return QVF_REPORT(kSource, r);
+    m_loadScreen->step();
+  }
+
+  if (!m_metrics) {
+    m_metrics = new (std::nothrow) CQVFMetrics(this);
+    if (!m_metrics) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+  }
+  stepLoadScreen();
+
+  // [service:ui] create the UI and initialise it (it creates the form handler)
+  stepLoadScreen();
+  // [service:graphics] graphics option 3 = 1
+  stepLoadScreen();
+
+  m_started = 1;
+  return 0;
+}
+
+QVStatus CQVFApplication::shutDown() {
+  // [service:audio] shut the audio manager down, delete it, clear it
+  stepLoadScreen();
+  // [service:ui] shut the UI down (it closes every form), delete it, clear it
+  stepLoadScreen();
+  delete m_metrics;
+  m_metrics = nullptr;
+  stepLoadScreen();
+  if (m_loadScreen) (void)m_loadScreen->unload();
+  // [service:graphics] shut the graphics service down, delete it, clear it
+  stepLoadScreen();
+  // [service:resources] shut the resource manager down, delete it, clear it
+  stepLoadScreen();
+  return 0;
+}
+
+QVStatus CQVFApplication::restart() {
+  QVStatus r = shutDown();
+  if (r < 0) return QVF_REPORT(kSource, r);
+  r = startUp();
+  if (r < 0) return QVF_REPORT(kSource, r);
+  m_restartPending = 0;
+  return 0;
+}
+
+QVStatus CQVFApplication::runFrame() {
+  if (m_fullScreenPending) {
+    QVSetFullScreen(1);
+    m_fullScreenPending = 0;
+  }
+  if (!m_started) return QVSTATUS_HANDLED;
+  if (m_quitRequested) {
+    QVSendCloseMessage();
+    return QVSTATUS_QUIT;
+  }
+  if (m_restartPending && restart() < 0) return QVSTATUS_QUIT;
+  preFrame();
+  if (m_metrics) m_metrics->update();
+  // [service:audio] audio manager update
+  const QVStatus r = frameUpdate();
+  if (r < 0) return r;
+  if (r == QVSTATUS_HANDLED) return QVSTATUS_HANDLED;
+  // [service:ui] tick the forms from the top down
+  return QVSTATUS_HANDLED;
+}
+
+void CQVFApplication::drawFrame() {
+  if (m_quitRequested) return;
+  // [service:ui] [service:graphics] without the UI and the graphics service nothing is drawn:
+  // QVDrawToScreen, the present list from the dirty grid, the forms, the minimise button, the
+  // flush, the copy to the window and the grid reset come here.
+}
+
+void CQVFApplication::redraw() {
+  if (isQuitting() || !m_started) return;
+  // [service:graphics] only with graphics: full redraw, drawFrame, full redraw again
+}
+
+QVStatus CQVFApplication::handleWindowMessage(QVWindowMessage* msg) {
+  if (!msg) return QVSTATUS_NOTHANDLED;
+  switch (msg->message) {
+    case kWmSize: {
+      m_fullScreenPending = 1;
+      // [service:graphics] the graphics screen's size; until then the design size of the table.
+      if (m_started && g_layoutTable) {
+        const int32_t w = int32_t(uint32_t(msg->lParam) & 0xFFFF), h = int32_t(uint32_t(msg->lParam) >> 16);
+        const int32_t screenW = QVFLayout(QVF_LAYOUT_DESIGN_WIDTH), screenH = QVFLayout(QVF_LAYOUT_DESIGN_HEIGHT);
+        if (w != 0 && h != 0 && w != screenW && h != screenH && QVGetOrientation() != g_instance.restoreOrientation &&
+            !QVCheckOrientation() && QVIsFullScreen())
+          m_restartPending = 1;
+      }
+      break;
+    }
+    case kWmSetFocus:
+      m_quitRequested = 0;
+      m_hasFocus = 1;
+      QVSetFullScreen(1);
+      break;
+    case kWmKillFocus:
+      m_hasFocus = 0;
+      QVSetFullScreen(0);
+      break;
+    default:
+      // [service:controls] key down (256) / up (257): recordKeyDown(vk, lParam, down)
+      break;
+  }
+  // [service:ui] the UI's answer (1 consumes the message); without a UI nothing consumes it.
+  return QVSTATUS_NOTHANDLED;
+}
+
+QVStatus CQVFApplication::handlePen(uint16_t, int16_t, int16_t) {
+  // [service:ui] the minimise button first (1 ends it), then the UI's pen event and its answer
+  return QVSTATUS_NOTHANDLED;
+}
+
+QVStatus CQVFApplication::handleKey(uint16_t, uint32_t) {
+  // [service:ui] arrows, 13, 9, 0xA003, 112, 113 and 0 as virtual keys, others as characters
+  return QVSTATUS_NOTHANDLED;
+}
+
+QVStatus CQVFApplication::setActive(uint8_t on) {
+  if (!on) (void)setAudioActive(0);
+  // [service:ui] the UI's setActive (the forms hear of it)
+  return QVSTATUS_NOTHANDLED;
+}

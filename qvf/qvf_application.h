@@ -1,0 +1,108 @@
+// CQVFApplication: the framework's application object, top of every parent chain and owner
+// of the framework's services. The core's callbacks become, through it, a frame step, a draw
+// step, input routing, activation, restart and shut-down. The game derives its own from it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/qv_app.h"
+#include "qvf/qvf_layout.h"
+#include "qvf/qvf_object.h"
+#include "qvf/qvf_scale.h"
+
+class CQVFLoadScreen;
+class CQVFMetrics;
+class CQVFControlEvent;
+
+// Creates an object of a saved type (a gadget, a form) with no parent.
+typedef CQVFObject* (*QVFFactoryFunc)();
+
+struct QVFFactoryNode {
+  char typeName[CQVFObject::kNameSize];
+  QVFFactoryFunc factory;
+  QVFFactoryNode* next;
+};
+
+class CQVFApplication : public CQVFObject {
+ public:
+  explicit CQVFApplication(CQVFObject* parent = nullptr);
+  ~CQVFApplication() override;
+
+  // The screen modes the application has art for; answers their number (table may be null).
+  virtual uint16_t getScreenModes(const QVScreenMode** table);
+  // The layout table of a screen mode, or null for a mode without one.
+  virtual const QVFLayoutTable* selectLayoutTable(uint16_t modeCode);
+  virtual void preFrame();
+  virtual QVStatus restart();
+  // Per-frame work before the form tick; 1 ends the frame's update (it is still drawn).
+  virtual QVStatus frameUpdate();
+  virtual QVStatus registerFactories();
+  virtual QVStatus startUp();
+  // Safe to call more than once and after a start-up that stopped part-way.
+  virtual QVStatus shutDown();
+  virtual void drawFrame();
+  virtual void redraw();
+  virtual QVStatus handleWindowMessage(QVWindowMessage* msg);
+  virtual QVStatus handlePen(uint16_t type, int16_t x, int16_t y);
+  virtual QVStatus handleKey(uint16_t key, uint32_t parameter);
+  virtual QVStatus setActive(uint8_t on);
+  // Control and menu events that no form handled; 2 not handled.
+  virtual QVStatus controlFallback(const CQVFControlEvent* event);
+  void reportError(const char* sourcePath, int line, QVStatus status) override;
+
+  void setFrameTiming(int16_t interval, uint16_t hint);
+  // One frame before drawing: 1 goes on, negative (QVSTATUS_QUIT) ends the frame undrawn.
+  QVStatus runFrame();
+  void requestQuit() { m_quitRequested = 1; }
+  uint8_t isQuitting() const;
+  QVStatus setAudioActive(uint8_t on);
+  void suspendScreen(uint8_t on);
+  uint8_t isScreenSuspended() const;
+  QVStatus addTypeFactory(const char* typeName, QVFFactoryFunc factory);
+  // The factory registered under the type name (10 characters compared), or null.
+  QVFFactoryFunc findTypeFactory(const char* typeName) const;
+  uint32_t factoryCount() const { return m_factoryCount; }
+
+  void requestRestart() { m_restartPending = 1; }
+  uint8_t restartPending() const { return m_restartPending; }
+  uint8_t quitRequested() const { return m_quitRequested; }
+  uint8_t hasFocus() const { return m_hasFocus; }
+  uint8_t started() const { return m_started; }
+  uint8_t fullScreenPending() const { return m_fullScreenPending; }
+  uint32_t idleFrames() const { return m_idleFrames; }
+  void resetIdleFrames() { m_idleFrames = 0; }
+  uint8_t formCloseMode() const { return m_formCloseMode; }
+
+  CQVFLoadScreen* loadScreen() const { return m_loadScreen; }
+  CQVFMetrics* metrics() const { return m_metrics; }
+
+  // Design pixels to layout units and back, per axis; null until the game sets them.
+  void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits, QVFScaleFunc yToPixels);
+  QVFScaleFunc xToUnits() const { return m_xToUnits; }
+  QVFScaleFunc xToPixels() const { return m_xToPixels; }
+  QVFScaleFunc yToUnits() const { return m_yToUnits; }
+  QVFScaleFunc yToPixels() const { return m_yToPixels; }
+
+  // The screen-mode code the graphics service chose.
+  uint16_t screenModeCode() const;
+
+ protected:
+  void stepLoadScreen();
+
+  uint8_t m_restartPending = 0;
+  uint8_t m_quitRequested = 0;
+  uint8_t m_hasFocus = 1;
+  uint8_t m_started = 0;
+  uint8_t m_fullScreenPending = 0;
+  uint32_t m_factoryCount = 0;
+  QVFFactoryNode* m_factoryFirst = nullptr;  // owned list
+  QVFFactoryNode* m_factoryEnd = nullptr;
+  uint32_t m_idleFrames = 0;
+  CQVFLoadScreen* m_loadScreen = nullptr;  // owned by the game while it starts or shuts down
+  CQVFMetrics* m_metrics = nullptr;        // owned
+  uint8_t m_formCloseMode = 0;
+  QVFScaleFunc m_xToUnits = nullptr;
+  QVFScaleFunc m_xToPixels = nullptr;
+  QVFScaleFunc m_yToUnits = nullptr;
+  QVFScaleFunc m_yToPixels = nullptr;
+};

@@ -1,0 +1,102 @@
+// The high-score service: the default table on a first run, written at shut-down; a stored
+// table with a bad check value replaced by the default; tables out of range answered safely.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "core/qv_app.h"
+#include "core/qv_highscore.h"
+#include "core/qv_prefs.h"
+#include "core/qv_startup.h"
+#include "core/qv_strings.h"
+#include "qvf/qvf_highscores.h"
+#include "tests/support/vz_test_dirs.h"
+
+namespace {
+
+int Strings(uint16_t id, WCHAR* buffer, int maxChars) {
+  static const std::map<uint16_t, std::u16string> strings = {
+      {900, u"5\nPlayer 1,10\nPlayer 2,9\nPlayer 3,8\nPlayer 4,7\nPlayer 5,6\n"}, {800, u"6 1 1 0 0 0 0"}};
+  auto it = strings.find(id);
+  if (it == strings.end()) return 0;
+  int n = std::min<int>(int(it->second.size()), maxChars - 1);
+  std::copy(it->second.begin(), it->second.begin() + n, buffer);
+  buffer[n] = 0;
+  return n;
+}
+
+class Highscores : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVCoreReset();
+    QVSetExecutableStringLoader(Strings);
+    g_startupConfig.creatorCode = QV_CODE("xMqJ");
+    std::u16string title = u"Vantaro Zelvo";
+    std::copy(title.begin(), title.end(), g_instance.title);
+    ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK);
+  }
+  void TearDown() override {
+    QVClosePreferences();
+    QVSetExecutableStringLoader(nullptr);
+    QVCoreReset();
+  }
+  static uint32_t Score(CQVFHighscores& h, uint16_t k) { return QVHighscoreEntryScore(h.entries(0, k)); }
+  vztest::ScopedTestDirs dirs{"hss"};
+};
+
+}  // namespace
+
+TEST_F(Highscores, FirstRunUsesTheDefaultAndShutdownStoresIt) {
+  {
+    CQVFHighscores h;
+    EXPECT_EQ(h.save(), QVSTATUS_OK) << "before initialise";
+    EXPECT_EQ(h.shutdown(), QVSTATUS_OK);
+    ASSERT_EQ(h.initialise(1, 5, 900, 0), QVSTATUS_OK);
+    EXPECT_EQ(Score(h, 0), 10u);
+    EXPECT_EQ(Score(h, 4), 6u);
+    EXPECT_EQ(QVGetPreferencesSize(QVHS_PREFS_ID, 1), 0) << "nothing stored before shut-down";
+    EXPECT_EQ(h.insert(0, 9, u"Me", 0), 2);
+  }  // the destructor shuts down, which saves
+  EXPECT_EQ(QVGetPreferencesSize(QVHS_PREFS_ID, 1), 224) << "'h0SA': (5 + 2) x 32 bytes";
+  CQVFHighscores again;
+  ASSERT_EQ(again.initialise(1, 5, 900, 0), QVSTATUS_OK);
+  EXPECT_EQ(Score(again, 2), 9u);
+  WCHAR name[QVHS_NAME_UNITS];
+  QVHighscoreEntryName(again.entries(0, 2), name);
+  EXPECT_EQ(std::u16string(name), u"Me");
+}
+
+TEST_F(Highscores, DamagedStoredTableIsReplacedByTheDefault) {
+  {
+    CQVFHighscores h;
+    ASSERT_EQ(h.initialise(1, 5, 900, 0), QVSTATUS_OK);
+    h.insert(0, 50, u"Top", 0);
+  }
+  std::vector<uint8_t> b(224);
+  ASSERT_EQ(QVReadPreferences(QVHS_PREFS_ID, 1, b.data(), 224), QVSTATUS_OK);
+  b[52] ^= 0x01;  // the check value
+  ASSERT_EQ(QVWritePreferences(QVHS_PREFS_ID, 1, b.data(), 224), QVSTATUS_OK);
+  CQVFHighscores h;
+  ASSERT_EQ(h.initialise(1, 5, 900, 0), QVSTATUS_OK);
+  EXPECT_EQ(Score(h, 0), 10u) << "the default, not the edited table";
+}
+
+TEST_F(Highscores, TablesOutOfRangeAndTheSubmissionCode) {
+  g_startupConfig.numberListStringId = 800;
+  CQVFHighscores h;
+  ASSERT_EQ(h.initialise(1, 5, 900, 0), QVSTATUS_OK);
+  EXPECT_EQ(h.getPosition(1, 100), -1);
+  EXPECT_EQ(h.insert(1, 100, u"x", 0), -1);
+  EXPECT_EQ(h.entries(1, 0), nullptr);
+  EXPECT_EQ(h.kind(), QVFKIND_HIGHSCORES);
+  WCHAR code[21];
+  EXPECT_EQ(h.encodeBest(0, code), nullptr) << "the default's best is not beaten";
+  h.insert(0, 11, u"Best", 0);
+  EXPECT_EQ(h.encodeBest(0, code), code);
+  EXPECT_EQ(std::u16string(code).size(), 20u);
+  h.setLowerIsBetter(0);
+  EXPECT_EQ(h.getPosition(0, 1), 0);
+  EXPECT_EQ(h.encodeBest(0, code), nullptr) << "with lower better, 11 does not beat 10";
+  g_startupConfig.numberListStringId = 0;
+}
