@@ -123,8 +123,12 @@ QVStatus CQVFApplication::startUp() {
 
   // [service:resources] create the resource manager (parent this) and initialise it
   stepLoadScreen();
-  if (!m_audio) m_audio = new (std::nothrow) CQVFAudioManager(this);
-  if (m_audio) (void)m_audio->init();  // no sound is no failure of the start-up
+  if (!m_audio) {
+    m_audio = new (std::nothrow) CQVFAudioManager(this);
+    if (!m_audio) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    r = m_audio->init();
+    if (r < 0) return QVF_REPORT(kSource, r);
+  }
   stepLoadScreen();
   // [service:graphics] create the graphics service and initialise it with count and modes
   stepLoadScreen();
@@ -154,7 +158,11 @@ QVStatus CQVFApplication::startUp() {
 }
 
 QVStatus CQVFApplication::shutDown() {
-  if (m_audio) { (void)m_audio->shutdown(); delete m_audio; m_audio = nullptr; }
+  if (m_audio) {
+    (void)m_audio->shutdown();
+    delete m_audio;
+    m_audio = nullptr;
+  }
   stepLoadScreen();
   // [service:ui] shut the UI down (it closes every form), delete it, clear it
   stepLoadScreen();
