@@ -396,6 +396,8 @@ void AuImpulseTrackerPlayer::applyChannel(int32_t slot) {
   AuMixerVoice* voice = voiceFor(slot);
   if (voice == nullptr) return;
   const AuChannelState& ch = m_channels[slot];
+  // A free slot whose envelope ended at 0 can never sound again: stop mixing its voice.
+  if (ch.ended && ch.envelopeValue == 0 && voice->isPlaying()) voice->stop();
   voice->setVolume(slotVolume(ch));
   if (ch.period > 0) voice->setPeriod(ch.period * 2);
 }

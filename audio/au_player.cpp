@@ -28,6 +28,18 @@ AuSongPlayer::~AuSongPlayer() {
   }
 }
 
+void AuSongPlayer::detachMixer() {
+  if (m_mixer == nullptr) return;
+  {
+    std::unique_lock<AuAudioMutex> lock = LockMixer(m_mixer);
+    if (m_mixer->tickCallback() == &AuSongPlayer::tickEntry && m_mixer->tickContext() == this) {
+      stopSongVoices();
+      m_mixer->setTickCallback(nullptr, nullptr);
+    }
+  }
+  m_mixer = nullptr;
+}
+
 int32_t AuSongPlayer::FramesPerTick(int32_t rate, int32_t tempo) {
   int32_t div = (2 * tempo) / 5;
   if (div <= 0) div = 1;

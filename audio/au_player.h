@@ -60,6 +60,9 @@ class AuSongPlayer {
   // -18 when the device does not mix; otherwise 4 effect voices stay with the device.
   virtual QVStatus attachDevice(AuAudioDevice* device);
   virtual QVStatus attachMixer(AuMixer* mixer);
+  // Stops the song's voices and unregisters the tick entry (under the audio mutex); the player
+  // then holds no mixer. For an owner about to delete the mixer before the player.
+  void detachMixer();
   // The song (not owned; null detaches). Every voice is stopped first.
   virtual void setSong(AuSong* song);
 

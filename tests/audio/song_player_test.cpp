@@ -124,7 +124,9 @@ TEST(SongPlayer, VolumeColumnPortamentoSpeedsFollowTheTable) {
     h.run(8);
     EXPECT_EQ(h.player->channelState(0).slideMemory, c.memory) << "column " << c.column;
     // 193 has no speed and no memory: the period stays put instead of reading before the table.
-    if (c.column == 193) EXPECT_EQ(h.player->channelState(0).period, 856);
+    if (c.column == 193) {
+      EXPECT_EQ(h.player->channelState(0).period, 856);
+    }
   }
 }
 
@@ -355,7 +357,9 @@ TEST(SongPlayer, OrderFlowFollowsSkipsEndsJumpsAndBreaks) {
       int32_t answer = 0;
       EXPECT_EQ(FlowTrace(c, s3m, &stopped, &answer), c.expected) << c.name << (s3m ? " (S3M)" : " (IT)");
       EXPECT_EQ(stopped, c.stops) << c.name;
-      if (c.stops) EXPECT_EQ(answer, AuSongPlayer::kIdleFrames) << c.name;
+      if (c.stops) {
+        EXPECT_EQ(answer, AuSongPlayer::kIdleFrames) << c.name;
+      }
     }
   }
 }
@@ -445,4 +449,16 @@ TEST(SongPlayer, UnloadedSongTicksIdleAndDestructionUnregisters) {
   EXPECT_EQ(mixer.tickCallback(), nullptr);
   std::vector<int16_t> out(512);
   mixer.render(out.data(), 256);  // no callback into a deleted player
+
+  // An owner that deletes the mixer first detaches the player from it.
+  std::unique_ptr<AuSongPlayer> player(song.createPlayer());
+  {
+    AuMixer shortLived;
+    shortLived.setMixRate(22050);
+    player->attachMixer(&shortLived);
+    player->detachMixer();
+    EXPECT_EQ(shortLived.tickCallback(), nullptr);
+    EXPECT_EQ(player->mixer(), nullptr);
+  }
+  player.reset();
 }

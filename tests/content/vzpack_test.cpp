@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <sys/wait.h>
@@ -184,6 +185,17 @@ TEST(VzpackDump, PrintsEntriesAndFailsOnDamage) {
     EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ":\n" << out;
   }
   EXPECT_EQ(RunTool("dump " + dirs.root() + "/missing.pdb", &out), 1);
+
+  // A record database written by the runtime dumps by position.
+  CQVRecordDatabaseWin32 rec;
+  ASSERT_EQ(rec.create(u"Recs", QV_CODE("xMqJ"), QV_CODE("PUZZ")), QVSTATUS_OK);
+  ASSERT_EQ(rec.open(u"Recs", QV_CODE("xMqJ"), QV_CODE("PUZZ"), 0), QVSTATUS_OK);
+  uint16_t index;
+  memcpy(rec.newRecord(2, &index), "ok", 2);
+  ASSERT_EQ(rec.close(), QVSTATUS_OK);
+  ASSERT_EQ(RunTool("dump '" + dirs.saveDir() + "/Recs.pdb'", &out), 0) << out;
+  for (const char* want : {"record database, type PUZZ", "[0] record attributes 0, 2 bytes at 88", " 6f 6b"})
+    EXPECT_NE(out.find(want), std::string::npos) << "missing \"" << want << "\" in\n" << out;
   EXPECT_EQ(RunTool("frobnicate", &out), 2);
 }
 

@@ -258,6 +258,24 @@ TEST_F(Database, DamagedFilesAnswerAStatus) {
   }
 }
 
+TEST_F(Database, TruncatedRecordFilesAnswerAStatus) {
+  // Two records, "xyz" and "", at 96: header, two 8-byte entries, filler, data.
+  const std::string good = std::string("Cut") + std::string(29, '\0') + Be16(8) + Be16(1) + std::string(24, '\0') +
+                           "TESTxMqJ" + std::string(8, '\0') + Be16(2) + Be32(96) + std::string(4, '\0') + Be32(99) +
+                           std::string(4, '\0') + std::string(2, '\0') + "xyz";
+  for (size_t len = 0; len <= good.size(); ++len) {
+    ASSERT_TRUE(vztest::WriteFile(savePath("Cut.pdb"), good.substr(0, len)));
+    std::unique_ptr<CQVRecordDatabase> db(QVNewRecordDatabase());
+    QVStatus want = len < 78 ? QVSTATUS_DBNOTFOUND : len < 99 ? QVSTATUS_FAILED : QVSTATUS_OK;
+    EXPECT_EQ(db->open(u"Cut", kCreator, kType, 0), want) << "truncated at " << len;
+    if (want == QVSTATUS_OK) {
+      EXPECT_EQ(db->getRecordSize(0), 3);
+      EXPECT_EQ(db->getRecordSize(1), 0);
+      EXPECT_NE(db->getRecord(1), nullptr);
+    }
+  }
+}
+
 TEST_F(Database, RecordDatabaseRoundTripsAndChecksItsTable) {
   std::unique_ptr<CQVRecordDatabase> db(QVNewRecordDatabase());
   ASSERT_EQ(db->create(u"Recs", kCreator, kType), QVSTATUS_OK);

@@ -95,6 +95,25 @@ TEST_F(Highscores, DefaultTableComesFromItsString) {
   QVFreeHighscoreTable(four);
 }
 
+TEST_F(Highscores, TableBlockHasTheStoredLittleEndianLayout) {
+  QVHighscoreTable* t = QVCreateHighscoreTable(1, 0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(QVInsertHighscore(t, 0x01020304, u"Ab", 0x0A0B0C0D), 0);
+  QVSetHighscoreOrder(t, 1);
+  std::vector<uint8_t> expect(96, 0);
+  expect[0] = 1;                       // count
+  expect[2] = expect[3] = 0xFF;        // -1
+  expect[48] = 1;                      // order: lower is better
+  const uint32_t check = QVComputeHighscoreChecksum(t);
+  for (int i = 0; i < 4; ++i) expect[52 + i] = uint8_t(check >> (8 * i));
+  const uint8_t entry[32] = {4, 3, 2, 1, 'A', 0, 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A};
+  std::copy(entry, entry + 32, expect.begin() + 64);
+  EXPECT_EQ(std::vector<uint8_t>(QVHighscoreBytes(t), QVHighscoreBytes(t) + QVHighscoreSize(t)), expect);
+  QVFreeHighscoreTable(t);
+  EXPECT_EQ(QVCreateHighscoreTable(0, 0), nullptr);
+}
+
 TEST_F(Highscores, InsertionKeepsOlderEqualScoresAbove) {
   struct Case {
     const char* what;

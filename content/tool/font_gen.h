@@ -1,0 +1,40 @@
+// The bitmap-font generator: rasterises a TrueType face with FreeType into one glyph blob per
+// character of the game's character set, in its order, and packs them as an 'aBST' sprite set
+// whose blob ids run from a base id.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content/tool/blobset_writer.h"
+#include "core/qv_types.h"
+
+namespace vzpack {
+
+// The game's glyph order: 146 characters, one glyph each ('î' stands twice, and both are
+// emitted so positions stay those of the string).
+extern const char16_t kGameCharacterSet[];
+constexpr int kGameCharacterCount = 146;
+
+struct FontGenOptions {
+  std::string facePath;        // a TrueType file
+  int pixelSize = 12;          // FreeType pixel size (em height)
+  uint16_t baseId = 0;         // blob id of the first glyph
+  uint16_t colour = 0xFFFF;    // RGB565 of the ink
+  uint8_t format = 17;         // 17 RGB565 (coverage >= 128 is ink), 19 RGBA4444 (coverage as alpha)
+  uint8_t compression = 0;     // as for sprite sets
+  int tracking = 0;            // extra pixels added to every advance
+  const char16_t* characters = kGameCharacterSet;
+  int characterCount = kGameCharacterCount;
+};
+
+// Rasterises the glyphs: every glyph cell is the font's line height tall and its advance wide
+// (at least 1), with the ink placed on a common baseline. The first glyph's cell also gives the
+// width of a space. Answers -1 with a message when the face cannot be read.
+QVStatus FontRasterise(const FontGenOptions& options, std::vector<BlobInput>* glyphs, std::string* error);
+
+// Rasterises and encodes the set.
+QVStatus FontGenerate(const FontGenOptions& options, std::vector<uint8_t>* set, std::string* error);
+
+}  // namespace vzpack

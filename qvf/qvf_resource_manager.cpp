@@ -1,0 +1,167 @@
+// CQVFResourceManager: counted loads and unloads of planes, sprite sets and samples over the
+// core's loaders, and resource strings.
+#include "qvf/qvf_resource_manager.h"
+
+#include <new>
+
+#include "core/qv_blob.h"
+#include "core/qv_plane.h"
+#include "core/qv_resource.h"
+#include "core/qv_sound.h"
+
+namespace {
+constexpr const char* kSource = ".\\qvf_resource";
+// The service of the running application; services find it through their application.
+CQVFResourceManager* s_current = nullptr;
+}  // namespace
+
+CQVFResourceManager::CQVFResourceManager(CQVFObject* parent) : CQVFObject(parent), m_core(QVGetResourceManager()) {
+  registerKind(QVFKIND_RESOURCES, this);
+  s_current = this;
+}
+
+CQVFResourceManager::~CQVFResourceManager() {
+  while (m_first) {
+    Node* next = m_first->next;
+    delete m_first;
+    m_first = next;
+  }
+  m_last = nullptr;
+  if (s_current == this) s_current = nullptr;
+}
+
+size_t CQVFResourceManager::loadCount() const {
+  size_t n = 0;
+  for (const Node* p = m_first; p; p = p->next) ++n;
+  return n;
+}
+
+CQVFResourceManager* CQVFResourceManager::of(const CQVFObject* application) {
+  if (!s_current || !application || s_current->parent() != application) return nullptr;
+  return s_current;
+}
+
+QVStatus CQVFResourceManager::initialise() { return QVSTATUS_OK; }
+QVStatus CQVFResourceManager::shutdown() { return QVSTATUS_OK; }
+
+uint16_t CQVFResourceManager::getStringLength(uint16_t id) {
+  if (!m_core) return 0;
+  CQVResourceHandle* h = m_core->getString(id);
+  if (!h) return 0;
+  const uint16_t n = h->textLength();
+  h->release();
+  delete h;
+  return n;
+}
+
+void CQVFResourceManager::getString(uint16_t id, WCHAR* buffer, uint16_t n) {
+  if (!m_core || !buffer || n == 0) return;
+  CQVResourceHandle* h = m_core->getString(id);
+  if (!h) return;
+  (void)h->copyText(n, buffer);
+  h->release();
+  delete h;
+}
+
+QVFResourceLoad* CQVFResourceManager::find(uint32_t type, uint16_t id) {
+  for (Node* p = m_first; p; p = p->next)
+    if (p->load.type == type && p->load.id == id) return &p->load;
+  return nullptr;
+}
+
+const QVFResourceLoad* CQVFResourceManager::findLoad(uint32_t type, uint16_t id) const {
+  return const_cast<CQVFResourceManager*>(this)->find(type, id);
+}
+
+QVFResourceLoad* CQVFResourceManager::findOrAdd(uint32_t type, uint16_t id) {
+  if (QVFResourceLoad* l = find(type, id)) return l;
+  Node* n = new (std::nothrow) Node{QVFResourceLoad{type, id, 0, 0}, nullptr};
+  if (!n) return nullptr;
+  (m_last ? m_last->next : m_first) = n;
+  m_last = n;
+  return &n->load;
+}
+
+bool CQVFResourceManager::releaseOne(QVFResourceLoad* load) {
+  if (load->count > 0) --load->count;
+  return load->count == 0;
+}
+
+QVStatus CQVFResourceManager::loadPlane(uint16_t id) {
+  QVFResourceLoad* l = findOrAdd(kPlaneType, id);
+  if (!l) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+  ++l->count;
+  if (l->loaded && QVGetPlane(id, 0)) return QVSTATUS_OK;
+  const QVStatus st = QVLoadPlane(id);
+  if (st >= 0) l->loaded = 1;
+  return st;
+}
+
+void CQVFResourceManager::unloadPlane(uint16_t id) {
+  QVFResourceLoad* l = find(kPlaneType, id);
+  if (!l || !releaseOne(l)) return;
+  if (!l->loaded && !QVGetPlane(id, 0)) return;
+  (void)QVDeletePlane(id);
+  l->loaded = 0;
+}
+
+QVStatus CQVFResourceManager::loadBlobSet(uint16_t setId, uint8_t postLoad, uint8_t remappedOnly) {
+  QVFResourceLoad* l = findOrAdd(kBlobSetType, setId);
+  if (!l) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+  ++l->count;
+  if (l->loaded) return QVSTATUS_OK;
+  const QVStatus st = QVLoadBlobSet(setId, postLoad, remappedOnly);
+  if (st >= 0) l->loaded = 1;
+  return st;
+}
+
+QVStatus CQVFResourceManager::loadBlobSetAs(uint16_t sourceSetId, uint16_t newSetId, uint16_t idBase) {
+  QVFResourceLoad* l = findOrAdd(kBlobSetType, newSetId);
+  if (!l) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+  ++l->count;
+  if (l->loaded) return QVSTATUS_OK;
+  const QVStatus st = QVCopyBlobSet(sourceSetId, newSetId, idBase);
+  if (st >= 0) l->loaded = 1;
+  return st;
+}
+
+void CQVFResourceManager::unloadBlobSet(uint16_t setId) {
+  QVFResourceLoad* l = find(kBlobSetType, setId);
+  if (!l || !l->loaded || !releaseOne(l)) return;
+  (void)QVUnloadBlobSet(setId);
+  l->loaded = 0;
+}
+
+QVStatus CQVFResourceManager::loadSample(uint16_t id) {
+  // Only the 64 sound slots exist; anything else would write outside the table.
+  if (id < QV_SOUND_FIRST_ID || id >= QV_SOUND_FIRST_ID + QV_SAMPLE_SLOTS) return QVSTATUS_FAILED;
+  QVFResourceLoad* l = findOrAdd(kSampleType, id);
+  if (!l) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+  ++l->count;
+  if (l->loaded) return QVSTATUS_OK;
+  if (!g_sampleTable) return QVSTATUS_BADSTATE;
+  QVSample*& slot = g_sampleTable[id - QV_SOUND_FIRST_ID];
+  // A sample the start-up loaded is not ours to replace (and would leak).
+  if (slot) return QVSTATUS_FAILED;
+  QVSample* sample = new (std::nothrow) QVSample();
+  if (!sample) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+  const QVStatus st = QVSample::loadOgg(sample, id);
+  if (st < 0) {
+    delete sample;
+    return st;
+  }
+  slot = sample;
+  l->loaded = 1;
+  return st;
+}
+
+void CQVFResourceManager::unloadSample(uint16_t id) {
+  QVFResourceLoad* l = find(kSampleType, id);
+  if (!l || !l->loaded || !releaseOne(l)) return;
+  if (g_sampleTable) {
+    QVSample*& slot = g_sampleTable[id - QV_SOUND_FIRST_ID];
+    delete slot;
+    slot = nullptr;
+  }
+  l->loaded = 0;
+}
