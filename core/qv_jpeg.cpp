@@ -109,7 +109,8 @@ __attribute__((always_inline)) inline void QVJpegDecoder::fill() {
       --m_left;
       m_bits += 8;
     } else {
-      m_bits = 64;  // zeros past the end
+      m_bits += 8;  // a zero byte past the end, counted so over-reading shows
+      ++m_padBytes;
     }
   }
 }
@@ -121,7 +122,6 @@ __attribute__((always_inline)) inline int QVJpegDecoder::decodeSymbol(const Huff
     const int len = f >> 8;
     m_buf <<= len;
     m_bits -= len;
-    m_usedBits += uint64_t(len);
     return f & 0xFF;
   }
   int len = 10;
@@ -134,12 +134,10 @@ __attribute__((always_inline)) inline int QVJpegDecoder::decodeSymbol(const Huff
     m_damaged = true;
     m_buf <<= 16;
     m_bits -= 16;
-    m_usedBits += 16;
     return 0;
   }
   m_buf <<= len;
   m_bits -= len;
-  m_usedBits += uint64_t(len);
   return t.values[(code + t.valOffset[len]) & 0xFF];
 }
 
@@ -149,7 +147,6 @@ __attribute__((always_inline)) inline int QVJpegDecoder::receiveExtend(int s) {
   const int v = int(m_buf >> (64 - s));
   m_buf <<= s;
   m_bits -= s;
-  m_usedBits += uint64_t(s);
   return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
 }
 
@@ -170,7 +167,6 @@ void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTa
       const int len = fa & 15;
       m_buf <<= len;
       m_bits -= len;
-      m_usedBits += uint64_t(len);
       k += (fa >> 4) & 15;
       if (k > 63) {
         m_damaged = true;
@@ -207,7 +203,8 @@ void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTa
   magnitude = mag;
 }
 
-void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t* q, uint8_t* out, int outStride) {
+void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t* q, uint8_t* out,
+                         int outStride) {
   if (lastK == 0) {  // only the DC term: a flat block
     const uint8_t v = Clamp255(((int32_t(in[0]) * q[0]) >> 5) + 128);
     for (int y = 0; y < 8; ++y) std::memset(out + y * outStride, v, 8);
@@ -258,7 +255,8 @@ void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t*
         std::memset(op, Clamp255((wp[0] >> 5) + 128), 8);
         continue;
       }
-      const int64_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6], w7 = wp[7];
+      const int64_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6],
+                    w7 = wp[7];
       int64_t t10 = w0 + w4, t11 = w0 - w4, t13 = w2 + w6;
       int64_t t12 = Mul(w2 - w6, kFix1_414) - t13;
       int64_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
@@ -287,7 +285,8 @@ void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t*
       std::memset(op, Clamp255((wp[0] >> 5) + 128), 8);
       continue;
     }
-    const int32_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6], w7 = wp[7];
+    const int32_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6],
+                  w7 = wp[7];
     int32_t t10 = w0 + w4, t11 = w0 - w4, t13 = w2 + w6;
     int32_t t12 = Mul(w2 - w6, kFix1_414) - t13;
     int32_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
@@ -357,8 +356,7 @@ int QVJpegDecoder::decode(const uint8_t* entropyData, uint16_t* output, int outW
   m_ptr = entropyData;
   m_buf = 0;
   m_bits = 0;
-  m_dataBits = uint64_t(m_left) * 8;
-  m_usedBits = 0;
+  m_padBytes = 0;
   m_damaged = false;
   m_pred[0] = m_pred[1] = m_pred[2] = 0;
   const int w = m_width < outWidth ? m_width : outWidth;
@@ -385,6 +383,7 @@ int QVJpegDecoder::decode(const uint8_t* entropyData, uint16_t* output, int outW
       convertMcu(output + size_t(y0) * size_t(outStride) + size_t(x0), outStride, bw, bh);
     }
   }
-  if (m_usedBits > m_dataBits) m_damaged = true;
+  // Bits taken past the data: more padding was consumed than is still in the buffer.
+  if (uint64_t(m_padBytes) * 8 > uint64_t(m_bits)) m_damaged = true;
   return m_damaged ? 0 : 1;
 }

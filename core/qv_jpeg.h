@@ -47,7 +47,8 @@ class QVJpegDecoder {
   int decodeSymbol(const HuffTable& t);
   int receiveExtend(int s);
   void fill();
-  void decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred, int& lastK, uint32_t& magnitude);
+  void decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred, int& lastK,
+                   uint32_t& magnitude);
   void idct(const int16_t* coef, int lastK, bool wide, const int32_t* quant, uint8_t* out, int outStride);
   void convertMcu(uint16_t* out, int stride, int w, int h);
 
@@ -60,7 +61,7 @@ class QVJpegDecoder {
   int m_bits = 0;
   const uint8_t* m_ptr = nullptr;
   size_t m_left = 0;
-  uint64_t m_dataBits = 0, m_usedBits = 0;
+  uint64_t m_padBytes = 0;
   bool m_damaged = false;
   bool m_ready = false;
   uint16_t m_width = 0, m_height = 0;

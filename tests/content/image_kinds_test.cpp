@@ -1,11 +1,13 @@
 // Picture kinds of the packing tool: a manifest of PNG sources builds images and sprite sets,
 // and the dump writes what the game's readers decode back out as PNG.
+#include "content/tool/image_kinds.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
-#include "content/tool/image_kinds.h"
 #include "content/tool/png_io.h"
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
@@ -57,8 +59,8 @@ TEST(ImageKinds, ManifestBuildsPicturesAndDumpWritesThemBack) {
     int ox;  // column of the sheet the picture starts at
     bool alpha;
   };
-  for (const Check& c : {Check{"aPLN_3.png", 0, true}, Check{"aPLN_4.png", 0, false}, Check{"aBST_7_101.png", 4, true},
-                         Check{"aBST_8_5.png", 0, true}}) {
+  for (const Check& c : {Check{"aPLN_3.png", 0, true}, Check{"aPLN_4.png", 0, false},
+                         Check{"aBST_7_101.png", 4, true}, Check{"aBST_8_5.png", 0, true}}) {
     vzpack::RgbaImage back;
     ASSERT_TRUE(vzpack::ReadPng(dir + "/" + c.file, &back, &err)) << err;
     for (int y = 0; y < back.height; ++y)
@@ -72,6 +74,16 @@ TEST(ImageKinds, ManifestBuildsPicturesAndDumpWritesThemBack) {
         for (int k = 0; k < 3; ++k) ASSERT_EQ(d[k] >> 4, s[k] >> 4) << c.file << " at " << x << "," << y;
       }
   }
+  // The program's dump writes the same pictures into the folder it is given.
+  ASSERT_TRUE(VZWriteDatabase(dir + "/out.pdb", image, &err)) << err;
+  const std::string pics = vztest::MakeTempDir("vz-image-dump");
+  const std::string cmd =
+      std::string(VZ_BINARY_DIR) + "/bin/vzpack dump '" + dir + "/out.pdb' '" + pics + "' > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  vzpack::RgbaImage fromTool;
+  EXPECT_TRUE(vzpack::ReadPng(pics + "/aBST_7_102.png", &fromTool, &err)) << err;
+  EXPECT_EQ(fromTool.width, 4);
+  vztest::RemoveTree(pics);
   // Source errors name what is wrong.
   ASSERT_TRUE(vztest::WriteFile(dir + "/bad.json", R"({"name": "Bad", "type": "QRES", "creator": "xMqJ",
     "resources": [{"kind": "image", "id": 3, "file": "missing.png"}]})"));
