@@ -109,7 +109,8 @@ __attribute__((always_inline)) inline void QVJpegDecoder::fill() {
       --m_left;
       m_bits += 8;
     } else {
-      m_bits = 64;  // zeros past the end
+      m_bits += 8;  // a zero byte past the end, counted so over-reading shows
+      ++m_padBytes;
     }
   }
 }
@@ -121,7 +122,6 @@ __attribute__((always_inline)) inline int QVJpegDecoder::decodeSymbol(const Huff
     const int len = f >> 8;
     m_buf <<= len;
     m_bits -= len;
-    m_usedBits += uint64_t(len);
     return f & 0xFF;
   }
   int len = 10;
@@ -134,12 +134,10 @@ __attribute__((always_inline)) inline int QVJpegDecoder::decodeSymbol(const Huff
     m_damaged = true;
     m_buf <<= 16;
     m_bits -= 16;
-    m_usedBits += 16;
     return 0;
   }
   m_buf <<= len;
   m_bits -= len;
-  m_usedBits += uint64_t(len);
   return t.values[(code + t.valOffset[len]) & 0xFF];
 }
 
@@ -149,7 +147,6 @@ __attribute__((always_inline)) inline int QVJpegDecoder::receiveExtend(int s) {
   const int v = int(m_buf >> (64 - s));
   m_buf <<= s;
   m_bits -= s;
-  m_usedBits += uint64_t(s);
   return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
 }
 
@@ -170,7 +167,6 @@ void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTa
       const int len = fa & 15;
       m_buf <<= len;
       m_bits -= len;
-      m_usedBits += uint64_t(len);
       k += (fa >> 4) & 15;
       if (k > 63) {
         m_damaged = true;
@@ -357,8 +353,7 @@ int QVJpegDecoder::decode(const uint8_t* entropyData, uint16_t* output, int outW
   m_ptr = entropyData;
   m_buf = 0;
   m_bits = 0;
-  m_dataBits = uint64_t(m_left) * 8;
-  m_usedBits = 0;
+  m_padBytes = 0;
   m_damaged = false;
   m_pred[0] = m_pred[1] = m_pred[2] = 0;
   const int w = m_width < outWidth ? m_width : outWidth;
@@ -385,6 +380,7 @@ int QVJpegDecoder::decode(const uint8_t* entropyData, uint16_t* output, int outW
       convertMcu(output + size_t(y0) * size_t(outStride) + size_t(x0), outStride, bw, bh);
     }
   }
-  if (m_usedBits > m_dataBits) m_damaged = true;
+  // Bits taken past the data: more padding was consumed than is still in the buffer.
+  if (uint64_t(m_padBytes) * 8 > uint64_t(m_bits)) m_damaged = true;
   return m_damaged ? 0 : 1;
 }

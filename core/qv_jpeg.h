@@ -60,7 +60,7 @@ class QVJpegDecoder {
   int m_bits = 0;
   const uint8_t* m_ptr = nullptr;
   size_t m_left = 0;
-  uint64_t m_dataBits = 0, m_usedBits = 0;
+  uint64_t m_padBytes = 0;
   bool m_damaged = false;
   bool m_ready = false;
   uint16_t m_width = 0, m_height = 0;

@@ -3,6 +3,8 @@
 // step is one marked line so its owner wires it in where it stands.
 #include "core/qv_startup.h"
 
+#include "core/qv_font.h"
+
 #include <cstring>
 
 #include "core/qv_alert.h"
@@ -130,7 +132,8 @@ QVStatus QVStartApplication(int level) {
       if (st < 0) return st;
       return QVSTATUS_OK;
     case 4:
-      // [fonts] st = QVStartFont(); if (st < 0) return st;
+      st = QVStartFont();
+      if (st < 0) return st;
       return QVSTATUS_OK;
     case 5:
       if (!g_coreSavedPrefs.firstRunDone) {
@@ -157,7 +160,7 @@ QVStatus QVStopApplication() {
   g_instance.stopped = 1;
   if (g_instance.started) qvapp::Stop();
   // Each step below does nothing when its part was never started.
-  // [fonts] QVDeleteAllFonts();
+  QVDeleteAllFonts();
   _UnloadSampleResources();
   QVStopGraphics();
   if (QVPreferencesOpen()) QVSaveCorePrefs();

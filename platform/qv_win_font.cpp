@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -27,13 +28,23 @@ FT_Library Library() {
   return lib;
 }
 
-// The file of the system font in the weight and slant asked for.
+bool Readable(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  fclose(f);
+  return true;
+}
+
+// The file of the system font in the weight and slant asked for: the packaged DejaVu files
+// where they usually are, else whatever fontconfig finds for the family.
 std::string FontFile(bool bold, bool italic) {
   static std::string cache[4];
   int key = (bold ? 1 : 0) | (italic ? 2 : 0);
   if (!cache[key].empty()) return cache[key];
-  std::string path;
-  if (FcInit()) {
+  static const char* kFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                  "DejaVuSans-BoldOblique.ttf"};
+  std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + kFiles[key];
+  if (!Readable(path) && FcInit()) {
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -43,18 +54,11 @@ std::string FontFile(bool bold, bool italic) {
     FcResult result;
     FcPattern* match = FcFontMatch(nullptr, pat, &result);
     FcChar8* file = nullptr;
-    FcChar8* family = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-        std::string(reinterpret_cast<char*>(family)) == "DejaVu Sans")
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
       path = reinterpret_cast<char*>(file);
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pat);
-  }
-  if (path.empty()) {
-    static const char* kFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
-                                    "DejaVuSans-BoldOblique.ttf"};
-    path = std::string("/usr/share/fonts/truetype/dejavu/") + kFiles[key];
+    FcFini();
   }
   cache[key] = path;
   return path;

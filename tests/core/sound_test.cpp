@@ -3,6 +3,8 @@
 // that must stop voices before sample data goes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,10 @@ class Sound : public ::testing::Test {
     ASSERT_TRUE(VZAddResource(&img, QVRES_APCM, 4002, VZEncodeAdpcm(ramp), &err)) << err;
     ASSERT_TRUE(VZAddResource(&img, QVRES_WAVE, 4003, {'R', 'I', 'F', 'F', 0, 0}, &err)) << err;
     ASSERT_TRUE(VZAddResource(&img, QVRES_WAVE, 4010, Wave(16000, 100, 90), &err)) << err;
+    std::ifstream ogg(std::string(VZ_SOURCE_DIR) + "/tests/core/fixtures/sample_tone_11025_mono.ogg", std::ios::binary);
+    std::vector<uint8_t> oggBytes((std::istreambuf_iterator<char>(ogg)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(VZAddResource(&img, QVRES_OGGV, 4020, oggBytes, &err)) << err;
+    ASSERT_TRUE(VZAddResource(&img, QVRES_OGGV, 4021, {'O', 'g', 'g', 'S', 1, 2, 3}, &err)) << err;
     ASSERT_TRUE(VZAddResource(&img, QVRES_ARIL, 1, VZEncodeARIL({{68, QVRES_WAVE, 0, 4001, 4010}}), &err)) << err;
     ASSERT_TRUE(VZWriteDatabase(dirs.installDir() + "/Sounds.pdb", img, &err)) << err;
     ASSERT_EQ(QVGetResourceManager()->addSourceDatabases(kCreator, QVRES_QRES), QVSTATUS_OK);
@@ -137,4 +143,16 @@ TEST_F(Sound, WithoutAnyOutputDeviceStartUpGoesOnAndSamplesStart) {
   EXPECT_EQ(QVPlaySound(4002, 1, nullptr, 0), QVSTATUS_OK);
   EXPECT_EQ(QVActivateSound(false), QVSTATUS_OK);
   EXPECT_EQ(QVActivateSound(true), QVSTATUS_OK);
+}
+
+TEST_F(Sound, OggSampleLoadsDecodedAndADamagedOneAnswersAStatus) {
+  QVSample good, bad, missing;
+  ASSERT_EQ(QVSample::loadOgg(&good, 4020), QVSTATUS_OK);
+  ASSERT_NE(good.data(), nullptr);
+  EXPECT_EQ(good.data()->decoded, 1);
+  EXPECT_EQ(good.data()->rate, 11025);
+  EXPECT_EQ(good.data()->pcmSize, 2205u * 2);
+  EXPECT_LT(QVSample::loadOgg(&bad, 4021), 0);
+  EXPECT_EQ(bad.data(), nullptr);
+  EXPECT_EQ(QVSample::loadOgg(&missing, 4022), QVSTATUS_NOTFOUND);
 }
