@@ -3,11 +3,15 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/qv_blit.h"
 #include "core/qv_plane.h"
+#include "core/qv_rotate.h"
+#include "core/qv_screen.h"
 
 namespace {
 
@@ -149,6 +153,55 @@ void BM_SpriteCopy_Pixman(benchmark::State& state) {
   Rate(state);
 }
 
+// The wheel's operation: a 200 x 200 plane turned by 37 steps about the screen's centre.
+constexpr int kWheel = 200;
+constexpr int kAngle = 37;
+
+void BM_RotatedPlane_Ours(benchmark::State& state) {
+  Screen s;
+  QVPlane wheel{};
+  QVCreatePlanePtr(&wheel, kWheel, kWheel, 0);
+  for (int i = 0; i < kWheel * kWheel; ++i) wheel.colour[i] = uint16_t(i * 40503u);
+  g_directPixels = 1;
+  const QVRotationEntry& e = g_rotationTable[kAngle];
+  for (auto _ : state) {
+    QVDrawPlaneRotated(&wheel, kW / 2, kH / 2, kAngle, e.sine, int16_t(-e.minusCosine), 256, 0);
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(state.iterations()) * kWheel * kWheel / 1e6, benchmark::Counter::kIsRate);
+  QVDeletePlanePtr(&wheel);
+}
+
+void BM_RotatedPlane_Pixman(benchmark::State& state) {
+  Screen s;
+  std::vector<uint16_t> pixels(size_t(kWheel) * kWheel);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(i * 40503u);
+  pixman_image_t* src =
+      pixman_image_create_bits(PIXMAN_r5g6b5, kWheel, kWheel, reinterpret_cast<uint32_t*>(pixels.data()), kWheel * 2);
+  // Destination -> source: move the centre to the origin, turn back, move to the plane's centre.
+  const QVRotationEntry& e = g_rotationTable[kAngle];
+  pixman_transform_t t;
+  pixman_transform_init_identity(&t);
+  pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(-kW / 2), pixman_int_to_fixed(-kH / 2));
+  pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(-e.minusCosine / 256.0),
+                          pixman_double_to_fixed(-e.sine / 256.0));
+  pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(kWheel / 2), pixman_int_to_fixed(kWheel / 2));
+  pixman_image_set_transform(src, &t);
+  pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  // Only the turned picture's bounding box, as our draw does: 200 x 200 at 52 degrees.
+  const int half = int(kWheel / 2 * (std::abs(e.sine) + std::abs(e.minusCosine)) / 256) + 2;
+  const int x0 = std::max(0, kW / 2 - half), y0 = std::max(0, kH / 2 - half);
+  const int x1 = std::min(kW, kW / 2 + half), y1 = std::min(kH, kH / 2 + half);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, s.pdst, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(src);
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(state.iterations()) * kWheel * kWheel / 1e6, benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Fill_Ours);
@@ -161,4 +214,6 @@ BENCHMARK(BM_MaskedSpriteCopy_Ours);
 BENCHMARK(BM_MaskedSpriteCopy_Pixman);
 BENCHMARK(BM_SpriteCopy_Ours);
 BENCHMARK(BM_SpriteCopy_Pixman);
+BENCHMARK(BM_RotatedPlane_Ours);
+BENCHMARK(BM_RotatedPlane_Pixman);
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "core/qv_blit.h"
 #include "core/qv_screen.h"
@@ -57,43 +58,94 @@ Box TurnedBox(int x, int y, int hw, int hh, int sine, int cosine, int scale) {
   return {x + minX - 2, y + minY - 2, x + maxX + 2, y + maxY + 2};
 }
 
-// Division by 2^shift truncating towards zero, as the rotated draw's sums are defined.
-inline int64_t TruncShift(int64_t v, int shift) { return (v + ((v >> 63) & ((int64_t(1) << shift) - 1))) >> shift; }
-// Rounded down: the scaled forms use it so every source pixel covers the same number of
-// destination pixels (truncation would widen the first row and column by up to one step).
-inline int64_t FloorShift(int64_t v, int shift) { return v >> shift; }
-inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// The rotated draw's sums truncate towards zero (a source position just below 0 still maps to
+// column 0); the scaled forms round down instead, so every source pixel covers the same number
+// of destination pixels.
+// Division rounding down, for either sign of divisor.
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
 
-inline void PutPixel(uint16_t* d, uint16_t s, Mode mode, uint32_t blendA, uint32_t addB) {
-  if (mode == Mode::Copy)
-    *d = s;
-  else if (mode == Mode::Blend)
-    *d = QVBlend565(*d, QVSpread565(s), blendA);
-  else
-    *d = QVAddSat565(*d, ((QVSpread565(s) * addB) >> 4) & QV_SPREAD_MASK);
+// Columns i of [0, n) for which a + d x i lies in lo..hi (inclusive), as first and last; empty
+// when first > last.
+void SolveSpan(int64_t a, int64_t d, int64_t lo, int64_t hi, int n, int* first, int* last) {
+  int64_t i0 = 0, i1 = n - 1;
+  if (d == 0) {
+    if (a < lo || a > hi) i1 = -1;
+  } else if (d > 0) {
+    i0 = std::max(i0, -FloorDiv(-(lo - a), d));
+    i1 = std::min(i1, FloorDiv(hi - a, d));
+  } else {
+    i0 = std::max(i0, -FloorDiv(-(hi - a), d));
+    i1 = std::min(i1, FloorDiv(lo - a, d));
+  }
+  *first = int(std::max<int64_t>(i0, 0));
+  *last = int(std::min<int64_t>(i1, n - 1));
+}
+
+// One row of destination pixels whose source lies inside the plane: no bounds test is left in
+// the loop (the span was solved for it), only the mask test and the pixel rule.
+template <Mode M, bool Masked>
+void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t du, int64_t dv, int shift,
+              const uint16_t* __restrict src, const uint16_t* __restrict mask, int stride, uint32_t blendA,
+              uint32_t addB) {
+  for (int i = 0; i < count; ++i, u += du, v += dv) {
+    // u and v lie above -2^shift: rounding down from 0 and truncating agree after the clamp.
+    const int64_t sx = std::max<int64_t>(u, 0) >> shift, sy = std::max<int64_t>(v, 0) >> shift;
+    const int64_t si = sy * stride + sx;
+    if (Masked && mask[si] != 0) continue;
+    const uint16_t s = src[si];
+    if constexpr (M == Mode::Copy)
+      row[i] = s;
+    else if constexpr (M == Mode::Blend)
+      row[i] = QVBlend565(row[i], QVSpread565(s), blendA);
+    else
+      row[i] = QVAddSat565(row[i], ((QVSpread565(s) * addB) >> 4) & QV_SPREAD_MASK);
+  }
+}
+
+template <Mode M, bool Masked>
+void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv, int64_t duRow,
+              int64_t dvRow, int shift, bool floor, uint32_t alpha) {
+  const int ds = g_drawPlane->stride, n = b.x1 - b.x0;
+  const int64_t one = int64_t(1) << shift;
+  // Source positions that map inside: [0, w) after rounding; truncation also takes (-1, 0).
+  const int64_t uLo = floor ? 0 : -one + 1, vLo = uLo;
+  const int64_t uHi = int64_t(plane->width) * one - 1, vHi = int64_t(plane->height) * one - 1;
+  for (int y = b.y0; y < b.y1; ++y, u0 += duRow, v0 += dvRow) {
+    int a0, a1, c0, c1;
+    SolveSpan(u0, du, uLo, uHi, n, &a0, &a1);
+    SolveSpan(v0, dv, vLo, vHi, n, &c0, &c1);
+    const int first = std::max(a0, c0), last = std::min(a1, c1);
+    if (first > last) continue;
+    DrawSpan<M, Masked>(g_drawPlane->colour + y * ds + b.x0 + first, last - first + 1, u0 + du * first,
+                        v0 + dv * first, du, dv, shift, plane->colour, plane->mask, plane->stride, alpha >> 3,
+                        alpha >> 4);
+  }
 }
 
 // Maps each destination pixel of the box to source (u, v) in 1/2^shift units: u starts at u0
 // for the box's top-left and moves by du per column and by duRow per row (v likewise).
 void MapBox(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv, int64_t duRow,
             int64_t dvRow, int shift, bool floor, bool useMask, Mode mode, uint32_t alpha) {
-  const int sw = plane->width, sh = plane->height, ss = plane->stride, ds = g_drawPlane->stride;
-  const uint16_t* src = plane->colour;
-  const uint16_t* mask = useMask ? plane->mask : nullptr;
-  uint16_t* dst = g_drawPlane->colour;
-  const uint32_t blendA = alpha >> 3, addB = alpha >> 4;
-  for (int y = b.y0; y < b.y1; ++y, u0 += duRow, v0 += dvRow) {
-    int64_t u = u0, v = v0;
-    uint16_t* row = dst + y * ds;
-    for (int x = b.x0; x < b.x1; ++x, u += du, v += dv) {
-      int64_t sx = floor ? FloorShift(u, shift) : TruncShift(u, shift);
-      int64_t sy = floor ? FloorShift(v, shift) : TruncShift(v, shift);
-      if (uint64_t(sx) >= uint64_t(sw) || uint64_t(sy) >= uint64_t(sh)) continue;
-      int64_t si = sy * ss + sx;
-      if (mask && mask[si] != 0) continue;
-      PutPixel(row + x, src[si], mode, blendA, addB);
-    }
-  }
+  auto run = [&](auto modeTag, auto maskedTag) {
+    MapBoxAs<decltype(modeTag)::value, decltype(maskedTag)::value>(plane, b, u0, v0, du, dv, duRow, dvRow, shift,
+                                                                    floor, alpha);
+  };
+  using Masked = std::true_type;
+  using Plain = std::false_type;
+  using CopyTag = std::integral_constant<Mode, Mode::Copy>;
+  using BlendTag = std::integral_constant<Mode, Mode::Blend>;
+  using AddTag = std::integral_constant<Mode, Mode::Add>;
+  const bool masked = useMask && plane->mask;
+  if (mode == Mode::Copy)
+    masked ? run(CopyTag{}, Masked{}) : run(CopyTag{}, Plain{});
+  else if (mode == Mode::Blend)
+    masked ? run(BlendTag{}, Masked{}) : run(BlendTag{}, Plain{});
+  else
+    masked ? run(AddTag{}, Masked{}) : run(AddTag{}, Plain{});
 }
 
 // Checks shared by every form: -3 without a plane or a drawing plane, -1 without addressable

@@ -10,6 +10,7 @@
 #include "core/qv_sound.h"
 #include "core/qv_startup.h"
 #include "core/qv_window.h"
+#include "qvf/qvf_audio_manager.h"
 #include "qvf/qvf_load_screen.h"
 #include "qvf/qvf_metrics.h"
 
@@ -122,7 +123,12 @@ QVStatus CQVFApplication::startUp() {
 
   // [service:resources] create the resource manager (parent this) and initialise it
   stepLoadScreen();
-  // [service:audio] create the audio manager and initialise it
+  if (!m_audio) {
+    m_audio = new (std::nothrow) CQVFAudioManager(this);
+    if (!m_audio) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    r = m_audio->init();
+    if (r < 0) return QVF_REPORT(kSource, r);
+  }
   stepLoadScreen();
   // [service:graphics] create the graphics service and initialise it with count and modes
   stepLoadScreen();
@@ -152,7 +158,11 @@ QVStatus CQVFApplication::startUp() {
 }
 
 QVStatus CQVFApplication::shutDown() {
-  // [service:audio] shut the audio manager down, delete it, clear it
+  if (m_audio) {
+    (void)m_audio->shutdown();
+    delete m_audio;
+    m_audio = nullptr;
+  }
   stepLoadScreen();
   // [service:ui] shut the UI down (it closes every form), delete it, clear it
   stepLoadScreen();
@@ -189,7 +199,7 @@ QVStatus CQVFApplication::runFrame() {
   if (m_restartPending && restart() < 0) return QVSTATUS_QUIT;
   preFrame();
   if (m_metrics) m_metrics->update();
-  // [service:audio] audio manager update
+  if (m_audio) (void)m_audio->update();
   const QVStatus r = frameUpdate();
   if (r < 0) return r;
   if (r == QVSTATUS_HANDLED) return QVSTATUS_HANDLED;

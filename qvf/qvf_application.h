@@ -10,6 +10,7 @@
 #include "qvf/qvf_object.h"
 #include "qvf/qvf_scale.h"
 
+class CQVFAudioManager;
 class CQVFLoadScreen;
 class CQVFMetrics;
 class CQVFControlEvent;
@@ -75,6 +76,7 @@ class CQVFApplication : public CQVFObject {
 
   CQVFLoadScreen* loadScreen() const { return m_loadScreen; }
   CQVFMetrics* metrics() const { return m_metrics; }
+  CQVFAudioManager* audioManager() const { return m_audio; }
 
   // Design pixels to layout units and back, per axis; null until the game sets them.
   void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits, QVFScaleFunc yToPixels);
@@ -99,6 +101,7 @@ class CQVFApplication : public CQVFObject {
   QVFFactoryNode* m_factoryEnd = nullptr;
   uint32_t m_idleFrames = 0;
   CQVFLoadScreen* m_loadScreen = nullptr;  // owned by the game while it starts or shuts down
+  CQVFAudioManager* m_audio = nullptr;     // owned
   CQVFMetrics* m_metrics = nullptr;        // owned
   uint8_t m_formCloseMode = 0;
   QVFScaleFunc m_xToUnits = nullptr;

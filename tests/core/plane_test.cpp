@@ -1,6 +1,8 @@
 // Plane table: id lookup, creation and deletion, strides and the bounded pixel read.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/qv_app.h"
 #include "core/qv_plane.h"
 
@@ -94,6 +96,20 @@ TEST_F(PlaneTable, DeleteClearsSlotAndDrawPlane) {
   EXPECT_EQ(QVDeletePlane(7), QVSTATUS_BADPLANE);
   EXPECT_EQ(QVDrawToPlane(7), QVSTATUS_BADPLANE);
   EXPECT_EQ(QVDrawToPlanePtr(nullptr), QVSTATUS_BADPLANE);
+}
+
+TEST_F(PlaneTable, LoadingLeavesAPlaneInUseAndReportsAMissingImage) {
+  ASSERT_EQ(QVCreatePlane(3, 2, 2, 0), QVSTATUS_OK);
+  QVPlane* p = QVGetPlane(3, 0);
+  p->colour[0] = 0xBEEF;
+  const QVPlane before = *p;
+  EXPECT_EQ(QVLoadPlane(2003), QVSTATUS_OK) << "in use: nothing to load";
+  EXPECT_EQ(std::memcmp(&before, p, sizeof before), 0);
+  EXPECT_EQ(p->colour[0], 0xBEEF);
+  EXPECT_EQ(QVLoadPlane(4), QVSTATUS_NOTFOUND) << "no bitmap and no image for slot 4";
+  EXPECT_EQ(QVGetPlane(4, 0), nullptr);
+  EXPECT_EQ(QVReloadAllPlanes(), QVSTATUS_OK) << "missing images are skipped";
+  EXPECT_EQ(QVGetPlane(3, 0), nullptr) << "reloading starts from empty slots";
 }
 
 }  // namespace

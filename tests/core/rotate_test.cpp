@@ -143,6 +143,42 @@ TEST_F(Rotate, ClipsAtPlaneEdgesAndTheSpriteClip) {
   EXPECT_EQ(CountWritten(), 6) << "box wholly outside the clip";
 }
 
+// Every destination pixel of the turned corners' box (two pixels of margin) worked out on its
+// own: source = ((ox c + oy s) / 256 + hw, (oy c - ox s) / 256 + hh) with C division.
+TEST_F(Rotate, MatchesPerPixelMappingForManyAnglesSizesAndPlaces) {
+  for (auto [w, h] : {std::pair{7, 5}, {10, 10}, {33, 4}, {1, 1}, {40, 20}}) {
+    QVPlane* src = MakeSource(9, w, h, true);
+    for (int i = 0; i < w * h; ++i) src->mask[i] = (i % 5 == 0) ? 0xFFFF : 0;
+    for (int angle = 0; angle < 256; angle += 7)
+      for (auto [cx, cy] : {std::pair{32, 32}, {1, 62}, {63, 0}, {-3, 30}, {70, 70}}) {
+        const int sine = g_rotationTable[angle].sine, cosine = -g_rotationTable[angle].minusCosine;
+        std::fill_n(dst.colour, 64 * 64, 0);
+        ASSERT_EQ(QVDrawPlaneRotated(src, int16_t(cx), int16_t(cy), uint16_t(angle), int16_t(sine), int16_t(cosine), 256, 0), 0);
+        int minX = 99999, maxX = -99999, minY = 99999, maxY = -99999;
+        for (int px : {-(w / 2), w / 2})
+          for (int py : {-(h / 2), h / 2}) {
+            const int tx = (px * cosine - py * sine) / 256, ty = (px * sine + py * cosine) / 256;
+            minX = std::min(minX, tx), maxX = std::max(maxX, tx), minY = std::min(minY, ty), maxY = std::max(maxY, ty);
+          }
+        for (int dy = 0; dy < 64; ++dy)
+          for (int dx = 0; dx < 64; ++dx) {
+            if (dx < cx + minX - 2 || dx >= cx + maxX + 2 || dy < cy + minY - 2 || dy >= cy + maxY + 2) {
+              ASSERT_EQ(at(dx, dy), 0) << "outside the box " << dx << "," << dy;
+              continue;
+            }
+            const int ox = dx - cx, oy = dy - cy;
+            const int sx = (ox * cosine + oy * sine + (w / 2) * 256) / 256;
+            const int sy = (oy * cosine - ox * sine + (h / 2) * 256) / 256;
+            uint16_t expect = 0;
+            if (sx >= 0 && sx < w && sy >= 0 && sy < h && src->mask[sy * w + sx] == 0) expect = src->colour[sy * w + sx];
+            ASSERT_EQ(at(dx, dy), expect) << w << "x" << h << " angle " << angle << " centre " << cx << "," << cy
+                                          << " pixel " << dx << "," << dy;
+          }
+      }
+    QVDeletePlane(9);
+  }
+}
+
 TEST_F(Rotate, StatusesForMissingTargets) {
   QVPlane* src = MakeSource(5, 4, 4, false);
   EXPECT_EQ(QVDrawPlaneRotated(nullptr, 0, 0, 0, 0, 256, 256, 0), QVSTATUS_BADPLANE);

@@ -114,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{240, 320, 260, 330, 2048, 240, 320, -10, -5},  // 1:1 band, both margins
                       Layout{240, 320, 241, 321, 2048, 240, 320, 0, 0},     // odd one-pixel margins
                       Layout{240, 320, 200, 200, 1280, 150, 200, -25, 0},   // scaled below 1:1
-                      Layout{320, 240, 700, 500, 4266, 666, 499, -17, 0}),  // landscape, scaled up
+                      Layout{320, 240, 700, 500, 4266, 666, 499, -17, 0},   // landscape, scaled up
+                      Layout{256, 320, 255, 384, 2048, 256, 320, 0, -32},   // 2040 and 2457: both in the band
+                      Layout{256, 320, 254, 384, 2032, 254, 317, 0, -33}),  // 2032: just below it
     [](const ::testing::TestParamInfo<Layout>& i) {
       const Layout& c = i.param;
       return std::to_string(c.designW) + "x" + std::to_string(c.designH) + "_in_" + std::to_string(c.windowW) + "x" +

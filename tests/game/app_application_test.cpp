@@ -1,0 +1,94 @@
+// The game's application object: its eight screen modes, the 240x320 layout table with its
+// scalers, a mode without a table failing the start, and the whole program run through the
+// framework's callbacks on the headless backend.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/qv_startup.h"
+#include "game/app_application.h"
+#include "game/app_layout.h"
+#include "game/app_strings.h"
+#include "platform/qv_headless.h"
+#include "platform/qv_platform.h"
+#include "qvf/qvf_callbacks.h"
+#include "qvf/qvf_scale.h"
+#include "tests/support/vz_test_dirs.h"
+
+namespace {
+class GameApplication : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVHeadlessReset();
+    QVCoreReset();
+  }
+  void TearDown() override {
+    QVCoreReset();
+    QVHeadlessReset();
+  }
+  vztest::ScopedTestDirs dirs{"gameapp"};
+};
+}  // namespace
+
+TEST_F(GameApplication, OffersTheEightModesInOrder) {
+  CAppApplication app;
+  const QVScreenMode* modes = nullptr;
+  ASSERT_EQ(app.getScreenModes(&modes), 8);
+  const uint16_t codes[8][3] = {{67, 240, 240}, {68, 240, 320}, {69, 320, 240}, {70, 320, 320},
+                                {74, 480, 640}, {75, 640, 480}, {90, 480, 800}, {91, 800, 480}};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(modes[i].modeCode, codes[i][0]) << i;
+    EXPECT_EQ(modes[i].bitsPerPixel, 16) << i;
+    EXPECT_EQ(modes[i].width, codes[i][1]) << i;
+    EXPECT_EQ(modes[i].height, codes[i][2]) << i;
+    EXPECT_EQ(modes[i].deviceFilter, 0) << i;
+  }
+}
+
+TEST_F(GameApplication, Mode68HasItsTableAndScalersOthersHaveNone) {
+  CAppApplication app;
+  const QVFLayoutTable* t = app.selectLayoutTable(68);
+  ASSERT_NE(t, nullptr);
+  // The fixed entries and a few from each end of the table, negative ones included.
+  const struct {
+    int entry;
+    int16_t value;
+  } spots[] = {{0, 83}, {15, 74}, {88, 265}, {128, -8}, {138, -40}, {144, 864}, {226, -5},
+               {239, 320}, {243, 4}, {253, 120}, {254, 320}, {255, 240}};
+  for (const auto& s : spots) EXPECT_EQ(t->entries[s.entry], s.value) << "entry " << s.entry;
+  EXPECT_EQ(app.xToUnits(), &QVFScaleMul86);
+  EXPECT_EQ(app.xToPixels(), &QVFScaleDiv86);
+  EXPECT_EQ(app.yToUnits(), &QVFScaleMul64);
+  EXPECT_EQ(app.yToPixels(), &QVFScaleDiv64);
+  EXPECT_EQ(app.yToUnits()(320), 20480);
+
+  EXPECT_EQ(app.selectLayoutTable(91), nullptr);  // art not there yet
+  EXPECT_EQ(app.xToUnits(), &QVFScaleMul26);
+  EXPECT_EQ(app.selectLayoutTable(12), nullptr);  // not one of the eight
+  EXPECT_EQ(app.xToUnits(), &QVFScaleMul128);
+  EXPECT_EQ(app.yToPixels(), &QVFScaleDiv128);
+}
+
+TEST_F(GameApplication, StartsThroughTheCallbacksWithTheDesignModeTable) {
+  ASSERT_EQ(AppStart(), 0);
+  ASSERT_NE(g_app, nullptr);
+  EXPECT_EQ(g_app->started(), 1);
+  ASSERT_NE(g_layoutTable, nullptr);
+  EXPECT_EQ(QVFLayout(QVF_LAYOUT_DESIGN_WIDTH), 240);
+  EXPECT_EQ(QVFLayout(QVF_LAYOUT_DESIGN_HEIGHT), 320);
+  EXPECT_EQ(AppOnTick(), QVSTATUS_HANDLED);
+  EXPECT_EQ(AppStop(), 0);
+  EXPECT_EQ(g_app, nullptr);
+}
+
+TEST_F(GameApplication, WholeProgramRunsFramesAndEndsOnClose) {
+  AppRegisterExecutableResources();
+  const QVAppCallbacks t = QVFAppCallbacks();
+  QVSetAppCallbacks(&t);
+  setenv("VZ_FRAMES", "4", 1);
+  const int rc = WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+  unsetenv("VZ_FRAMES");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(g_app, nullptr);  // stopped and deleted by the shut-down
+  EXPECT_TRUE(QVHeadlessMessageBoxes().empty());
+}
