@@ -150,6 +150,7 @@ int16_t QVGetHighscorePosition(const QVHighscoreTable* t, uint32_t score) {
 }
 
 int16_t QVInsertHighscore(QVHighscoreTable* t, uint32_t score, const WCHAR* name, uint32_t extra) {
+  if (!t) return -1;
   const int16_t p = QVGetHighscorePosition(t, score);
   if (p < 0) return -1;
   const uint16_t n = QVGetHighscoreCount(t);
@@ -196,6 +197,7 @@ QVHighscoreTable* QVGetDefaultHighscoreTable(uint16_t stringId) {
 }
 
 QVStatus QVResetHighscoreTable(QVHighscoreTable* t, uint16_t stringId) {
+  if (!t) return QVSTATUS_FAILED;
   QVHighscoreTable* d = QVGetDefaultHighscoreTable(stringId);
   if (!d) return QVSTATUS_NOTFOUND;
   QVStatus st = QVSTATUS_FAILED;
@@ -212,6 +214,7 @@ QVStatus QVResetHighscoreTable(QVHighscoreTable* t, uint16_t stringId) {
 }
 
 QVStatus QVReadHighscoreTable(QVHighscoreTable* t, uint16_t prefId) {
+  if (!t) return QVSTATUS_FAILED;
   const uint16_t n = QVGetHighscoreCount(t);
   std::vector<uint8_t> scratch(t->bytes.size());
   QVStatus st = QVReadCheckedPreferences(prefId, 1, scratch.data(), uint32_t(scratch.size()), 0);
@@ -229,6 +232,7 @@ QVStatus QVReadHighscoreTable(QVHighscoreTable* t, uint16_t prefId) {
 }
 
 QVStatus QVWriteHighscoreTable(QVHighscoreTable* t, uint16_t prefId) {
+  if (!t) return QVSTATUS_FAILED;
   std::vector<uint8_t> stored(t->bytes);  // the table in memory stays plain
   Scramble(stored.data(), QVGetHighscoreCount(t));
   return QVWriteCheckedPreferences(prefId, 1, stored.data(), uint32_t(stored.size()), 0);
