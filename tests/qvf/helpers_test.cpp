@@ -1,10 +1,12 @@
 // The framework's helpers: texts never run past their capacity and are always terminated,
-// number texts are exact at the extremes, and the scalers round as their factor says.
+// number texts are exact at the extremes, the scalers round as their factor says, and the
+// pointer list keeps its order without owning its elements.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
+#include "qvf/qvf_ptr_list.h"
 #include "qvf/qvf_scale.h"
 #include "qvf/qvf_string.h"
 
@@ -106,4 +108,23 @@ TEST(Helpers, ScalersMultiplyAndDivideByTheirFactor) {
   EXPECT_EQ(QVFScaleMulFor(43), &QVFScaleMul43);
   EXPECT_EQ(QVFScaleDivFor(26), &QVFScaleDiv26);
   EXPECT_EQ(QVFScaleDivFor(7), &QVFScaleDiv128);  // any other factor: the default
+}
+
+TEST(PtrList, KeepsOrderAndNeverOwnsItsElements) {
+  int a = 1, b = 2, c = 3;
+  CQVFPtrList list;
+  EXPECT_EQ(list.at(0), nullptr);
+  ASSERT_EQ(list.append(&a), 0);
+  ASSERT_EQ(list.append(&b), 0);
+  ASSERT_EQ(list.append(&c), 0);
+  EXPECT_EQ(list.count(), 3u);
+  int order = 0;
+  for (const CQVFPtrList::Node* n = list.first(); n; n = n->next) order = order * 10 + *static_cast<int*>(n->item);
+  EXPECT_EQ(order, 123);
+  EXPECT_EQ(list.atAs<int>(2), &c);
+  EXPECT_EQ(list.at(3), nullptr);
+  list.clear();  // the ints are on the stack: freeing them would show under ASan
+  EXPECT_EQ(list.count(), 0u);
+  ASSERT_EQ(list.append(&b), 0);  // usable again after clearing
+  EXPECT_EQ(list.atAs<int>(0), &b);
 }
