@@ -2,13 +2,12 @@
 // (fast integer transform, no fancy upsampling, RGB565 out), and palettised-LZ and zlib
 // 'aPLN' loads, each in MB of output pixels per second.
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "content/tool/image_jpeg.h"
 #include "content/tool/image_pln.h"
@@ -110,8 +109,8 @@ void PlnLoad(benchmark::State& state, uint8_t encoding) {
   const Size s = kSizes[state.range(0)];
   std::vector<uint8_t> data;
   std::string err;
-  if (vzpack::PlnEncode(encoding == QV_PLN_PALETTE_LZ ? Art(s.w, s.h) : Photo(s.w, s.h), {encoding, 85}, &data,
-                        &err) < 0) {
+  if (vzpack::PlnEncode(encoding == QV_PLN_PALETTE_LZ ? Art(s.w, s.h) : Photo(s.w, s.h), {encoding, 85},
+                        &data, &err) < 0) {
     state.SkipWithError(err.c_str());
     return;
   }
@@ -122,7 +121,8 @@ void PlnLoad(benchmark::State& state, uint8_t encoding) {
     QVDeletePlanePtr(&plane);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * s.w * s.h * 2);
-  state.SetLabel(std::to_string(s.w) + "x" + std::to_string(s.h) + ", " + std::to_string(data.size()) + " bytes stored");
+  state.SetLabel(std::to_string(s.w) + "x" + std::to_string(s.h) + ", " + std::to_string(data.size()) +
+                 " bytes stored");
 }
 void PlnLoadLz(benchmark::State& state) { PlnLoad(state, QV_PLN_PALETTE_LZ); }
 void PlnLoadZlib(benchmark::State& state) { PlnLoad(state, QV_PLN_ZLIB); }

@@ -92,7 +92,8 @@ struct Rgba4444 {
     } else {
       const int f = full ? a : alpha * a / 256;
       const int dr = *d >> 11, dg = (*d >> 5) & 63, db = *d & 31;
-      const int r = dr + (((sr - dr) * f) >> 4), g = dg + (((sg - dg) * f) >> 4), b = db + (((sb - db) * f) >> 4);
+      const int r = dr + (((sr - dr) * f) >> 4), g = dg + (((sg - dg) * f) >> 4),
+                b = db + (((sb - db) * f) >> 4);
       *d = uint16_t(r << 11 | g << 5 | b);
     }
     if (dm) *dm = 0;
@@ -447,8 +448,8 @@ QVStatus QVCopyBlobSet(uint16_t sourceSetId, uint16_t newSetId, uint16_t idBase)
   return QVSTATUS_OK;
 }
 
-QVStatus QVRecolourBlobSet(QVBlobSet* set, int8_t dRed, int8_t dGreen, int8_t dBlue, const QVBlobSet* reference,
-                           uint16_t keyColour) {
+QVStatus QVRecolourBlobSet(QVBlobSet* set, int8_t dRed, int8_t dGreen, int8_t dBlue,
+                           const QVBlobSet* reference, uint16_t keyColour) {
   if (!set || !set->count) return QVSTATUS_FAILED;
   if (reference && reference->count != set->count) return QVSTATUS_FAILED;
   const bool f4444 = set->blobs[0].format == QV_BLOB_RGBA4444;
@@ -477,8 +478,8 @@ QVStatus QVRecolourBlobSet(QVBlobSet* set, int8_t dRed, int8_t dGreen, int8_t dB
   return QVSTATUS_OK;
 }
 
-QVStatus QVRecolourBlobSetById(uint16_t setId, int8_t dRed, int8_t dGreen, int8_t dBlue, uint16_t referenceSetId,
-                               uint16_t keyColour) {
+QVStatus QVRecolourBlobSetById(uint16_t setId, int8_t dRed, int8_t dGreen, int8_t dBlue,
+                               uint16_t referenceSetId, uint16_t keyColour) {
   QVBlobSet* set = QVFindBlobSet(setId);
   const QVBlobSet* ref = referenceSetId == 65535 ? nullptr : QVFindBlobSet(referenceSetId);
   if (!set || (referenceSetId != 65535 && !ref)) return QVSTATUS_NOTFOUND;
@@ -501,8 +502,8 @@ void QVClipBlobsToRectangleXYWH(int16_t x, int16_t y, int16_t w, int16_t h) {
 }
 void QVUnclipBlobs() { g_blobClipMode = 0; }
 
-void QVLLDrawBlob16BPP(uint16_t* dst, uint16_t* dstMask, int32_t stride, const QVBlob* b, int32_t x, int32_t y,
-                       const QVBlobSpan& s, uint16_t flags, uint16_t alpha) {
+void QVLLDrawBlob16BPP(uint16_t* dst, uint16_t* dstMask, int32_t stride, const QVBlob* b, int32_t x,
+                       int32_t y, const QVBlobSpan& s, uint16_t flags, uint16_t alpha) {
   if (!alpha) return;
   if (alpha > 256) alpha = 256;
   const bool additive = flags & QV_BLOB_ADDITIVE;
@@ -519,8 +520,8 @@ void QVLLDrawBlob16BPP(uint16_t* dst, uint16_t* dstMask, int32_t stride, const Q
   }
 }
 
-void QVLLDrawBlob32BPP(uint32_t* dst, int32_t stride, const QVBlob* b, int32_t x, int32_t y, const QVBlobSpan& s,
-                       uint16_t flags, uint16_t alpha) {
+void QVLLDrawBlob32BPP(uint32_t* dst, int32_t stride, const QVBlob* b, int32_t x, int32_t y,
+                       const QVBlobSpan& s, uint16_t flags, uint16_t alpha) {
   if (!alpha) return;
   const uint32_t* src = reinterpret_cast<const uint32_t*>(b->pixels);
   const bool hm = flags & QV_BLOB_HMIRROR, vm = flags & QV_BLOB_VMIRROR;

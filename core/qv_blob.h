@@ -32,8 +32,8 @@ struct QVBlob {
   uint16_t width, height;
   uint8_t format;
   uint8_t hasMask;
-  uint8_t* pixels;      // 16-bit pixels (32-bit for the 32-bit form), opaque ones only when masked
-  uint8_t* mask;        // run lengths, or null
+  uint8_t* pixels;  // 16-bit pixels (32-bit for the 32-bit form), opaque ones only when masked
+  uint8_t* mask;    // run lengths, or null
   uint32_t pixelBytes;
   uint32_t maskOffset;  // within the blob's storage: pixel bytes rounded up to even
   uint16_t id;
@@ -42,8 +42,8 @@ struct QVBlob {
 struct QVBlobSet {
   uint16_t setId;
   uint16_t count;
-  QVBlob* blobs;      // owned, count records
-  uint8_t* buffer;    // owned: every blob's pixels and mask
+  QVBlob* blobs;    // owned, count records
+  uint8_t* buffer;  // owned: every blob's pixels and mask
   uint32_t bufferSize;
 
   // Fetches ('aBST', setId) from the resource sources and parses it.
@@ -82,10 +82,10 @@ QVStatus _AddBlobSet(QVBlobSet* set);
 // Takes a set out of the list (not deleted).
 void _RemoveBlobSet(QVBlobSet* set);
 
-QVStatus QVRecolourBlobSet(QVBlobSet* set, int8_t dRed, int8_t dGreen, int8_t dBlue, const QVBlobSet* reference,
-                           uint16_t keyColour);
-QVStatus QVRecolourBlobSetById(uint16_t setId, int8_t dRed, int8_t dGreen, int8_t dBlue, uint16_t referenceSetId,
-                               uint16_t keyColour);
+QVStatus QVRecolourBlobSet(QVBlobSet* set, int8_t dRed, int8_t dGreen, int8_t dBlue,
+                           const QVBlobSet* reference, uint16_t keyColour);
+QVStatus QVRecolourBlobSetById(uint16_t setId, int8_t dRed, int8_t dGreen, int8_t dBlue,
+                               uint16_t referenceSetId, uint16_t keyColour);
 
 // The map entry of blobId & 0x7FF; null outside the map.
 QVBlob* QVGetBlob(uint16_t blobId);
@@ -114,7 +114,7 @@ int32_t _FindInactiveBlob();
 struct QVBlobSpan {
   int32_t c0, c1, r0, r1;
 };
-void QVLLDrawBlob16BPP(uint16_t* dst, uint16_t* dstMask, int32_t stride, const QVBlob* blob, int32_t x, int32_t y,
+void QVLLDrawBlob16BPP(uint16_t* dst, uint16_t* dstMask, int32_t stride, const QVBlob* blob, int32_t x,
+                       int32_t y, const QVBlobSpan& span, uint16_t flags, uint16_t alpha);
+void QVLLDrawBlob32BPP(uint32_t* dst, int32_t stride, const QVBlob* blob, int32_t x, int32_t y,
                        const QVBlobSpan& span, uint16_t flags, uint16_t alpha);
-void QVLLDrawBlob32BPP(uint32_t* dst, int32_t stride, const QVBlob* blob, int32_t x, int32_t y, const QVBlobSpan& span,
-                       uint16_t flags, uint16_t alpha);

@@ -108,8 +108,9 @@ QVStatus Fill32(QVPlane* plane, const QVPlnHeader& h, const uint8_t* data) {
   }
   if (h.encoding == QV_PLN_ZLIB) {
     uLongf out = uLongf(bytes);
-    return uncompress(reinterpret_cast<Bytef*>(px), &out, stream, uLong(h.dataLength)) == Z_OK ? QVSTATUS_OK
-                                                                                               : QVSTATUS_FAILED;
+    return uncompress(reinterpret_cast<Bytef*>(px), &out, stream, uLong(h.dataLength)) == Z_OK
+               ? QVSTATUS_OK
+               : QVSTATUS_FAILED;
   }
   std::memcpy(px, stream, h.dataLength < bytes ? h.dataLength : bytes);
   return QVSTATUS_OK;
@@ -133,7 +134,8 @@ QVStatus QVReadPlnHeader(const uint8_t* data, size_t size, QVPlnHeader* header) 
   h.transparentIndex = (h.flags & QV_PLN_TRANSPARENT) ? tIndex : 0;
   h.paletteEntries = entries ? entries : 256;
   const uint8_t enc = h.flags & 0x0E;
-  h.encoding = (enc == QV_PLN_PALETTE_LZ || enc == QV_PLN_JPEG || enc == QV_PLN_ZLIB) ? enc : uint8_t(QV_PLN_RAW);
+  h.encoding =
+      (enc == QV_PLN_PALETTE_LZ || enc == QV_PLN_JPEG || enc == QV_PLN_ZLIB) ? enc : uint8_t(QV_PLN_RAW);
   if (h.width < 1 || h.width > 32767 || h.height < 1 || h.height > 32767) return QVSTATUS_FAILED;
   const uint64_t palette = h.encoding == QV_PLN_PALETTE_LZ ? 2u * h.paletteEntries : 0;
   if (h.dataOffset < QV_PLN_HEADER_SIZE || uint64_t(h.dataOffset) + palette + h.dataLength > size)
@@ -165,7 +167,7 @@ QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t si
   plane->transparent = h.transparentIndex;
   plane->stride = QVPlaneStride(plane->width);
   // Bitmaps arrive zeroed: colour black, mask all opaque.
-  st = g_screenDepth == 16 ? Fill16(plane, h, data, withMask)
+  st = g_screenDepth == 16   ? Fill16(plane, h, data, withMask)
        : g_screenDepth == 32 ? Fill32(plane, h, data)
                              : QVStatus(QVSTATUS_UNSUPPORTED);
   // A damaged stream leaves no half-filled plane behind: a slot in use would make the next

@@ -6,10 +6,11 @@
 QVStatus QVLoadPlanes(QVPlane*, uint16_t) { return QVSTATUS_NOTFOUND; }
 
 QVStatus QVLoadPlaneFromPln(QVPlane* plane, uint16_t resourceId, uint8_t noMask) {
-  CQVResourceHandle* h = QVGetResourceManager()->getResource(QV_FOURCC('a', 'P', 'L', 'N'), resourceId, false);
+  CQVResourceHandle* h =
+      QVGetResourceManager()->getResource(QV_FOURCC('a', 'P', 'L', 'N'), resourceId, false);
   if (!h) return QVSTATUS_NOTFOUND;
-  const QVStatus st = h->data() ? QVLoadPlaneFromPLNMemPtr(plane, h->data(), h->size(), noMask)
-                                : QVStatus(QVSTATUS_FAILED);
+  const QVStatus st =
+      h->data() ? QVLoadPlaneFromPLNMemPtr(plane, h->data(), h->size(), noMask) : QVStatus(QVSTATUS_FAILED);
   h->release();
   delete h;
   return st;

@@ -203,7 +203,8 @@ void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTa
   magnitude = mag;
 }
 
-void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t* q, uint8_t* out, int outStride) {
+void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t* q, uint8_t* out,
+                         int outStride) {
   if (lastK == 0) {  // only the DC term: a flat block
     const uint8_t v = Clamp255(((int32_t(in[0]) * q[0]) >> 5) + 128);
     for (int y = 0; y < 8; ++y) std::memset(out + y * outStride, v, 8);
@@ -254,7 +255,8 @@ void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t*
         std::memset(op, Clamp255((wp[0] >> 5) + 128), 8);
         continue;
       }
-      const int64_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6], w7 = wp[7];
+      const int64_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6],
+                    w7 = wp[7];
       int64_t t10 = w0 + w4, t11 = w0 - w4, t13 = w2 + w6;
       int64_t t12 = Mul(w2 - w6, kFix1_414) - t13;
       int64_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
@@ -283,7 +285,8 @@ void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t*
       std::memset(op, Clamp255((wp[0] >> 5) + 128), 8);
       continue;
     }
-    const int32_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6], w7 = wp[7];
+    const int32_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6],
+                  w7 = wp[7];
     int32_t t10 = w0 + w4, t11 = w0 - w4, t13 = w2 + w6;
     int32_t t12 = Mul(w2 - w6, kFix1_414) - t13;
     int32_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;

@@ -47,7 +47,8 @@ class QVJpegDecoder {
   int decodeSymbol(const HuffTable& t);
   int receiveExtend(int s);
   void fill();
-  void decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred, int& lastK, uint32_t& magnitude);
+  void decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred, int& lastK,
+                   uint32_t& magnitude);
   void idct(const int16_t* coef, int lastK, bool wide, const int32_t* quant, uint8_t* out, int outStride);
   void convertMcu(uint16_t* out, int stride, int w, int h);
 

@@ -1,6 +1,7 @@
 // Table data of the JPEG-style image stream and the quality scaling rule.
 #include "core/qv_jpeg_tables.h"
 
+// clang-format off
 const uint8_t g_jpegNaturalOrder[64 + 16] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33,
     40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36,
@@ -61,6 +62,8 @@ const uint16_t g_jpegAanScales[64] = {
     25172, 22654, 19266, 15137, 10426, 5315,  16384, 22725, 21407, 19266, 16384, 12873, 8867,
     4520,  12873, 17855, 16819, 15137, 12873, 10114, 6967,  3552,  8867,  12299, 11585, 10426,
     8867,  6967,  4799,  2446,  4520,  6270,  5906,  5315,  4520,  3552,  2446,  1247};
+
+// clang-format on
 
 int QVJpegQualityScale(int quality) {
   int q = quality <= 0 ? 1 : quality > 100 ? 100 : quality;

@@ -71,8 +71,18 @@ int32_t QVDecompress(const void* block, size_t blockSize, void* out, size_t outC
   if (unpacked > outCap || unpacked > uint32_t(INT32_MAX)) return -1;
   if (!out && outCap) return -1;
 
-  LzStreams s{b + cmdOff, size_t(cmdLen), 0, b + cmdOff + cmdLen, size_t(argLen), 0,
-              b + cmdOff + cmdLen + argLen, size_t(litLen), 0, static_cast<uint8_t*>(out), outCap, 0};
+  LzStreams s{b + cmdOff,
+              size_t(cmdLen),
+              0,
+              b + cmdOff + cmdLen,
+              size_t(argLen),
+              0,
+              b + cmdOff + cmdLen + argLen,
+              size_t(litLen),
+              0,
+              static_cast<uint8_t*>(out),
+              outCap,
+              0};
   uint32_t c, n, m, p1, p2, a, bb;
   while (s.nextCmd(c)) {
     bool ok;

@@ -7,8 +7,8 @@
 #include <map>
 
 #include "content/tool/image_lz.h"
-#include "core/qv_blob.h"
 #include "core/qv_blit.h"
+#include "core/qv_blob.h"
 #include "core/qv_bytes.h"
 
 namespace vzpack {
@@ -17,11 +17,14 @@ namespace {
 constexpr uint16_t kPaletteOffset = 16;
 
 uint16_t PackPixel(const uint8_t* p, uint8_t format) {
-  if (format == QV_BLOB_RGBA4444) return uint16_t((p[0] >> 4) << 12 | (p[1] >> 4) << 8 | (p[2] >> 4) << 4 | p[3] >> 4);
+  if (format == QV_BLOB_RGBA4444)
+    return uint16_t((p[0] >> 4) << 12 | (p[1] >> 4) << 8 | (p[2] >> 4) << 4 | p[3] >> 4);
   return ToRgb565(p);
 }
 
-bool Transparent(const uint8_t* p, uint8_t format) { return format == QV_BLOB_RGBA4444 ? p[3] < 16 : p[3] < 128; }
+bool Transparent(const uint8_t* p, uint8_t format) {
+  return format == QV_BLOB_RGBA4444 ? p[3] < 16 : p[3] < 128;
+}
 
 // Run-length mask of a picture; the opaque pixels in row order go to opaque.
 std::vector<uint8_t> MakeMask(const RgbaImage& img, uint8_t format, std::vector<const uint8_t*>* opaque) {
@@ -62,8 +65,8 @@ QVStatus Fail(std::string* error, const std::string& msg) {
 
 }  // namespace
 
-QVStatus BlobSetEncode(const std::vector<BlobInput>& blobs, const BlobSetOptions& o, std::vector<uint8_t>* out,
-                       std::string* error) {
+QVStatus BlobSetEncode(const std::vector<BlobInput>& blobs, const BlobSetOptions& o,
+                       std::vector<uint8_t>* out, std::string* error) {
   if (o.format != QV_BLOB_RGB565 && o.format != QV_BLOB_RGBA4444 && o.format != QV_BLOB_ARGB32)
     return Fail(error, "pixel format must be 17, 19 or 32");
   if (blobs.size() > 65535) return Fail(error, "more than 65535 blobs");
@@ -100,7 +103,8 @@ QVStatus BlobSetEncode(const std::vector<BlobInput>& blobs, const BlobSetOptions
       for (const uint8_t* p : e.pixels) palette.emplace(PackPixel(p, o.format), 0);
     entries.push_back(std::move(e));
   }
-  if (palette.size() > 256) return Fail(error, "too many colours for a palette: " + std::to_string(palette.size()));
+  if (palette.size() > 256)
+    return Fail(error, "too many colours for a palette: " + std::to_string(palette.size()));
   std::vector<uint16_t> colours;
   for (auto& [c, i] : palette) {
     i = int(colours.size());

@@ -20,16 +20,16 @@ struct BlobInput {
 constexpr uint8_t kBlobSetLz = 1;
 
 struct BlobSetOptions {
-  uint8_t format = 17;       // 17 RGB565, 19 RGBA4444, 32 ARGB (raw only)
-  uint8_t compression = 0;   // 0 stored, 8 zlib (raw pixels), kBlobSetLz
+  uint8_t format = 17;      // 17 RGB565, 19 RGBA4444, 32 ARGB (raw only)
+  uint8_t compression = 0;  // 0 stored, 8 zlib (raw pixels), kBlobSetLz
 };
 
 // Encodes the blobs in the given order. Answers -1 with a message when a limit is broken:
 // more than 256 colours in a palettised set, a mask longer than 65535 bytes, more pixel data
 // than a directory entry can state (65535 indices or bytes), more than 65535 blobs, a size
 // above 65535, an ARGB set that is not zlib-packed, or a masked ARGB blob.
-QVStatus BlobSetEncode(const std::vector<BlobInput>& blobs, const BlobSetOptions& options, std::vector<uint8_t>* out,
-                       std::string* error);
+QVStatus BlobSetEncode(const std::vector<BlobInput>& blobs, const BlobSetOptions& options,
+                       std::vector<uint8_t>* out, std::string* error);
 
 // Parses a set with the game's reader and draws every blob on a transparent picture.
 QVStatus BlobSetDecode(const std::vector<uint8_t>& data, std::vector<BlobInput>* blobs, uint8_t* format);

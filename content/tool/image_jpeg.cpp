@@ -86,7 +86,8 @@ void ForwardBlock(const double in[64], const uint16_t q[64], int coef[64]) {
 }
 
 struct Encoder {
-  HuffCodes dcY{g_jpegDcLuminance}, acY{g_jpegAcLuminance}, dcC{g_jpegDcChrominance}, acC{g_jpegAcChrominance};
+  HuffCodes dcY{g_jpegDcLuminance}, acY{g_jpegAcLuminance}, dcC{g_jpegDcChrominance},
+      acC{g_jpegAcChrominance};
   uint16_t qY[64], qC[64];
   BitWriter bw;
   int pred[3] = {};
@@ -192,9 +193,13 @@ std::vector<uint8_t> JpegEncodeJfif(const RgbaImage& image, int quality, bool wi
   Marker(w, 0xE0);
   w.u16be(16);
   w.bytes("JFIF", 5);
-  w.u8(1); w.u8(1); w.u8(0);
-  w.u16be(1); w.u16be(1);
-  w.u8(0); w.u8(0);
+  w.u8(1);
+  w.u8(1);
+  w.u8(0);
+  w.u16be(1);
+  w.u16be(1);
+  w.u8(0);
+  w.u8(0);
 
   Marker(w, 0xDB);
   w.u16be(2 + 2 * 65);
@@ -211,9 +216,15 @@ std::vector<uint8_t> JpegEncodeJfif(const RgbaImage& image, int quality, bool wi
   w.u16be(uint16_t(image.height));
   w.u16be(uint16_t(image.width));
   w.u8(3);
-  w.u8(1); w.u8(0x22); w.u8(0);
-  w.u8(2); w.u8(0x11); w.u8(1);
-  w.u8(3); w.u8(0x11); w.u8(1);
+  w.u8(1);
+  w.u8(0x22);
+  w.u8(0);
+  w.u8(2);
+  w.u8(0x11);
+  w.u8(1);
+  w.u8(3);
+  w.u8(0x11);
+  w.u8(1);
 
   if (withHuffmanTables) {
     Marker(w, 0xC4);
@@ -231,10 +242,15 @@ std::vector<uint8_t> JpegEncodeJfif(const RgbaImage& image, int quality, bool wi
   Marker(w, 0xDA);
   w.u16be(12);
   w.u8(3);
-  w.u8(1); w.u8(0x00);
-  w.u8(2); w.u8(0x11);
-  w.u8(3); w.u8(0x11);
-  w.u8(0); w.u8(63); w.u8(0);
+  w.u8(1);
+  w.u8(0x00);
+  w.u8(2);
+  w.u8(0x11);
+  w.u8(3);
+  w.u8(0x11);
+  w.u8(0);
+  w.u8(63);
+  w.u8(0);
   for (uint8_t b : EncodeScan(image, quality)) {
     w.u8(b);
     if (b == 0xFF) w.u8(0);  // byte stuffing: the only difference from the game's stream

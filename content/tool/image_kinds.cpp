@@ -21,8 +21,8 @@ std::string& DumpDir() {
   return dir;
 }
 
-bool GetChoice(const json& item, const char* key, const std::vector<std::pair<const char*, int>>& choices, int* out,
-               std::string* err) {
+bool GetChoice(const json& item, const char* key, const std::vector<std::pair<const char*, int>>& choices,
+               int* out, std::string* err) {
   if (!item.contains(key)) return true;
   if (item[key].is_string()) {
     for (const auto& [name, value] : choices)
@@ -37,7 +37,8 @@ bool GetChoice(const json& item, const char* key, const std::vector<std::pair<co
   return false;
 }
 
-bool GetFile(const json& item, const VZBuildContext& ctx, const char* key, vzpack::RgbaImage* pic, std::string* err) {
+bool GetFile(const json& item, const VZBuildContext& ctx, const char* key, vzpack::RgbaImage* pic,
+             std::string* err) {
   if (!item.contains(key) || !item[key].is_string()) {
     *err = std::string("needs \"") + key + "\" naming a PNG file";
     return false;
@@ -50,10 +51,12 @@ bool EncodeImage(const json& item, const VZBuildContext& ctx, QVPdbImage* image,
   long id, quality = 85;
   int encoding = QV_PLN_ZLIB;
   vzpack::RgbaImage pic;
-  if (!VZGetInt(item, "id", 0, 0xFFFE, &id, err) || !VZGetInt(item, "quality", 0, 100, &quality, err, false) ||
-      !GetChoice(item, "encoding",
-                 {{"raw", QV_PLN_RAW}, {"palette", QV_PLN_PALETTE_LZ}, {"jpeg", QV_PLN_JPEG}, {"zlib", QV_PLN_ZLIB}},
-                 &encoding, err) ||
+  if (!VZGetInt(item, "id", 0, 0xFFFE, &id, err) ||
+      !VZGetInt(item, "quality", 0, 100, &quality, err, false) ||
+      !GetChoice(
+          item, "encoding",
+          {{"raw", QV_PLN_RAW}, {"palette", QV_PLN_PALETTE_LZ}, {"jpeg", QV_PLN_JPEG}, {"zlib", QV_PLN_ZLIB}},
+          &encoding, err) ||
       !GetFile(item, ctx, "file", &pic, err))
     return false;
   std::vector<uint8_t> data;
@@ -68,9 +71,11 @@ bool EncodeBlobSet(const json& item, const VZBuildContext& ctx, QVPdbImage* imag
   long id;
   int format = QV_BLOB_RGB565, compression = QV_BLOB_STORED;
   if (!VZGetInt(item, "id", 0, 0xFFFE, &id, err) ||
-      !GetChoice(item, "format", {{"rgb565", QV_BLOB_RGB565}, {"rgba4444", QV_BLOB_RGBA4444}, {"argb", QV_BLOB_ARGB32}},
+      !GetChoice(item, "format",
+                 {{"rgb565", QV_BLOB_RGB565}, {"rgba4444", QV_BLOB_RGBA4444}, {"argb", QV_BLOB_ARGB32}},
                  &format, err) ||
-      !GetChoice(item, "compression", {{"stored", QV_BLOB_STORED}, {"zlib", QV_BLOB_ZLIB}, {"lz", vzpack::kBlobSetLz}},
+      !GetChoice(item, "compression",
+                 {{"stored", QV_BLOB_STORED}, {"zlib", QV_BLOB_ZLIB}, {"lz", vzpack::kBlobSetLz}},
                  &compression, err))
     return false;
   std::vector<vzpack::BlobInput> blobs;
@@ -94,8 +99,9 @@ bool EncodeBlobSet(const json& item, const VZBuildContext& ctx, QVPdbImage* imag
     if (!GetFile(s, ctx, "file", &sheet, err) || !VZGetInt(s, "firstId", 0, 0xFFFF, &first, err) ||
         !VZGetInt(s, "count", 1, 0xFFFF, &count, err, false))
       return false;
-    if (!s.contains("cell") || !s["cell"].is_array() || s["cell"].size() != 2 || !s["cell"][0].is_number_integer() ||
-        !s["cell"][1].is_number_integer() || s["cell"][0].get<long>() < 1 || s["cell"][1].get<long>() < 1) {
+    if (!s.contains("cell") || !s["cell"].is_array() || s["cell"].size() != 2 ||
+        !s["cell"][0].is_number_integer() || !s["cell"][1].is_number_integer() ||
+        s["cell"][0].get<long>() < 1 || s["cell"][1].get<long>() < 1) {
       *err = "\"cell\" must be [width, height]";
       return false;
     }
@@ -112,7 +118,8 @@ bool EncodeBlobSet(const json& item, const VZBuildContext& ctx, QVPdbImage* imag
       in.image = vzpack::RgbaImage(cw, ch);
       const int ox = int(i % across) * cw, oy = int(i / across) * ch;
       for (int y = 0; y < ch; ++y)
-        for (int x = 0; x < cw; ++x) std::copy(sheet.at(ox + x, oy + y), sheet.at(ox + x, oy + y) + 4, in.image.at(x, y));
+        for (int x = 0; x < cw; ++x)
+          std::copy(sheet.at(ox + x, oy + y), sheet.at(ox + x, oy + y) + 4, in.image.at(x, y));
       blobs.push_back(std::move(in));
     }
   }
@@ -127,10 +134,14 @@ bool EncodeBlobSet(const json& item, const VZBuildContext& ctx, QVPdbImage* imag
 
 const char* EncodingName(uint8_t e) {
   switch (e) {
-    case QV_PLN_PALETTE_LZ: return "palette";
-    case QV_PLN_JPEG: return "jpeg";
-    case QV_PLN_ZLIB: return "zlib";
-    default: return "raw";
+    case QV_PLN_PALETTE_LZ:
+      return "palette";
+    case QV_PLN_JPEG:
+      return "jpeg";
+    case QV_PLN_ZLIB:
+      return "zlib";
+    default:
+      return "raw";
   }
 }
 
@@ -167,11 +178,15 @@ bool DumpBst(const QVPdbImageEntry& entry, std::ostream& out, std::string* err) 
   }
   const uint8_t compression = entry.data.size() > 13 ? entry.data[13] : 0;
   out << "    sprite set, " << blobs.size() << " blobs, format " << int(format) << ", "
-      << (compression == 0 ? "stored" : compression == 8 ? "zlib" : "lz") << "\n";
+      << (compression == 0   ? "stored"
+          : compression == 8 ? "zlib"
+                             : "lz")
+      << "\n";
   for (const vzpack::BlobInput& b : blobs) {
     out << "      blob " << b.id << " " << b.image.width << "x" << b.image.height;
     if (!DumpDir().empty() && b.image.width && b.image.height) {
-      const std::string path = DumpDir() + "/aBST_" + std::to_string(entry.id) + "_" + std::to_string(b.id) + ".png";
+      const std::string path =
+          DumpDir() + "/aBST_" + std::to_string(entry.id) + "_" + std::to_string(b.id) + ".png";
       if (!vzpack::WritePng(path, b.image, err)) return false;
       out << " -> " << path;
     }

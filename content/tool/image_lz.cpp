@@ -10,9 +10,9 @@
 namespace vzpack {
 namespace {
 
-constexpr size_t kMaxNear = 255;      // command c, argument d >= c: c bytes from d back
-constexpr size_t kMaxFar = 508;       // command c, argument d < c: d bytes from 511 - c back
-constexpr size_t kAbsLimit = 65536;   // absolute copies address the first 64 KiB
+constexpr size_t kMaxNear = 255;     // command c, argument d >= c: c bytes from d back
+constexpr size_t kMaxFar = 508;      // command c, argument d < c: d bytes from 511 - c back
+constexpr size_t kAbsLimit = 65536;  // absolute copies address the first 64 KiB
 constexpr size_t kMaxLong = 65535;
 constexpr int kChainSteps = 48;
 
@@ -45,9 +45,18 @@ struct Streams {
 // Longest length a command can copy from distance d back at output position pos, and the
 // stream cost of that command in bytes.
 size_t MaxLenFor(size_t pos, size_t d, int* cost) {
-  if (d >= 3 && d <= kMaxNear) { *cost = 2; return d; }
-  if (d > kMaxNear && d <= kMaxFar) { *cost = 2; return 510 - d; }
-  if (pos - d < kAbsLimit) { *cost = 4; return kMaxLong; }
+  if (d >= 3 && d <= kMaxNear) {
+    *cost = 2;
+    return d;
+  }
+  if (d > kMaxNear && d <= kMaxFar) {
+    *cost = 2;
+    return 510 - d;
+  }
+  if (pos - d < kAbsLimit) {
+    *cost = 4;
+    return kMaxLong;
+  }
   *cost = 0;
   return 0;
 }
@@ -81,7 +90,11 @@ std::vector<uint8_t> LzCompress(const uint8_t* data, size_t n) {
       const size_t maxLen = std::min(MaxLenFor(i, d, &cost), n - i);
       size_t len = 0;
       while (len < maxLen && data[i + len] == data[i - d + len]) ++len;
-      if (cost && len > bestLen) { bestLen = len; bestDist = d; bestCost = cost; }
+      if (cost && len > bestLen) {
+        bestLen = len;
+        bestDist = d;
+        bestCost = cost;
+      }
     }
     if (i + 2 < n) {
       int32_t cand = head[hash(i) & ((1u << kHashBits) - 1)];
@@ -93,7 +106,9 @@ std::vector<uint8_t> LzCompress(const uint8_t* data, size_t n) {
         size_t len = 0;
         while (len < maxLen && data[i + len] == data[size_t(cand) + len]) ++len;
         if (len > bestLen || (len == bestLen && cost < bestCost)) {
-          bestLen = len; bestDist = d; bestCost = cost;
+          bestLen = len;
+          bestDist = d;
+          bestCost = cost;
         }
       }
     }

@@ -33,7 +33,8 @@ std::vector<uint8_t> Header(int w, int h, uint8_t flags, uint8_t tIndex, uint8_t
 std::vector<uint8_t> Rgb565Bytes(const RgbaImage& img) {
   std::vector<uint8_t> b(size_t(img.width) * size_t(img.height) * 2);
   for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x) QVPutU16LE(&b[(size_t(y) * size_t(img.width) + size_t(x)) * 2], ToRgb565(img.at(x, y)));
+    for (int x = 0; x < img.width; ++x)
+      QVPutU16LE(&b[(size_t(y) * size_t(img.width) + size_t(x)) * 2], ToRgb565(img.at(x, y)));
   return b;
 }
 
@@ -43,8 +44,9 @@ std::vector<uint8_t> PlnEncodePalettised(int width, int height, const std::vecto
                                          const std::vector<uint16_t>& palette, int transparentIndex) {
   const std::vector<uint8_t> lz = LzCompress(indices.data(), indices.size());
   const uint8_t flags = uint8_t(QV_PLN_PALETTE_LZ | (transparentIndex >= 0 ? QV_PLN_TRANSPARENT : 0));
-  std::vector<uint8_t> out = Header(width, height, flags, uint8_t(transparentIndex >= 0 ? transparentIndex : 0),
-                                    uint8_t(palette.size() & 0xFF), lz.size());
+  std::vector<uint8_t> out =
+      Header(width, height, flags, uint8_t(transparentIndex >= 0 ? transparentIndex : 0),
+             uint8_t(palette.size() & 0xFF), lz.size());
   for (uint16_t c : palette) {
     out.push_back(uint8_t(c));
     out.push_back(uint8_t(c >> 8));
@@ -84,8 +86,10 @@ QVStatus PlnEncode(const RgbaImage& img, const PlnOptions& o, std::vector<uint8_
       for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
           const uint8_t* p = img.at(x, y);
-          if (p[3] < 128) anyTransparent = true;
-          else colours.emplace(ToRgb565(p), 0);
+          if (p[3] < 128)
+            anyTransparent = true;
+          else
+            colours.emplace(ToRgb565(p), 0);
         }
       const size_t limit = anyTransparent ? 255 : 256;
       if (colours.size() > limit) {
@@ -106,7 +110,8 @@ QVStatus PlnEncode(const RgbaImage& img, const PlnOptions& o, std::vector<uint8_
       for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
           const uint8_t* p = img.at(x, y);
-          idx[size_t(y) * size_t(img.width) + size_t(x)] = uint8_t(p[3] < 128 ? tIndex : colours[ToRgb565(p)]);
+          idx[size_t(y) * size_t(img.width) + size_t(x)] =
+              uint8_t(p[3] < 128 ? tIndex : colours[ToRgb565(p)]);
         }
       *out = PlnEncodePalettised(img.width, img.height, idx, palette, tIndex);
       return QVSTATUS_OK;

@@ -15,10 +15,14 @@ struct RgbaImage {
   RgbaImage() = default;
   RgbaImage(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0) {}
   uint8_t* at(int x, int y) { return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
-  const uint8_t* at(int x, int y) const { return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
+  const uint8_t* at(int x, int y) const {
+    return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+  }
 };
 
-inline uint16_t ToRgb565(const uint8_t* p) { return uint16_t((p[0] & 0xF8) << 8 | (p[1] & 0xFC) << 3 | p[2] >> 3); }
+inline uint16_t ToRgb565(const uint8_t* p) {
+  return uint16_t((p[0] & 0xF8) << 8 | (p[1] & 0xFC) << 3 | p[2] >> 3);
+}
 // Widens RGB565 to 8 bits per channel, repeating each channel's top bits into the low ones.
 inline void FromRgb565(uint16_t c, uint8_t* p) {
   const int r = c >> 11, g = (c >> 5) & 63, b = c & 31;

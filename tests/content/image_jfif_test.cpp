@@ -2,14 +2,13 @@
 // and no fancy upsampling, must agree with the game's decoder on the same scan; and the
 // encoder's tables must be the standard ones as libjpeg-turbo builds them.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "content/tool/image_jpeg.h"
 #include "core/qv_jpeg.h"
@@ -79,7 +78,7 @@ TEST(JpegJfif, LibjpegTurboAgreesWithTheGameDecoder) {
     int w, h, quality;
     bool huffmanTables;
   };
-  const Case cases[] = {{20, 20, 75, true}, {64, 48, 90, true}, {33, 17, 50, false},
+  const Case cases[] = {{20, 20, 75, true},   {64, 48, 90, true},   {33, 17, 50, false},
                         {240, 320, 85, true}, {16, 16, 100, false}, {31, 47, 5, true}};
   size_t scanFFs = 0;
   for (const Case& c : cases) {
@@ -132,16 +131,18 @@ TEST(JpegJfif, TablesMatchLibjpegTurboStandardTables) {
     for (int t = 0; t < 2; ++t) {
       QVJpegScaleQuantTable(t ? g_jpegBaseChrominance : g_jpegBaseLuminance, quality, ours);
       for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(ours[i], cinfo.quant_tbl_ptrs[t]->quantval[i]) << "quality " << quality << " table " << t << " at " << i;
+        ASSERT_EQ(ours[i], cinfo.quant_tbl_ptrs[t]->quantval[i])
+            << "quality " << quality << " table " << t << " at " << i;
     }
   }
-  const JHUFF_TBL* theirs[4] = {cinfo.dc_huff_tbl_ptrs[0], cinfo.ac_huff_tbl_ptrs[0], cinfo.dc_huff_tbl_ptrs[1],
-                                cinfo.ac_huff_tbl_ptrs[1]};
+  const JHUFF_TBL* theirs[4] = {cinfo.dc_huff_tbl_ptrs[0], cinfo.ac_huff_tbl_ptrs[0],
+                                cinfo.dc_huff_tbl_ptrs[1], cinfo.ac_huff_tbl_ptrs[1]};
   const QVJpegHuffSpec* ours[4] = {&g_jpegDcLuminance, &g_jpegAcLuminance, &g_jpegDcChrominance,
                                    &g_jpegAcChrominance};
   for (int t = 0; t < 4; ++t) {
     for (int l = 0; l < 16; ++l) ASSERT_EQ(ours[t]->bits[l], theirs[t]->bits[l + 1]) << "table " << t;
-    for (int k = 0; k < ours[t]->count; ++k) ASSERT_EQ(ours[t]->values[k], theirs[t]->huffval[k]) << "table " << t;
+    for (int k = 0; k < ours[t]->count; ++k)
+      ASSERT_EQ(ours[t]->values[k], theirs[t]->huffval[k]) << "table " << t;
   }
   jpeg_destroy_compress(&cinfo);
 }

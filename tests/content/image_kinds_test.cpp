@@ -1,11 +1,12 @@
 // Picture kinds of the packing tool: a manifest of PNG sources builds images and sprite sets,
 // and the dump writes what the game's readers decode back out as PNG.
+#include "content/tool/image_kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "content/tool/image_kinds.h"
 #include "content/tool/png_io.h"
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
@@ -57,8 +58,8 @@ TEST(ImageKinds, ManifestBuildsPicturesAndDumpWritesThemBack) {
     int ox;  // column of the sheet the picture starts at
     bool alpha;
   };
-  for (const Check& c : {Check{"aPLN_3.png", 0, true}, Check{"aPLN_4.png", 0, false}, Check{"aBST_7_101.png", 4, true},
-                         Check{"aBST_8_5.png", 0, true}}) {
+  for (const Check& c : {Check{"aPLN_3.png", 0, true}, Check{"aPLN_4.png", 0, false},
+                         Check{"aBST_7_101.png", 4, true}, Check{"aBST_8_5.png", 0, true}}) {
     vzpack::RgbaImage back;
     ASSERT_TRUE(vzpack::ReadPng(dir + "/" + c.file, &back, &err)) << err;
     for (int y = 0; y < back.height; ++y)

@@ -55,10 +55,10 @@ class BlobTest : public ::testing::Test {
 // One blob, id 10, 8 x 2: runs 3, 5 / 0, 8 (transparent 3, opaque 5; transparent 0, opaque 8),
 // palette red, blue; 13 index bytes. Written byte by byte.
 std::vector<uint8_t> HandWrittenSet() {
-  return {0x00, 0x10, 0, 0, 0, 17, 0, 0, 0, 17, 0x00, 0x01, 17, 0, 2, 0,  // header
-          0x00, 0xF8, 0x1F, 0x00,                                          // palette (little-endian)
+  return {0x00, 0x10, 0,    0,    0,    17,   0,    0,    0,    17,   0x00, 0x01, 17, 0, 2, 0,  // header
+          0x00, 0xF8, 0x1F, 0x00,                                                  // palette (little-endian)
           0x00, 0x0A, 0x00, 0x08, 0x00, 0x02, 0x01, 0x00, 0x00, 0x04, 0x00, 0x0D,  // directory
-          3, 5, 0, 8, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+          3,    5,    0,    8,    0,    0,    0,    0,    0,    1,    1,    1,    1,  1, 1, 1, 1};
 }
 
 vzpack::RgbaImage Picture(int w, int h, const std::vector<uint16_t>& colours, int transparent = -1) {
@@ -71,7 +71,8 @@ vzpack::RgbaImage Picture(int w, int h, const std::vector<uint16_t>& colours, in
   return img;
 }
 
-std::vector<uint8_t> Encode(const std::vector<vzpack::BlobInput>& blobs, uint8_t format = 17, uint8_t comp = 0) {
+std::vector<uint8_t> Encode(const std::vector<vzpack::BlobInput>& blobs, uint8_t format = 17,
+                            uint8_t comp = 0) {
   std::vector<uint8_t> out;
   std::string err;
   EXPECT_EQ(vzpack::BlobSetEncode(blobs, vzpack::BlobSetOptions{format, comp}, &out, &err), 0) << err;
@@ -132,9 +133,12 @@ TEST_F(BlobTest, FlagsAndClipsMatchAReferenceModel) {
   };
   for (const Case& c : cases) {
     clear();
-    if (c.mode == 2) QVClipBlobsToRectangle(&c.rect);
-    else if (c.mode == 0) QVUnclipBlobs();
-    else QVClipBlobsToScreen();
+    if (c.mode == 2)
+      QVClipBlobsToRectangle(&c.rect);
+    else if (c.mode == 0)
+      QVUnclipBlobs();
+    else
+      QVClipBlobsToScreen();
     ASSERT_EQ(QVDrawBlob(uint16_t(20 | c.flags), int16_t(c.x), int16_t(c.y), 0, 256), 0) << c.name;
     std::vector<uint16_t> expect(256, kBack);
     for (int r = 0; r < H; ++r)
@@ -149,7 +153,8 @@ TEST_F(BlobTest, FlagsAndClipsMatchAReferenceModel) {
           continue;
         expect[size_t(dy * 16 + dx)] = s;
       }
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(m_plane.colour[i], expect[size_t(i)]) << c.name << " at " << i % 16 << "," << i / 16;
+    for (int i = 0; i < 256; ++i)
+      ASSERT_EQ(m_plane.colour[i], expect[size_t(i)]) << c.name << " at " << i % 16 << "," << i / 16;
   }
   // The clip-rectangle example: an 8 x 8 blob at 6, 6 inside 10, 10, 20, 20 shows its lower-right 4 x 4.
   ASSERT_EQ(add(Encode({{21, Picture(8, 8, std::vector<uint16_t>(64, 0xFFFF))}}), 2), 0);
@@ -157,7 +162,8 @@ TEST_F(BlobTest, FlagsAndClipsMatchAReferenceModel) {
   QVClipBlobsToRectangleXYWH(10, 10, 20, 20);
   ASSERT_EQ(QVDrawBlob(21, 6, 6, 0, 256), 0);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(px(x, y), (x >= 10 && y >= 10 && x < 14 && y < 14) ? 0xFFFF : kBack) << x << "," << y;
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(px(x, y), (x >= 10 && y >= 10 && x < 14 && y < 14) ? 0xFFFF : kBack) << x << "," << y;
 }
 
 TEST_F(BlobTest, PixelRulesAtTheAlphaEdges) {
@@ -218,13 +224,15 @@ TEST_F(BlobTest, DamagedSetFailsAndLeavesTheMapAlone) {
   for (size_t cut = 0; cut < good.size(); ++cut)
     cases.push_back({"cut short", std::vector<uint8_t>(good.begin(), good.begin() + long(cut))});
   {
-    std::vector<uint8_t> lz = Encode({{10, Picture(4, 4, std::vector<uint16_t>(16, 0x1111))}}, 17, vzpack::kBlobSetLz);
+    std::vector<uint8_t> lz =
+        Encode({{10, Picture(4, 4, std::vector<uint16_t>(16, 0x1111))}}, 17, vzpack::kBlobSetLz);
     lz[lz.size() - 1] ^= 0xFF;
     lz[10 + 0] = 0;  // one blob count byte stays; corrupt the LZ header's stream lengths
     std::vector<uint8_t> bad = lz;
     bad[16 + 2 + 12 + 15] = 0xFF;
     cases.push_back({"LZ stream lengths past the block", bad});
-    std::vector<uint8_t> z = Encode({{10, Picture(4, 4, std::vector<uint16_t>(16, 0x1111))}}, 17, QV_BLOB_ZLIB);
+    std::vector<uint8_t> z =
+        Encode({{10, Picture(4, 4, std::vector<uint16_t>(16, 0x1111))}}, 17, QV_BLOB_ZLIB);
     z[z.size() - 3] ^= 0x55;
     cases.push_back({"zlib data damaged", z});
   }
@@ -240,13 +248,13 @@ TEST_F(BlobTest, WriterRoundTripsEveryKindOfSet) {
   std::vector<uint16_t> a(7 * 5), b(300 * 2);
   for (size_t i = 0; i < a.size(); ++i) a[i] = (i % 3 == 0) ? 0 : uint16_t(0xF800 | (i * 37));
   for (size_t i = 0; i < b.size(); ++i) b[i] = (i % 300 < 280) ? 0 : 0x07E0;  // runs above 255
-  const std::vector<vzpack::BlobInput> in = {{5, Picture(7, 5, a, 0)}, {9, Picture(300, 2, b, 0)},
-                                             {6, Picture(3, 2, {1, 2, 3, 4, 5, 6})}};
+  const std::vector<vzpack::BlobInput> in = {
+      {5, Picture(7, 5, a, 0)}, {9, Picture(300, 2, b, 0)}, {6, Picture(3, 2, {1, 2, 3, 4, 5, 6})}};
   struct Case {
     uint8_t format, compression;
   };
-  for (const Case& c : {Case{17, 0}, Case{17, vzpack::kBlobSetLz}, Case{17, QV_BLOB_ZLIB}, Case{19, QV_BLOB_ZLIB},
-                        Case{19, 0}}) {
+  for (const Case& c : {Case{17, 0}, Case{17, vzpack::kBlobSetLz}, Case{17, QV_BLOB_ZLIB},
+                        Case{19, QV_BLOB_ZLIB}, Case{19, 0}}) {
     std::vector<vzpack::BlobInput> out;
     uint8_t format = 0;
     ASSERT_EQ(vzpack::BlobSetDecode(Encode(in, c.format, c.compression), &out, &format), 0)
@@ -259,8 +267,9 @@ TEST_F(BlobTest, WriterRoundTripsEveryKindOfSet) {
         for (int x = 0; x < in[k].image.width; ++x) {
           const uint8_t* s = in[k].image.at(x, y);
           const uint8_t* d = out[k].image.at(x, y);
-          const std::string where = "format " + std::to_string(c.format) + " blob " + std::to_string(in[k].id) +
-                                    " at " + std::to_string(x) + "," + std::to_string(y);
+          const std::string where = "format " + std::to_string(c.format) + " blob " +
+                                    std::to_string(in[k].id) + " at " + std::to_string(x) + "," +
+                                    std::to_string(y);
           ASSERT_EQ(d[3] == 0, s[3] == 0) << where;
           if (!s[3]) continue;
           if (c.format == 17) {
@@ -277,11 +286,14 @@ TEST_F(BlobTest, WriterRoundTripsEveryKindOfSet) {
   std::vector<uint16_t> many(300);
   for (size_t i = 0; i < many.size(); ++i) many[i] = uint16_t(i + 1);
   EXPECT_EQ(vzpack::BlobSetEncode({{1, Picture(300, 1, many)}}, {17, 0}, &out, &err), -1);
-  EXPECT_EQ(vzpack::BlobSetEncode({{1, Picture(200, 200, std::vector<uint16_t>(40000, 1))}}, {17, QV_BLOB_ZLIB}, &out, &err), -1);
+  EXPECT_EQ(vzpack::BlobSetEncode({{1, Picture(200, 200, std::vector<uint16_t>(40000, 1))}},
+                                  {17, QV_BLOB_ZLIB}, &out, &err),
+            -1);
 }
 
 TEST_F(BlobTest, CopiesUnloadsAndLookups) {
-  ASSERT_EQ(add(Encode({{10, Picture(1, 1, {1})}, {11, Picture(1, 1, {2})}, {15, Picture(1, 1, {3})}}), 1), 0);
+  ASSERT_EQ(add(Encode({{10, Picture(1, 1, {1})}, {11, Picture(1, 1, {2})}, {15, Picture(1, 1, {3})}}), 1),
+            0);
   ASSERT_EQ(QVCopyBlobSet(1, 2, 30), 0);
   for (uint16_t i = 0; i < 3; ++i) {
     ASSERT_NE(QVGetBlob(uint16_t(30 + i)), nullptr) << i;
@@ -298,9 +310,9 @@ TEST_F(BlobTest, CopiesUnloadsAndLookups) {
   EXPECT_EQ(QVGetBlob(11), nullptr);
   EXPECT_EQ(QVGetBlob(10), nullptr);
   EXPECT_EQ(QVUnloadBlobSet(1), QVSTATUS_FAILED);
-  EXPECT_EQ(QVDrawBlob(10, 0, 0, 0, 256), QVSTATUS_FAILED);   // empty slot
+  EXPECT_EQ(QVDrawBlob(10, 0, 0, 0, 256), QVSTATUS_FAILED);     // empty slot
   EXPECT_EQ(QVDrawBlob(0x7FF, 0, 0, 0, 256), QVSTATUS_FAILED);  // past the map of 64
-  EXPECT_NE(QVGetBlob(0x1000 | 31), nullptr);                  // flags are not part of the id
+  EXPECT_NE(QVGetBlob(0x1000 | 31), nullptr);                   // flags are not part of the id
   EXPECT_EQ(_FindInactiveBlob(), 0);
 }
 
@@ -311,7 +323,7 @@ TEST_F(BlobTest, PointTestsUseExclusiveFarEdges) {
     uint8_t hit;
   };
   // Blob at 2, 3: row 0 transparent 2-4, opaque 5-9; row 1 opaque 2-9.
-  const Case cases[] = {{2, 3, 0}, {4, 3, 0}, {5, 3, 1}, {9, 3, 1}, {10, 3, 0}, {2, 4, 1},
+  const Case cases[] = {{2, 3, 0}, {4, 3, 0},  {5, 3, 1}, {9, 3, 1}, {10, 3, 0}, {2, 4, 1},
                         {9, 4, 1}, {10, 4, 0}, {2, 5, 0}, {1, 4, 0}, {5, 2, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(QVCheckForPointInBlob(10, 2, 3, int16_t(c.x), int16_t(c.y)), c.hit) << c.x << "," << c.y;

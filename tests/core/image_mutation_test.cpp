@@ -37,10 +37,18 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> d, std::mt19937& rng) {
   for (int e = 0; e < edits && !d.empty(); ++e) {
     const size_t at = rng() % d.size();
     switch (rng() % 4) {
-      case 0: d[at] ^= uint8_t(1u << (rng() % 8)); break;
-      case 1: d[at] = uint8_t(rng()); break;
-      case 2: d[at] = (rng() & 1) ? 0xFF : 0x00; break;
-      default: d.resize(at); break;
+      case 0:
+        d[at] ^= uint8_t(1u << (rng() % 8));
+        break;
+      case 1:
+        d[at] = uint8_t(rng());
+        break;
+      case 2:
+        d[at] = (rng() & 1) ? 0xFF : 0x00;
+        break;
+      default:
+        d.resize(at);
+        break;
     }
   }
   return d;
@@ -99,7 +107,8 @@ TEST(DecoderMutation, DamagedInputsStayInBounds) {
       uint16_t w, h;
       size_t hl;
       std::vector<uint16_t> out(21 * 13);
-      if (dec.readHeader(d.data(), d.size(), &w, &h, &hl)) (void)dec.decode(d.data() + hl, out.data(), 21, 13, 21);
+      if (dec.readHeader(d.data(), d.size(), &w, &h, &hl))
+        (void)dec.decode(d.data() + hl, out.data(), 21, 13, 21);
     }
   }
   QVStopGraphicsBlob();

@@ -1,7 +1,6 @@
 // 'aPLN' images: hand-written images of each encoding, the transparent index and its mask,
 // damaged images, and round trips through the packer's writers.
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <string>
@@ -15,17 +14,35 @@ namespace {
 // Header written byte by byte: offset 18, length, width, height big-endian.
 std::vector<uint8_t> PlnHeader(uint32_t length, uint16_t w, uint16_t h, uint8_t flags, uint8_t tIndex,
                                uint8_t entries) {
-  return {0x00, 0x12, 0, 0, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
-          uint8_t(length), uint8_t(w >> 8), uint8_t(w), uint8_t(h >> 8), uint8_t(h), flags, tIndex, entries, 0};
+  return {0x00,
+          0x12,
+          0,
+          0,
+          0,
+          0,
+          uint8_t(length >> 24),
+          uint8_t(length >> 16),
+          uint8_t(length >> 8),
+          uint8_t(length),
+          uint8_t(w >> 8),
+          uint8_t(w),
+          uint8_t(h >> 8),
+          uint8_t(h),
+          flags,
+          tIndex,
+          entries,
+          0};
 }
 
-void Append(std::vector<uint8_t>& v, const std::vector<uint8_t>& more) { v.insert(v.end(), more.begin(), more.end()); }
+void Append(std::vector<uint8_t>& v, const std::vector<uint8_t>& more) {
+  v.insert(v.end(), more.begin(), more.end());
+}
 
 // LZ block holding the given bytes as one literal run.
 std::vector<uint8_t> LzLiterals(const std::vector<uint8_t>& bytes) {
   const uint32_t n = uint32_t(bytes.size());
-  std::vector<uint8_t> b = {0, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(n), 0, 0, 0, 2, 0, 0, 0, 0,
-                            0, 0, 0, uint8_t(n), 0, 0, 0, 0, 1, uint8_t(n)};
+  std::vector<uint8_t> b = {0, 28, 0, 0, 0, 0, 0, 0, 0,          0, 0, uint8_t(n), 0, 0, 0,
+                            2, 0,  0, 0, 0, 0, 0, 0, uint8_t(n), 0, 0, 0,          0, 1, uint8_t(n)};
   Append(b, bytes);
   return b;
 }
@@ -195,8 +212,8 @@ TEST(PlnImage, WritersRoundTripEveryEncoding) {
     int maxError;  // per channel, 8-bit units (JPEG-style: 4:2:0 smears hard colour edges; mean checked)
     bool keepsTransparency;
   };
-  for (const Case& c : {Case{QV_PLN_RAW, 0, false}, Case{QV_PLN_ZLIB, 0, false}, Case{QV_PLN_PALETTE_LZ, 0, true},
-                        Case{QV_PLN_JPEG, 255, false}}) {
+  for (const Case& c : {Case{QV_PLN_RAW, 0, false}, Case{QV_PLN_ZLIB, 0, false},
+                        Case{QV_PLN_PALETTE_LZ, 0, true}, Case{QV_PLN_JPEG, 255, false}}) {
     std::vector<uint8_t> data;
     std::string err;
     ASSERT_EQ(vzpack::PlnEncode(img, vzpack::PlnOptions{c.encoding, 95}, &data, &err), 0) << err;

@@ -79,7 +79,8 @@ TEST(JpegDecoder, QualityScalesTheBaseTables) {
     int lum0, lumLast, chromLast;
   };
   // Quality 50 keeps the base tables; 100 makes every entry 1; 0 counts as 1 (x 50, at most 255).
-  const Case cases[] = {{50, 16, 99, 99}, {100, 1, 1, 1}, {0, 255, 255, 255}, {1, 255, 255, 255}, {75, 8, 50, 50}};
+  const Case cases[] = {
+      {50, 16, 99, 99}, {100, 1, 1, 1}, {0, 255, 255, 255}, {1, 255, 255, 255}, {75, 8, 50, 50}};
   for (const Case& c : cases) {
     uint16_t lum[64], chrom[64];
     QVJpegScaleQuantTable(g_jpegBaseLuminance, c.quality, lum);
@@ -105,7 +106,8 @@ TEST(JpegDecoder, PartialMcusWriteOnlyThePictureAndClipToTheOutput) {
   EXPECT_EQ(small.status, 1);
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 12; ++x)
-      ASSERT_EQ(small.pixels[size_t(y) * 12 + size_t(x)], big.pixels[size_t(y) * 40 + size_t(x)]) << x << "," << y;
+      ASSERT_EQ(small.pixels[size_t(y) * 12 + size_t(x)], big.pixels[size_t(y) * 40 + size_t(x)])
+          << x << "," << y;
 }
 
 TEST(JpegDecoder, RoundTripStaysCloseToTheSourceAtEveryQuality) {
@@ -122,7 +124,8 @@ TEST(JpegDecoder, RoundTripStaysCloseToTheSourceAtEveryQuality) {
       for (int x = 0; x < 48; ++x) {
         const uint16_t p = d.pixels[size_t(y) * 48 + size_t(x)];
         const uint8_t* s = img.at(x, y);
-        err += std::abs((Channel(p, 0) << 3) - (s[0] & 0xF8)) + std::abs((Channel(p, 1) << 2) - (s[1] & 0xFC)) +
+        err += std::abs((Channel(p, 0) << 3) - (s[0] & 0xF8)) +
+               std::abs((Channel(p, 1) << 2) - (s[1] & 0xFC)) +
                std::abs((Channel(p, 2) << 3) - (s[2] & 0xF8));
       }
     EXPECT_LT(err / (48 * 40 * 3), c.maxMeanError) << "quality " << c.quality;

@@ -15,7 +15,10 @@ namespace {
 std::vector<uint8_t> Block(const std::vector<uint8_t>& cmd, const std::vector<uint8_t>& arg,
                            const std::vector<uint8_t>& lit, uint32_t unpacked) {
   auto be32 = [](std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(uint8_t(x >> 24)); v.push_back(uint8_t(x >> 16)); v.push_back(uint8_t(x >> 8)); v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 24));
+    v.push_back(uint8_t(x >> 16));
+    v.push_back(uint8_t(x >> 8));
+    v.push_back(uint8_t(x));
   };
   std::vector<uint8_t> b = {0xAA, 28, 0, 0, 0, 0, 0, 0};
   be32(b, unpacked);
@@ -150,7 +153,8 @@ TEST(LzDecompress, PackerRoundTripsAndCutBlocksStayInBounds) {
   for (const Input& in : inputs) {
     const std::vector<uint8_t> block = vzpack::LzCompress(in.data.data(), in.data.size());
     std::vector<uint8_t> out(in.data.size());
-    ASSERT_EQ(QVDecompress(block.data(), block.size(), out.data(), out.size()), int32_t(in.data.size())) << in.name;
+    ASSERT_EQ(QVDecompress(block.data(), block.size(), out.data(), out.size()), int32_t(in.data.size()))
+        << in.name;
     EXPECT_EQ(out, in.data) << in.name;
     if (in.data.size() > 1000) {
       EXPECT_LT(block.size(), in.data.size() * 51 / 50 + 64) << in.name;  // at worst 2% larger
@@ -159,7 +163,8 @@ TEST(LzDecompress, PackerRoundTripsAndCutBlocksStayInBounds) {
     const size_t step = block.size() > 400 ? block.size() / 97 : 1;
     for (size_t cut = 0; cut < block.size(); cut += step) {
       std::vector<uint8_t> part(block.begin(), block.begin() + long(cut));
-      EXPECT_EQ(QVDecompress(part.data(), part.size(), out.data(), out.size()), -1) << in.name << " cut " << cut;
+      EXPECT_EQ(QVDecompress(part.data(), part.size(), out.data(), out.size()), -1)
+          << in.name << " cut " << cut;
     }
   }
 }
