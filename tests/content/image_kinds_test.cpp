@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -73,6 +74,16 @@ TEST(ImageKinds, ManifestBuildsPicturesAndDumpWritesThemBack) {
         for (int k = 0; k < 3; ++k) ASSERT_EQ(d[k] >> 4, s[k] >> 4) << c.file << " at " << x << "," << y;
       }
   }
+  // The program's dump writes the same pictures into the folder it is given.
+  ASSERT_TRUE(VZWriteDatabase(dir + "/out.pdb", image, &err)) << err;
+  const std::string pics = vztest::MakeTempDir("vz-image-dump");
+  const std::string cmd =
+      std::string(VZ_BINARY_DIR) + "/bin/vzpack dump '" + dir + "/out.pdb' '" + pics + "' > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  vzpack::RgbaImage fromTool;
+  EXPECT_TRUE(vzpack::ReadPng(pics + "/aBST_7_102.png", &fromTool, &err)) << err;
+  EXPECT_EQ(fromTool.width, 4);
+  vztest::RemoveTree(pics);
   // Source errors name what is wrong.
   ASSERT_TRUE(vztest::WriteFile(dir + "/bad.json", R"({"name": "Bad", "type": "QRES", "creator": "xMqJ",
     "resources": [{"kind": "image", "id": 3, "file": "missing.png"}]})"));

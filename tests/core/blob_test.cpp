@@ -121,6 +121,7 @@ TEST_F(BlobTest, FlagsAndClipsMatchAReferenceModel) {
       {"mirrored, cut at left", -2, 0, QV_BLOB_HMIRROR, 1, {}},
       {"cut at left", -2, 0, 0, 1, {}},
       {"mirrored, cut at right", 13, 5, QV_BLOB_HMIRROR, 1, {}},
+      {"cut at top: the first row's runs are consumed", 4, -1, 0, 1, {}},
       {"upside down, cut at top", 4, -1, QV_BLOB_VMIRROR, 1, {}},
       {"both mirrors, cut at bottom right", 13, 14, QV_BLOB_HMIRROR | QV_BLOB_VMIRROR, 1, {}},
       {"clip rectangle", 2, 2, 0, 2, {4, 3, 2, 2}},
