@@ -69,7 +69,8 @@ uint8_t CQVFApplication::isScreenSuspended() const { return QVIsScreenSuspended(
 QVStatus CQVFApplication::addTypeFactory(const char* typeName, QVFFactoryFunc factory) {
   auto* node = new (std::nothrow) QVFFactoryNode{};
   if (!node) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
-  for (int i = 0; i < CQVFObject::kNameSize - 1 && typeName && typeName[i]; ++i) node->typeName[i] = typeName[i];
+  for (int i = 0; i < CQVFObject::kNameSize - 1 && typeName && typeName[i]; ++i)
+    node->typeName[i] = typeName[i];
   node->factory = factory;
   if (m_factoryEnd)
     m_factoryEnd->next = node;
@@ -227,9 +228,10 @@ QVStatus CQVFApplication::handleWindowMessage(QVWindowMessage* msg) {
       // [service:graphics] the graphics screen's size; until then the design size of the table.
       if (m_started && g_layoutTable) {
         const int32_t w = int32_t(uint32_t(msg->lParam) & 0xFFFF), h = int32_t(uint32_t(msg->lParam) >> 16);
-        const int32_t screenW = QVFLayout(QVF_LAYOUT_DESIGN_WIDTH), screenH = QVFLayout(QVF_LAYOUT_DESIGN_HEIGHT);
-        if (w != 0 && h != 0 && w != screenW && h != screenH && QVGetOrientation() != g_instance.restoreOrientation &&
-            !QVCheckOrientation() && QVIsFullScreen())
+        const int32_t screenW = QVFLayout(QVF_LAYOUT_DESIGN_WIDTH),
+                      screenH = QVFLayout(QVF_LAYOUT_DESIGN_HEIGHT);
+        if (w != 0 && h != 0 && w != screenW && h != screenH &&
+            QVGetOrientation() != g_instance.restoreOrientation && !QVCheckOrientation() && QVIsFullScreen())
           m_restartPending = 1;
       }
       break;

@@ -79,7 +79,8 @@ class CQVFApplication : public CQVFObject {
   CQVFAudioManager* audioManager() const { return m_audio; }
 
   // Design pixels to layout units and back, per axis; null until the game sets them.
-  void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits, QVFScaleFunc yToPixels);
+  void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits,
+                  QVFScaleFunc yToPixels);
   QVFScaleFunc xToUnits() const { return m_xToUnits; }
   QVFScaleFunc xToPixels() const { return m_xToPixels; }
   QVFScaleFunc yToUnits() const { return m_yToUnits; }

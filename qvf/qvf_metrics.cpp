@@ -23,7 +23,9 @@ void CQVFMetrics::update() {
 }
 
 uint32_t CQVFMetrics::frameDelta(uint32_t min, uint32_t max) const { return clamp(m_frameDelta, min, max); }
-uint32_t CQVFMetrics::secondsDelta(uint32_t min, uint32_t max) const { return clamp(m_secondsDelta, min, max); }
+uint32_t CQVFMetrics::secondsDelta(uint32_t min, uint32_t max) const {
+  return clamp(m_secondsDelta, min, max);
+}
 uint32_t CQVFMetrics::ticks() const { return QVGetTicks(); }
 uint32_t CQVFMetrics::seconds() const { return QVGetTicks() / 100; }
 

@@ -43,10 +43,12 @@ struct ScalerPair {
   QVFScaleFunc mul, div;
 };
 constexpr ScalerPair kPairs[] = {
-    {128, QVFScaleMul128, QVFScaleDiv128}, {117, QVFScaleMul117, QVFScaleDiv117}, {99, QVFScaleMul99, QVFScaleDiv99},
-    {94, QVFScaleMul94, QVFScaleDiv94},    {86, QVFScaleMul86, QVFScaleDiv86},    {64, QVFScaleMul64, QVFScaleDiv64},
-    {59, QVFScaleMul59, QVFScaleDiv59},    {45, QVFScaleMul45, QVFScaleDiv45},    {43, QVFScaleMul43, QVFScaleDiv43},
-    {35, QVFScaleMul35, QVFScaleDiv35},    {32, QVFScaleMul32, QVFScaleDiv32},    {26, QVFScaleMul26, QVFScaleDiv26},
+    {128, QVFScaleMul128, QVFScaleDiv128}, {117, QVFScaleMul117, QVFScaleDiv117},
+    {99, QVFScaleMul99, QVFScaleDiv99},    {94, QVFScaleMul94, QVFScaleDiv94},
+    {86, QVFScaleMul86, QVFScaleDiv86},    {64, QVFScaleMul64, QVFScaleDiv64},
+    {59, QVFScaleMul59, QVFScaleDiv59},    {45, QVFScaleMul45, QVFScaleDiv45},
+    {43, QVFScaleMul43, QVFScaleDiv43},    {35, QVFScaleMul35, QVFScaleDiv35},
+    {32, QVFScaleMul32, QVFScaleDiv32},    {26, QVFScaleMul26, QVFScaleDiv26},
     {20, QVFScaleMul20, QVFScaleDiv20},
 };
 const ScalerPair& pairFor(uint16_t factor) {

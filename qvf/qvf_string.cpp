@@ -160,9 +160,13 @@ int32_t QVFTextToIntW(const WCHAR* text) {
 }
 
 WCHAR* QVFIntToTextW(WCHAR* out, size_t capacity, int32_t value) { return signedText(out, capacity, value); }
-WCHAR* QVFIntToTextW(WCHAR* out, size_t capacity, uint32_t value) { return signedText(out, capacity, false, value); }
+WCHAR* QVFIntToTextW(WCHAR* out, size_t capacity, uint32_t value) {
+  return signedText(out, capacity, false, value);
+}
 WCHAR* QVFIntToTextW(WCHAR* out, size_t capacity, int16_t value) { return signedText(out, capacity, value); }
-WCHAR* QVFIntToTextW(WCHAR* out, size_t capacity, uint16_t value) { return signedText(out, capacity, false, value); }
+WCHAR* QVFIntToTextW(WCHAR* out, size_t capacity, uint16_t value) {
+  return signedText(out, capacity, false, value);
+}
 
 WCHAR* QVFInt64ToTextW(WCHAR* out, size_t capacity, uint32_t low, int32_t high) {
   const uint64_t bits = (uint64_t(uint32_t(high)) << 32) | low;
@@ -187,9 +191,12 @@ int QVFFormatW(WCHAR* out, size_t capacity, const WCHAR* format, ...) {
     ++f;
     bool left = false, zero = false;
     for (;; ++f) {
-      if (*f == u'-') left = true;
-      else if (*f == u'0') zero = true;
-      else break;
+      if (*f == u'-')
+        left = true;
+      else if (*f == u'0')
+        zero = true;
+      else
+        break;
     }
     int width = 0;
     for (; *f >= u'0' && *f <= u'9'; ++f) width = width * 10 + (*f - u'0');

@@ -1,12 +1,13 @@
 // The game's application object: its eight screen modes, the 240x320 layout table with its
 // scalers, a mode without a table failing the start, and the whole program run through the
 // framework's callbacks on the headless backend.
+#include "game/app_application.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "core/qv_startup.h"
-#include "game/app_application.h"
 #include "game/app_layout.h"
 #include "game/app_strings.h"
 #include "platform/qv_headless.h"
@@ -53,8 +54,8 @@ TEST_F(GameApplication, Mode68HasItsTableAndScalersOthersHaveNone) {
   const struct {
     int entry;
     int16_t value;
-  } spots[] = {{0, 83}, {15, 74}, {88, 265}, {128, -8}, {138, -40}, {144, 864}, {226, -5},
-               {239, 320}, {243, 4}, {253, 120}, {254, 320}, {255, 240}};
+  } spots[] = {{0, 83},   {15, 74},   {88, 265}, {128, -8},  {138, -40}, {144, 864},
+               {226, -5}, {239, 320}, {243, 4},  {253, 120}, {254, 320}, {255, 240}};
   for (const auto& s : spots) EXPECT_EQ(t->entries[s.entry], s.value) << "entry " << s.entry;
   EXPECT_EQ(app.xToUnits(), &QVFScaleMul86);
   EXPECT_EQ(app.xToPixels(), &QVFScaleDiv86);

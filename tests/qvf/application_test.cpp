@@ -116,7 +116,9 @@ class Application : public ::testing::Test {
   std::vector<std::string> log;
 };
 
-QVWindowMessage SizeMessage(int w, int h) { return QVWindowMessage{nullptr, 5, 0, int32_t(uint32_t(h) << 16 | uint32_t(w))}; }
+QVWindowMessage SizeMessage(int w, int h) {
+  return QVWindowMessage{nullptr, 5, 0, int32_t(uint32_t(h) << 16 | uint32_t(w))};
+}
 
 }  // namespace
 

@@ -65,7 +65,8 @@ TEST(Helpers, NumberTextsAreExactAtTheExtremesAndCut) {
       {0xFFFFFFFFu, INT32_MAX, u"9223372036854775807"},
   };
   WCHAR out[32];
-  for (const Case& c : signed64) EXPECT_EQ(S(QVFInt64ToTextW(out, 32, c.low, c.high)), c.text) << S(c.text).size();
+  for (const Case& c : signed64)
+    EXPECT_EQ(S(QVFInt64ToTextW(out, 32, c.low, c.high)), c.text) << S(c.text).size();
   EXPECT_EQ(S(QVFUInt64ToTextW(out, 32, 0xFFFFFFFFu, 0xFFFFFFFFu)), u"18446744073709551615");
   EXPECT_EQ(S(QVFIntToTextW(out, 32, int32_t(INT32_MIN))), u"-2147483648");
   EXPECT_EQ(S(QVFIntToTextW(out, 32, int16_t(-32768))), u"-32768");
@@ -97,11 +98,16 @@ TEST(Helpers, ScalersMultiplyAndDivideByTheirFactor) {
     int16_t out;
   };
   const Case cases[] = {
-      {"Div128(-1) shifts", QVFScaleDiv128, -1, -1},    {"Div117(-1) truncates", QVFScaleDiv117, -1, 0},
-      {"Div64(-65) shifts", QVFScaleDiv64, -65, -2},    {"Div86(-87) truncates", QVFScaleDiv86, -87, -1},
-      {"Div32(20480)", QVFScaleDiv32, 20480, 640},      {"Div43(20640)", QVFScaleDiv43, 20640, 480},
-      {"Mul86(240)", QVFScaleMul86, 240, 20640},        {"Mul64(320)", QVFScaleMul64, 320, 20480},
-      {"Mul128(-3)", QVFScaleMul128, -3, -384},         {"Mul26(800)", QVFScaleMul26, 800, 20800},
+      {"Div128(-1) shifts", QVFScaleDiv128, -1, -1},
+      {"Div117(-1) truncates", QVFScaleDiv117, -1, 0},
+      {"Div64(-65) shifts", QVFScaleDiv64, -65, -2},
+      {"Div86(-87) truncates", QVFScaleDiv86, -87, -1},
+      {"Div32(20480)", QVFScaleDiv32, 20480, 640},
+      {"Div43(20640)", QVFScaleDiv43, 20640, 480},
+      {"Mul86(240)", QVFScaleMul86, 240, 20640},
+      {"Mul64(320)", QVFScaleMul64, 320, 20480},
+      {"Mul128(-3)", QVFScaleMul128, -3, -384},
+      {"Mul26(800)", QVFScaleMul26, 800, 20800},
       {"Mul128 keeps 16 bits", QVFScaleMul128, 256, int16_t(-0x8000)},
   };
   for (const Case& c : cases) EXPECT_EQ(c.f(c.in), c.out) << c.name;
@@ -119,7 +125,8 @@ TEST(PtrList, KeepsOrderAndNeverOwnsItsElements) {
   ASSERT_EQ(list.append(&c), 0);
   EXPECT_EQ(list.count(), 3u);
   int order = 0;
-  for (const CQVFPtrList::Node* n = list.first(); n; n = n->next) order = order * 10 + *static_cast<int*>(n->item);
+  for (const CQVFPtrList::Node* n = list.first(); n; n = n->next)
+    order = order * 10 + *static_cast<int*>(n->item);
   EXPECT_EQ(order, 123);
   EXPECT_EQ(list.atAs<int>(2), &c);
   EXPECT_EQ(list.at(3), nullptr);

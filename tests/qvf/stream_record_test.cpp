@@ -86,7 +86,8 @@ TEST(StreamRecord, RoundTripThroughTheWrapperIsBigEndian) {
   QVStream w = QVStream::Record(QVSTREAM_WRITEDB, &db, record.data(), uint16_t(record.size()));
   ASSERT_EQ(a.serialise(&w), 0);
   EXPECT_EQ(w.position, count.position);
-  const uint8_t expect[] = {0x12, 0x12, 0x34, 0x12, 0x34, 0x56, 0x78, 'x', 'y', 'z', 0x26, 0x3A, 0x00, 'Q', 0, 0};
+  const uint8_t expect[] = {0x12, 0x12, 0x34, 0x12, 0x34, 0x56, 0x78, 'x',
+                            'y',  'z',  0x26, 0x3A, 0x00, 'Q',  0,    0};
   ASSERT_EQ(record.size(), sizeof expect);
   EXPECT_EQ(std::memcmp(record.data(), expect, sizeof expect), 0);
   EXPECT_EQ(db.calls, "p1p2p4p1p1p1p2p2p2");
