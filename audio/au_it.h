@@ -55,7 +55,7 @@ class AuImpulseTrackerSong : public AuSong {
 class AuImpulseTrackerPlayer : public AuSongPlayer {
  public:
   AuImpulseTrackerPlayer();
-  ~AuImpulseTrackerPlayer() override = default;
+  ~AuImpulseTrackerPlayer() override { unregisterTick(); }
 
   void resetToOrder(int32_t order) override;
   void setMusicVolume(int32_t volume) override;

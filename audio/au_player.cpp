@@ -19,7 +19,9 @@ std::unique_lock<AuAudioMutex> LockMixer(AuMixer* mixer) {
 
 AuSongPlayer::AuSongPlayer() : m_vibratoTable(g_auVibratoTable), m_periodTable(g_auPeriodTable) {}
 
-AuSongPlayer::~AuSongPlayer() {
+AuSongPlayer::~AuSongPlayer() { unregisterTick(); }
+
+void AuSongPlayer::unregisterTick() {
   if (m_mixer == nullptr) return;
   std::unique_lock<AuAudioMutex> lock = LockMixer(m_mixer);
   if (m_mixer->tickCallback() == &AuSongPlayer::tickEntry && m_mixer->tickContext() == this) {
@@ -29,14 +31,7 @@ AuSongPlayer::~AuSongPlayer() {
 }
 
 void AuSongPlayer::detachMixer() {
-  if (m_mixer == nullptr) return;
-  {
-    std::unique_lock<AuAudioMutex> lock = LockMixer(m_mixer);
-    if (m_mixer->tickCallback() == &AuSongPlayer::tickEntry && m_mixer->tickContext() == this) {
-      stopSongVoices();
-      m_mixer->setTickCallback(nullptr, nullptr);
-    }
-  }
+  unregisterTick();
   m_mixer = nullptr;
 }
 

@@ -47,6 +47,7 @@ class AuSongPlayer {
 
   AuSongPlayer();
   // Unregisters the tick entry (under the audio mutex) when it is still the mixer's callback.
+  // Each player's own destructor does it first, so no tick reaches a half-destroyed player.
   virtual ~AuSongPlayer();
   AuSongPlayer(const AuSongPlayer&) = delete;
   AuSongPlayer& operator=(const AuSongPlayer&) = delete;
@@ -136,6 +137,8 @@ class AuSongPlayer {
   void special(AuMixerVoice* voice, uint8_t info, bool firstTick, uint8_t* pan);
   void vibratoStep(AuChannelState& ch, AuMixerVoice* voice);
   void stopSongVoices();
+  // Stops the song's voices and unregisters the tick entry if it is still registered.
+  void unregisterTick();
 
   AuMixer* m_mixer = nullptr;
   int32_t m_order = 0;

@@ -25,7 +25,7 @@ struct AuPatternEntry {
 class AuScreamTrackerPlayer : public AuSongPlayer {
  public:
   AuScreamTrackerPlayer();
-  ~AuScreamTrackerPlayer() override = default;
+  ~AuScreamTrackerPlayer() override { unregisterTick(); }
 
   void resetToOrder(int32_t order) override;
   const AuPatternEntry& entry(int channel) const { return m_entries[channel & 31]; }
