@@ -86,10 +86,10 @@ class QVByteWriter {
   const std::vector<uint8_t>& buffer() const { return m_buf; }
   size_t size() const { return m_buf.size(); }
   void u8(uint8_t v) { m_buf.push_back(v); }
-  void u16be(uint16_t v) { uint8_t b[2]; QVPutU16BE(b, v); m_buf.insert(m_buf.end(), b, b + 2); }
-  void u32be(uint32_t v) { uint8_t b[4]; QVPutU32BE(b, v); m_buf.insert(m_buf.end(), b, b + 4); }
-  void u16le(uint16_t v) { uint8_t b[2]; QVPutU16LE(b, v); m_buf.insert(m_buf.end(), b, b + 2); }
-  void u32le(uint32_t v) { uint8_t b[4]; QVPutU32LE(b, v); m_buf.insert(m_buf.end(), b, b + 4); }
+  void u16be(uint16_t v) { u8(uint8_t(v >> 8)); u8(uint8_t(v)); }
+  void u32be(uint32_t v) { u16be(uint16_t(v >> 16)); u16be(uint16_t(v)); }
+  void u16le(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
+  void u32le(uint32_t v) { u16le(uint16_t(v)); u16le(uint16_t(v >> 16)); }
   void bytes(const void* p, size_t n) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
     m_buf.insert(m_buf.end(), b, b + n);
