@@ -3,3 +3,4 @@
 VZ_KIND_MODULE(VZRegisterTextKinds)
 VZ_KIND_MODULE(VZRegisterSampleKinds)
 VZ_KIND_MODULE(VZRegisterImageKinds)
+VZ_KIND_MODULE(VZRegisterFontKinds)

@@ -1,0 +1,96 @@
+// The bitmap-font generator: DejaVu rendered into one blob per character of the game's glyph
+// order, readable by the game's sprite-set reader, and the "font" kind of the packing tool.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/tool/font_gen.h"
+#include "content/tool/vz_kinds.h"
+#include "content/tool/vz_pdb.h"
+#include "core/qv_blob.h"
+#include "tests/support/vz_test_dirs.h"
+
+namespace {
+
+const char* kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+vzpack::FontGenOptions Options(uint16_t base, uint8_t format, uint8_t compression) {
+  vzpack::FontGenOptions o;
+  o.facePath = kFace;
+  o.pixelSize = 12;
+  o.baseId = base;
+  o.format = format;
+  o.compression = compression;
+  return o;
+}
+
+bool HasInk(const vzpack::RgbaImage& img) {
+  for (size_t i = 3; i < img.pixels.size(); i += 4)
+    if (img.pixels[i]) return true;
+  return false;
+}
+
+TEST(FontGen, EmitsEveryGlyphOfTheOrderAndTheReaderTakesIt) {
+  struct Case {
+    const char* name;
+    uint16_t base;
+    uint8_t format, compression;
+  } cases[] = {{"rgb565 stored", 0, QV_BLOB_RGB565, QV_BLOB_STORED},
+               {"rgb565 lz at 150", 150, QV_BLOB_RGB565, vzpack::kBlobSetLz},
+               {"rgba4444 zlib at 3162", 3162, QV_BLOB_RGBA4444, QV_BLOB_ZLIB}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> set;
+    std::string err;
+    ASSERT_EQ(vzpack::FontGenerate(Options(c.base, c.format, c.compression), &set, &err), 0) << c.name << ": " << err;
+    std::vector<vzpack::BlobInput> back;
+    uint8_t format = 0;
+    ASSERT_EQ(vzpack::BlobSetDecode(set, &back, &format), 0) << c.name;
+    EXPECT_EQ(format, c.format) << c.name;
+    ASSERT_EQ(back.size(), size_t(vzpack::kGameCharacterCount)) << c.name;
+    for (int p = 0; p < vzpack::kGameCharacterCount; ++p) {
+      ASSERT_EQ(back[size_t(p)].id, c.base + p) << c.name << " position " << p;
+      EXPECT_EQ(back[size_t(p)].image.height, back[0].image.height) << c.name << " position " << p;
+      EXPECT_TRUE(HasInk(back[size_t(p)].image)) << c.name << " position " << p;
+    }
+    // Position 132 is the second 'î', emitted like the first.
+    EXPECT_EQ(back[132].image.width, back[107].image.width) << c.name;
+    EXPECT_GT(back[22].image.width, back[60].image.width) << c.name << ": 'W' is wider than 'i'";
+  }
+}
+
+TEST(FontGen, RefusesWhatItCannotMake) {
+  std::vector<uint8_t> set;
+  std::string err;
+  vzpack::FontGenOptions o = Options(0, QV_BLOB_RGB565, QV_BLOB_STORED);
+  o.facePath = "/nonexistent/face.ttf";
+  EXPECT_EQ(vzpack::FontGenerate(o, &set, &err), QVSTATUS_FAILED);
+  EXPECT_NE(err.find("face"), std::string::npos) << err;
+  o = Options(65500, QV_BLOB_RGB565, QV_BLOB_STORED);
+  EXPECT_EQ(vzpack::FontGenerate(o, &set, &err), QVSTATUS_FAILED) << "ids past 65534";
+  o = Options(0, QV_BLOB_RGB565, QV_BLOB_STORED);
+  o.pixelSize = 0;
+  EXPECT_EQ(vzpack::FontGenerate(o, &set, &err), QVSTATUS_FAILED);
+}
+
+TEST(FontGen, ManifestFontKindBuildsTheSet) {
+  const std::string dir = vztest::MakeTempDir("vz-font-kind");
+  std::string err;
+  ASSERT_TRUE(vztest::WriteFile(dir + "/m.json", R"({"name": "Fonts", "type": "QRES", "creator": "xMqJ",
+    "resources": [{"kind": "font", "id": 8, "baseId": 300, "size": 10, "face": "DejaVuSans-Bold.ttf",
+                   "format": "rgba4444", "compression": "zlib"}]})"));
+  QVPdbImage image;
+  ASSERT_TRUE(VZBuildFromManifest(dir + "/m.json", dir + "/out.pdb", &image, &err)) << err;
+  ASSERT_EQ(image.entries.size(), 1u);
+  std::vector<vzpack::BlobInput> back;
+  uint8_t format = 0;
+  ASSERT_EQ(vzpack::BlobSetDecode(image.entries[0].data, &back, &format), 0);
+  ASSERT_EQ(back.size(), size_t(vzpack::kGameCharacterCount));
+  EXPECT_EQ(back[0].id, 300);
+  ASSERT_TRUE(vztest::WriteFile(dir + "/bad.json", R"({"name": "Bad", "type": "QRES", "creator": "xMqJ",
+    "resources": [{"kind": "font", "id": 8, "baseId": 300, "size": 10, "face": "NoSuchFace.ttf"}]})"));
+  EXPECT_FALSE(VZBuildFromManifest(dir + "/bad.json", dir + "/bad.pdb", &image, &err));
+  EXPECT_NE(err.find("NoSuchFace"), std::string::npos) << err;
+  vztest::RemoveTree(dir);
+}
+
+}  // namespace
