@@ -186,4 +186,11 @@ TEST_P(PingusComparable, OrderFlowAndRowTimesMatchTheReferencePlayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Uncompressed, PingusComparable, ::testing::ValuesIn(kComparable), ParamName);
+
+// The order flow does not depend on the samples, so the modules with compressed samples keep
+// it too; pingus-2 is left out because it slides its tempo (T0x/T1x), which plays as tempo 32 here.
+const char* const kFlowOnly[] = {"gd-cancn.it", "gd-ite.it",   "gd-matth.it", "gd-myla.it",  "pingus-1.it",
+                                 "pingus-3.it", "pingus-4.it", "pingus-5.it", "pingus-6.it", "pingus-7.it",
+                                 "pingus-8.it", "pingus-9.it", "sorcerer.it"};
+INSTANTIATE_TEST_SUITE_P(Compressed, PingusComparable, ::testing::ValuesIn(kFlowOnly), ParamName);
 #endif

@@ -262,6 +262,11 @@ TEST_F(Application, QuitRequestClosesTheWindowUnlessFocusComesFirst) {
   EXPECT_EQ(QVIsFullScreen(), 1);
   EXPECT_EQ(app.runFrame(), QVSTATUS_HANDLED);
 
+  log.clear();
+  app.redraw();  // started, with graphics: drawn, and the next frame redraws everything too
+  EXPECT_TRUE(logged("drawFrame"));
+  EXPECT_TRUE(app.graphics()->isFullRedraw());
+
   QVWindowMessage lost{nullptr, 8, 0, 0};
   app.handleWindowMessage(&lost);
   EXPECT_EQ(app.hasFocus(), 0);
@@ -269,7 +274,8 @@ TEST_F(Application, QuitRequestClosesTheWindowUnlessFocusComesFirst) {
   app.requestQuit();
   EXPECT_EQ(app.runFrame(), QVSTATUS_QUIT);
   log.clear();
-  app.drawFrame();  // while quitting nothing is drawn; a pen and a key find no UI
+  app.redraw();  // while quitting nothing is drawn; a pen and a key find no UI
+  EXPECT_FALSE(logged("drawFrame"));
   EXPECT_EQ(app.handlePen(QVPEN_DOWN, 10, 10), QVSTATUS_NOTHANDLED);
   EXPECT_EQ(app.setActive(0), QVSTATUS_NOTHANDLED);
 }
