@@ -8,11 +8,13 @@
 
 #include "core/qv_blit.h"
 #include "core/qv_blob.h"
+#include "core/qv_font.h"
 #include "core/qv_plane.h"
 #include "core/qv_rotate.h"
 #include "core/qv_screen.h"
 #include "core/qv_shadow.h"
 #include "core/qv_window.h"
+#include "platform/qv_win_font.h"
 #include "qvf/qvf_resource_manager.h"
 
 namespace {
@@ -230,6 +232,25 @@ void CQVFGraphics::resetClip() {
 void CQVFGraphics::disableClip() {
   QVUnclipBlobs();
   QVDisableClipRect();
+}
+
+QVStatus CQVFGraphics::setSystemFont(int16_t slot) { return QVSetFont(slot); }
+void CQVFGraphics::restoreSystemFont() { QVRestoreFont(); }
+QVStatus CQVFGraphics::switchSystemFont(int16_t slot) { return QVSwitchFont(slot); }
+
+int32_t CQVFGraphics::systemTextWidth(const WCHAR* text) const {
+  if (!text) return 0;
+  int n = 0;
+  while (text[n]) ++n;
+  SIZE size{};
+  if (!GetTextExtentExPointW(QVGetDrawDC(), text, n, 0, nullptr, nullptr, &size)) return 0;
+  return size.cx;
+}
+
+uint16_t CQVFGraphics::systemCharHeight() const { return uint16_t(QVGetCharHeight()); }
+
+QVStatus CQVFGraphics::drawSystemText(const WCHAR* text, int16_t x, int16_t y, uint16_t align, uint8_t colourIndex) {
+  return QVDrawText(text, x, y, align, colourIndex);
 }
 
 QVStatus CQVFGraphics::planeLoadHook(uint16_t id, uint16_t flags) { return QVPlaneLoadHook(id, flags); }
