@@ -11,16 +11,17 @@
 #include "core/qv_startup.h"
 #include "core/qv_window.h"
 #include "qvf/qvf_audio_manager.h"
+#include "qvf/qvf_graphics.h"
 #include "qvf/qvf_load_screen.h"
 #include "qvf/qvf_metrics.h"
+#include "qvf/qvf_resource_manager.h"
 
 const QVFLayoutTable* g_layoutTable = nullptr;
 
 namespace {
 constexpr const char* kSource = ".\\qvf_application";
 constexpr uint32_t kWmSize = 5, kWmSetFocus = 7, kWmKillFocus = 8;
-// [service:graphics] Until the graphics service chooses a mode, the program runs in the
-// 240x320 design mode.
+// Until the graphics service has chosen a mode, the program stands in the 240x320 design mode.
 constexpr uint16_t kDesignModeCode = 68;
 }  // namespace
 
@@ -98,7 +99,7 @@ void CQVFApplication::setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, 
 }
 
 uint16_t CQVFApplication::screenModeCode() const {
-  return kDesignModeCode;  // [service:graphics] the graphics service's screen-mode code
+  return m_graphics ? m_graphics->screenMode() : kDesignModeCode;
 }
 
 void CQVFApplication::stepLoadScreen() {
@@ -116,13 +117,17 @@ QVStatus CQVFApplication::startUp() {
   if (m_loadScreen) m_loadScreen->addSteps(8);
   const QVScreenMode* modes = nullptr;
   const uint16_t count = getScreenModes(&modes);
-  (void)count;  // [service:graphics] handed to the graphics service with the table
 
   QVStatus r = registerFactories();
   if (r < 0) return QVF_REPORT(kSource, r);
   stepLoadScreen();
 
-  // [service:resources] create the resource manager (parent this) and initialise it
+  if (!m_resources) {
+    m_resources = new (std::nothrow) CQVFResourceManager(this);
+    if (!m_resources) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    r = m_resources->initialise();
+    if (r < 0) return QVF_REPORT(kSource, r);
+  }
   stepLoadScreen();
   if (!m_audio) {
     m_audio = new (std::nothrow) CQVFAudioManager(this);
@@ -131,7 +136,12 @@ QVStatus CQVFApplication::startUp() {
     if (r < 0) return QVF_REPORT(kSource, r);
   }
   stepLoadScreen();
-  // [service:graphics] create the graphics service and initialise it with count and modes
+  if (!m_graphics) {
+    m_graphics = new (std::nothrow) CQVFGraphics(this);
+    if (!m_graphics) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    r = m_graphics->init(count, modes);
+    if (r < 0) return QVF_REPORT(kSource, r);
+  }
   stepLoadScreen();
 
   g_layoutTable = selectLayoutTable(screenModeCode());
@@ -151,7 +161,7 @@ QVStatus CQVFApplication::startUp() {
 
   // [service:ui] create the UI and initialise it (it creates the form handler)
   stepLoadScreen();
-  // [service:graphics] graphics option 3 = 1
+  if (m_graphics) (void)m_graphics->setOption(3, 1);
   stepLoadScreen();
 
   m_started = 1;
@@ -171,9 +181,17 @@ QVStatus CQVFApplication::shutDown() {
   m_metrics = nullptr;
   stepLoadScreen();
   if (m_loadScreen) (void)m_loadScreen->unload();
-  // [service:graphics] shut the graphics service down, delete it, clear it
+  if (m_graphics) {
+    (void)m_graphics->shutdown();
+    delete m_graphics;
+    m_graphics = nullptr;
+  }
   stepLoadScreen();
-  // [service:resources] shut the resource manager down, delete it, clear it
+  if (m_resources) {
+    (void)m_resources->shutdown();
+    delete m_resources;
+    m_resources = nullptr;
+  }
   stepLoadScreen();
   return 0;
 }
@@ -209,15 +227,24 @@ QVStatus CQVFApplication::runFrame() {
 }
 
 void CQVFApplication::drawFrame() {
-  if (m_quitRequested) return;
-  // [service:ui] [service:graphics] without the UI and the graphics service nothing is drawn:
-  // QVDrawToScreen, the present list from the dirty grid, the forms, the minimise button, the
-  // flush, the copy to the window and the grid reset come here.
+  if (m_quitRequested || !m_graphics) return;
+  // [service:ui] without the UI nothing is drawn but the graphics service's test pattern, so
+  // a started program still shows a picture. With the UI: the forms draw between building the
+  // present list and the flush, then the minimise button.
+  m_graphics->drawToScreen();
+  m_graphics->buildPresentRects();
+  if (m_graphics->isFullRedraw()) m_graphics->drawTestPattern();
+  m_graphics->flush();
+  m_graphics->presentDirty();
+  m_graphics->resetUpdateRegion();
 }
 
 void CQVFApplication::redraw() {
   if (isQuitting() || !m_started) return;
-  // [service:graphics] only with graphics: full redraw, drawFrame, full redraw again
+  if (!m_graphics) return;
+  m_graphics->requestFullRedraw();
+  drawFrame();
+  m_graphics->requestFullRedraw();
 }
 
 QVStatus CQVFApplication::handleWindowMessage(QVWindowMessage* msg) {
@@ -225,11 +252,9 @@ QVStatus CQVFApplication::handleWindowMessage(QVWindowMessage* msg) {
   switch (msg->message) {
     case kWmSize: {
       m_fullScreenPending = 1;
-      // [service:graphics] the graphics screen's size; until then the design size of the table.
-      if (m_started && g_layoutTable) {
+      if (m_started && m_graphics) {
         const int32_t w = int32_t(uint32_t(msg->lParam) & 0xFFFF), h = int32_t(uint32_t(msg->lParam) >> 16);
-        const int32_t screenW = QVFLayout(QVF_LAYOUT_DESIGN_WIDTH),
-                      screenH = QVFLayout(QVF_LAYOUT_DESIGN_HEIGHT);
+        const int32_t screenW = m_graphics->screenWidth(), screenH = m_graphics->screenHeight();
         if (w != 0 && h != 0 && w != screenW && h != screenH &&
             QVGetOrientation() != g_instance.restoreOrientation && !QVCheckOrientation() && QVIsFullScreen())
           m_restartPending = 1;

@@ -11,6 +11,8 @@
 #include "qvf/qvf_scale.h"
 
 class CQVFAudioManager;
+class CQVFGraphics;
+class CQVFResourceManager;
 class CQVFLoadScreen;
 class CQVFMetrics;
 class CQVFControlEvent;
@@ -77,6 +79,8 @@ class CQVFApplication : public CQVFObject {
   CQVFLoadScreen* loadScreen() const { return m_loadScreen; }
   CQVFMetrics* metrics() const { return m_metrics; }
   CQVFAudioManager* audioManager() const { return m_audio; }
+  CQVFGraphics* graphics() const { return m_graphics; }
+  CQVFResourceManager* resourceManager() const { return m_resources; }
 
   // Design pixels to layout units and back, per axis; null until the game sets them.
   void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits,
@@ -103,6 +107,8 @@ class CQVFApplication : public CQVFObject {
   uint32_t m_idleFrames = 0;
   CQVFLoadScreen* m_loadScreen = nullptr;  // owned by the game while it starts or shuts down
   CQVFAudioManager* m_audio = nullptr;     // owned
+  CQVFResourceManager* m_resources = nullptr;  // owned
+  CQVFGraphics* m_graphics = nullptr;          // owned
   CQVFMetrics* m_metrics = nullptr;        // owned
   uint8_t m_formCloseMode = 0;
   QVFScaleFunc m_xToUnits = nullptr;

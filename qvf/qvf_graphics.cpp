@@ -280,3 +280,18 @@ QVStatus CQVFGraphics::makeGlowPlane(uint16_t targetId, uint16_t sourceId, int16
   delete glow;
   return QVSTATUS_OK;
 }
+
+void CQVFGraphics::drawTestPattern() {
+  const int16_t w = int16_t(screenWidth()), h = int16_t(screenHeight());
+  if (w <= 0 || h <= 0) return;
+  gradientFill(0, 0, w, h, 0, 255, makeColour(16, 24, 72), makeColour(72, 16, 40));
+  static const uint16_t kBars[8] = {0xFFFF, 0xFFE0, 0x07FF, 0x07E0, 0xF81F, 0xF800, 0x001F, 0x0000};
+  const int16_t barW = int16_t(w / 8), barTop = int16_t(h / 8), barH = int16_t(h / 3);
+  for (int i = 0; i < 8; ++i) fillRect(int16_t(i * barW), barTop, barW, barH, 0, 255, kBars[i]);
+  fillRect(0, int16_t(barTop + barH / 2), w, int16_t(barH / 4), 0, 128, makeColour(128, 128, 128));
+  const int16_t cell = int16_t(w / 16 ? w / 16 : 1), stripTop = int16_t(barTop + barH + cell);
+  for (int i = 0; i * cell < w; ++i)
+    for (int j = 0; j < 2; ++j)
+      if ((i + j) % 2) fillRect(int16_t(i * cell), int16_t(stripTop + j * cell), cell, cell, 0, 255, 0xFFFF);
+  frameRect(0, 0, w, h, 2, 255, 0xFFFF);
+}

@@ -15,6 +15,7 @@
 #include "qvf/qvf_callbacks.h"
 #include "qvf/qvf_scale.h"
 #include "tests/support/vz_test_dirs.h"
+#include "tests/support/vz_test_modes.h"
 
 namespace {
 class GameApplication : public ::testing::Test {
@@ -22,6 +23,7 @@ class GameApplication : public ::testing::Test {
   void SetUp() override {
     QVHeadlessReset();
     QVCoreReset();
+    vztest::AddModeList({68});
   }
   void TearDown() override {
     QVCoreReset();

@@ -5,7 +5,7 @@ file(MAKE_DIRECTORY ${WORK}/save)
 file(WRITE ${WORK}/input.txt "at 100 tap 120 160\nat +50 key 13\nat +50 char A\n")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env VZ_BACKEND=headless VZ_FRAMES=20 VZ_SCREENSHOT=${WORK}/shot.png
-          VZ_INPUT=${WORK}/input.txt VZ_SAVE_DIR=${WORK}/save VZ_INSTALL_DIR=${WORK}/install ${PROGRAM}
+          VZ_INPUT=${WORK}/input.txt VZ_SAVE_DIR=${WORK}/save VZ_INSTALL_DIR=${INSTALL} ${PROGRAM}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the program ended with ${rc}\n${out}\n${err}")
@@ -17,8 +17,9 @@ if(NOT EXISTS ${WORK}/shot.png)
   message(FATAL_ERROR "no screenshot written")
 endif()
 file(SIZE ${WORK}/shot.png shot_size)
-if(shot_size LESS 60)
-  message(FATAL_ERROR "screenshot too small (${shot_size} bytes)")
+# A presented picture (the graphics service's gradient and bars) packs far larger than a blank one.
+if(shot_size LESS 700)
+  message(FATAL_ERROR "screenshot too small (${shot_size} bytes): nothing was presented")
 endif()
 if(NOT EXISTS "${WORK}/save/Vantaro Zelvo-Settings.pdb")
   message(FATAL_ERROR "no preferences database written")

@@ -16,6 +16,7 @@
 #include "qvf/qvf_load_screen.h"
 #include "qvf/qvf_metrics.h"
 #include "tests/support/vz_test_dirs.h"
+#include "tests/support/vz_test_modes.h"
 
 namespace {
 
@@ -51,8 +52,9 @@ class TestApp : public CQVFApplication {
  public:
   uint16_t getScreenModes(const QVScreenMode** table) override {
     Log("modes");
-    *table = nullptr;
-    return 0;
+    static const QVScreenMode kModes[1] = {{68, 16, 240, 320, 0, 86, 64}};
+    *table = kModes;
+    return 1;
   }
   QVStatus registerFactories() override {
     Log("factories");
@@ -98,6 +100,7 @@ class Application : public ::testing::Test {
   void SetUp() override {
     QVHeadlessReset();
     QVCoreReset();
+    vztest::AddModeList({68});
     g_log = &log;
   }
   void TearDown() override {
