@@ -1,10 +1,10 @@
 // The Impulse Tracker pattern player: packed rows with last-value memory, note slots that
 // song channels are given as they play, instrument note maps and volume envelopes with a
 // sustain loop, linear slides, and the supported effects.
-#include "audio/au_it.h"
-
 #include <cmath>
 #include <mutex>
+
+#include "audio/au_it.h"
 
 namespace {
 inline uint8_t Cmd(char letter) { return uint8_t(letter - 'A' + 1); }
@@ -12,7 +12,8 @@ inline uint8_t Cmd(char letter) { return uint8_t(letter - 'A' + 1); }
 struct LinearTable {
   uint16_t v[255];
   LinearTable() {
-    for (int k = 0; k < 255; ++k) v[k] = uint16_t(std::lround(8192.0 * (std::pow(2.0, (k + 1) / 96.0) - 1.0)));
+    for (int k = 0; k < 255; ++k)
+      v[k] = uint16_t(std::lround(8192.0 * (std::pow(2.0, (k + 1) / 96.0) - 1.0)));
   }
 };
 const LinearTable g_linearTable;
@@ -76,7 +77,8 @@ void AuImpulseTrackerPlayer::startPattern(int32_t number) {
   m_read = m_readEnd = nullptr;
   // The packed rows' last values start afresh with every pattern.
   for (LastValues& l : m_last) l = LastValues();
-  if (number < m_song->patternCount && number < AuSong::kMaxPatterns && m_song->patterns[number].data != nullptr) {
+  if (number < m_song->patternCount && number < AuSong::kMaxPatterns &&
+      m_song->patterns[number].data != nullptr) {
     const AuSongPattern& p = m_song->patterns[number];
     m_read = p.data;
     m_readEnd = p.data + p.size;
@@ -241,11 +243,20 @@ void AuImpulseTrackerPlayer::playNote(int32_t c, bool firstTick) {
 void AuImpulseTrackerPlayer::globalEffect(int32_t c) {
   const AuPatternEntry& e = m_entries[c];
   switch (e.command + 'A' - 1) {
-    case 'A': setSpeed(e.info); break;
-    case 'B': jumpToOrder(e.info); break;
-    case 'C': breakToNextOrder(); break;
-    case 'T': setTempo(e.info); break;
-    default: break;
+    case 'A':
+      setSpeed(e.info);
+      break;
+    case 'B':
+      jumpToOrder(e.info);
+      break;
+    case 'C':
+      breakToNextOrder();
+      break;
+    case 'T':
+      setTempo(e.info);
+      break;
+    default:
+      break;
   }
 }
 
@@ -256,10 +267,18 @@ void AuImpulseTrackerPlayer::rowEffect(int32_t c) {
   AuChannelState& ch = m_channels[slot];
   AuMixerVoice* voice = voiceFor(slot);
   switch (e.command + 'A' - 1) {
-    case 'D': itVolumeSlide(ch, e.info, true); break;
-    case 'E': linearPortamento(ch, true, e.info, true); break;
-    case 'F': linearPortamento(ch, false, e.info, true); break;
-    case 'G': linearTonePortamento(ch, e.note, e.info); break;
+    case 'D':
+      itVolumeSlide(ch, e.info, true);
+      break;
+    case 'E':
+      linearPortamento(ch, true, e.info, true);
+      break;
+    case 'F':
+      linearPortamento(ch, false, e.info, true);
+      break;
+    case 'G':
+      linearTonePortamento(ch, e.note, e.info);
+      break;
     case 'H': {
       uint8_t info = e.info;
       if (!itSong()->oldEffects()) info = uint8_t((info & 0xF0) | ((info & 15) >> 2));
@@ -271,9 +290,14 @@ void AuImpulseTrackerPlayer::rowEffect(int32_t c) {
       itVolumeSlide(ch, e.info, true);
       vibrato(ch, voice, 0, true);
       break;
-    case 'O': sampleOffset(voice, e.info); break;
-    case 'S': special(voice, e.info, true, &m_channelPan[c]); break;
-    default: break;
+    case 'O':
+      sampleOffset(voice, e.info);
+      break;
+    case 'S':
+      special(voice, e.info, true, &m_channelPan[c]);
+      break;
+    default:
+      break;
   }
 }
 
@@ -284,17 +308,30 @@ void AuImpulseTrackerPlayer::tickEffect(int32_t c) {
   AuChannelState& ch = m_channels[slot];
   AuMixerVoice* voice = voiceFor(slot);
   switch (e.command + 'A' - 1) {
-    case 'D': itVolumeSlide(ch, e.info, false); break;
-    case 'E': linearPortamento(ch, true, e.info, false); break;
-    case 'F': linearPortamento(ch, false, e.info, false); break;
-    case 'G': linearTonePortamento(ch, 0, e.info); break;
-    case 'H': vibrato(ch, voice, e.info, false); break;
+    case 'D':
+      itVolumeSlide(ch, e.info, false);
+      break;
+    case 'E':
+      linearPortamento(ch, true, e.info, false);
+      break;
+    case 'F':
+      linearPortamento(ch, false, e.info, false);
+      break;
+    case 'G':
+      linearTonePortamento(ch, 0, e.info);
+      break;
+    case 'H':
+      vibrato(ch, voice, e.info, false);
+      break;
     case 'K':
       itVolumeSlide(ch, e.info, false);
       vibrato(ch, voice, 0, false);
       break;
-    case 'S': special(voice, e.info, false, &m_channelPan[c]); break;
-    default: break;
+    case 'S':
+      special(voice, e.info, false, &m_channelPan[c]);
+      break;
+    default:
+      break;
   }
 }
 
@@ -303,10 +340,14 @@ void AuImpulseTrackerPlayer::itVolumeSlide(AuChannelState& ch, uint8_t info, boo
   info = ch.volumeSlideMemory;
   int32_t x = info >> 4, y = info & 15;
   int32_t delta = 0;
-  if (x == 0) delta = -y;
-  else if (y == 0) delta = x;
-  else if (x == 15) delta = firstTick ? -y : 0;
-  else if (y == 15) delta = firstTick ? x : 0;
+  if (x == 0)
+    delta = -y;
+  else if (y == 0)
+    delta = x;
+  else if (x == 15)
+    delta = firstTick ? -y : 0;
+  else if (y == 15)
+    delta = firstTick ? x : 0;
   int32_t v2 = ch.volume * 2 + delta;
   v2 = v2 < 0 ? 0 : (v2 > 128 ? 128 : v2);
   ch.volume = int16_t((m_tick & 1) ? v2 / 2 : (v2 + 1) / 2);
@@ -342,8 +383,10 @@ void AuImpulseTrackerPlayer::linearTonePortamento(AuChannelState& ch, uint8_t no
   if (info != 0) ch.slideMemory = int16_t(info * m_slideMultiplier);
   if (ch.target <= 0 || ch.period <= 0) return;
   int32_t index = ch.slideMemory / m_slideMultiplier;
-  if (ch.period < ch.target) linearSlide(ch, true, index, ch.target);
-  else if (ch.period > ch.target) linearSlide(ch, false, index, ch.target);
+  if (ch.period < ch.target)
+    linearSlide(ch, true, index, ch.target);
+  else if (ch.period > ch.target)
+    linearSlide(ch, false, index, ch.target);
 }
 
 void AuImpulseTrackerPlayer::updateEnvelope(int32_t slot) {
@@ -379,8 +422,10 @@ void AuImpulseTrackerPlayer::updateEnvelope(int32_t slot) {
     const AuEnvelopeNode& b = env.nodes[k];
     int32_t span = int32_t(b.tick) - int32_t(a.tick);
     int32_t into = t - int32_t(a.tick);
-    if (span <= 0 || into < 0) ch.envelopeValue = uint8_t(a.value);
-    else ch.envelopeValue = uint8_t(a.value + (b.value - a.value) * into / span);
+    if (span <= 0 || into < 0)
+      ch.envelopeValue = uint8_t(a.value);
+    else
+      ch.envelopeValue = uint8_t(a.value + (b.value - a.value) * into / span);
   }
   ch.envelopeNode = uint8_t(k);
   ch.envelopeTick = uint16_t(t < 65535 ? t + 1 : t);

@@ -2,10 +2,9 @@
 // instruments (note map and volume envelope), sample headers and pattern offsets. Every
 // table and offset is checked against the image; samples stored compressed or in stereo
 // are kept as silent samples.
-#include "audio/au_it.h"
-
 #include <new>
 
+#include "audio/au_it.h"
 #include "audio/au_mixer.h"
 #include "core/qv_bytes.h"
 
@@ -22,7 +21,8 @@ AuSongPlayer* AuImpulseTrackerSong::createPlayer() {
 }
 
 const AuInstrument* AuImpulseTrackerSong::instrument(int32_t oneBased) const {
-  if (!instruments || oneBased < 1 || oneBased > kMaxInstruments || oneBased > instrumentCount) return nullptr;
+  if (!instruments || oneBased < 1 || oneBased > kMaxInstruments || oneBased > instrumentCount)
+    return nullptr;
   const AuInstrument* in = &instruments[oneBased - 1];
   return in->present ? in : nullptr;
 }
@@ -69,9 +69,12 @@ QVStatus AuImpulseTrackerSong::parse() {
   instrumentsUsed = usesInstruments() ? 1 : 0;
   for (int c = 0; c < kMaxChannels; ++c) {
     uint8_t b = img[64 + c];
-    if (b <= 64) channels[c] = {1, uint8_t(b >= 64 ? 15 : b >> 2), img[128 + c]};
-    else if (b == 100) channels[c] = {1, 8, img[128 + c]};
-    else channels[c] = {0, 0, img[128 + c]};
+    if (b <= 64)
+      channels[c] = {1, uint8_t(b >= 64 ? 15 : b >> 2), img[128 + c]};
+    else if (b == 100)
+      channels[c] = {1, 8, img[128 + c]};
+    else
+      channels[c] = {0, 0, img[128 + c]};
   }
   // Order list, then the instrument, sample and pattern offset tables.
   const size_t instrumentTable = kHeaderSize + orderCount;

@@ -6,8 +6,9 @@
 
 #include "audio/au_device.h"
 
-const uint8_t g_auVibratoTable[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
-                                      255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
+const uint8_t g_auVibratoTable[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
+                                      224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
+                                      212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
 
 namespace {
 // Holds the audio mutex of a mixer, or nothing while the player is not attached.
@@ -164,8 +165,10 @@ int32_t AuSongPlayer::tick(int32_t framesSinceLast) {
     }
     if (m_order >= m_song->orderCount) m_order = 0;
     if (m_framesInTick != 0) break;
-    if (m_tick == 0) processRow();
-    else processTick();
+    if (m_tick == 0)
+      processRow();
+    else
+      processTick();
     if (m_stopped) return kIdleFrames;
   } while (m_newPattern);
   return m_framesPerTick - m_framesInTick;
@@ -242,10 +245,12 @@ void AuSongPlayer::volumeSlide(AuChannelState& ch, AuMixerVoice* voice, uint8_t 
     if (firstTick) vol += x;
   }
   ch.volume = int16_t(vol < 0 ? 0 : (vol > 64 ? 64 : vol));
-  if (voice != nullptr) voice->setVolume(scaledVolume(m_song != nullptr ? m_song->globalVolume : 64, 64, ch.volume));
+  if (voice != nullptr)
+    voice->setVolume(scaledVolume(m_song != nullptr ? m_song->globalVolume : 64, 64, ch.volume));
 }
 
-void AuSongPlayer::portamento(AuChannelState& ch, AuMixerVoice* voice, bool down, uint8_t info, bool firstTick) {
+void AuSongPlayer::portamento(AuChannelState& ch, AuMixerVoice* voice, bool down, uint8_t info,
+                              bool firstTick) {
   if (firstTick) {
     if (info != 0) ch.slideMemory = int16_t(info * m_slideMultiplier);
     return;
@@ -263,7 +268,8 @@ void AuSongPlayer::portamento(AuChannelState& ch, AuMixerVoice* voice, bool down
   if (voice != nullptr) voice->setPeriod(p * 2);
 }
 
-void AuSongPlayer::tonePortamento(AuChannelState& ch, AuMixerVoice* voice, uint8_t note, uint8_t info, bool firstTick) {
+void AuSongPlayer::tonePortamento(AuChannelState& ch, AuMixerVoice* voice, uint8_t note, uint8_t info,
+                                  bool firstTick) {
   if (firstTick) {
     if (note != 0 && note < 254 && (note & 15) < 12)
       ch.target = (int32_t(m_periodTable[note & 15]) * 16) >> ((note >> 4) + 1);

@@ -67,9 +67,14 @@ class AuSongPlayer {
   // The song (not owned; null detaches). Every voice is stopped first.
   virtual void setSong(AuSong* song);
 
-  void setEffectVoices(int16_t n) { m_effectVoices = n < 0 ? 0 : (n > AuMixer::kMaxVoices ? AuMixer::kMaxVoices : n); }
+  void setEffectVoices(int16_t n) {
+    m_effectVoices = n < 0 ? 0 : (n > AuMixer::kMaxVoices ? AuMixer::kMaxVoices : n);
+  }
   int16_t effectVoices() const { return m_effectVoices; }
-  void setRowObserver(AuRowObserver observer, void* context) { m_observer = observer; m_observerContext = context; }
+  void setRowObserver(AuRowObserver observer, void* context) {
+    m_observer = observer;
+    m_observerContext = context;
+  }
 
   // The mixer's tick entry (context = the player).
   static int32_t tickEntry(AuMixer* mixer, void* context, int32_t framesSinceLast);
@@ -112,7 +117,9 @@ class AuSongPlayer {
   AuMixerVoice* voiceFor(int32_t j) const;
   // Tempo (at least 32) and frames per tick from it.
   void setTempo(int32_t tempo);
-  void setSpeed(int32_t speed) { if (speed > 0) m_speed = speed; }
+  void setSpeed(int32_t speed) {
+    if (speed > 0) m_speed = speed;
+  }
   // The position, speed, tempo and loop tracking of a reset; the mixer's tick counters 0.
   void resetPosition(int32_t order);
   // On a row's first tick with the new-pattern flag set: finds the next playable order

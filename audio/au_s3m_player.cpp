@@ -1,8 +1,8 @@
 // The Scream Tracker 3 pattern player: unpacks each row, starts notes on the channel voices
 // and carries out the supported effects on the first and the later ticks of a row.
-#include "audio/au_s3m.h"
-
 #include <mutex>
+
+#include "audio/au_s3m.h"
 
 namespace {
 inline uint8_t Cmd(char letter) { return uint8_t(letter - 'A' + 1); }
@@ -34,7 +34,8 @@ void AuScreamTrackerPlayer::startPattern(int32_t number) {
   m_tick = 0;
   m_framesInTick = 0;
   m_read = m_readEnd = nullptr;
-  if (number < m_song->patternCount && number < AuSong::kMaxPatterns && m_song->patterns[number].data != nullptr) {
+  if (number < m_song->patternCount && number < AuSong::kMaxPatterns &&
+      m_song->patterns[number].data != nullptr) {
     m_read = m_song->patterns[number].data;
     m_readEnd = m_read + m_song->patterns[number].size;
   }
@@ -121,23 +122,48 @@ void AuScreamTrackerPlayer::rowEffect(int32_t c) {
   AuChannelState& ch = m_channels[c];
   AuMixerVoice* voice = voiceFor(c);
   switch (e.command + 'A' - 1) {
-    case 'A': setSpeed(e.info); break;
-    case 'B': jumpToOrder(e.info); break;
-    case 'C': breakToNextOrder(); break;
-    case 'D': volumeSlide(ch, voice, e.info, true); break;
-    case 'E': portamento(ch, voice, true, e.info, true); break;
-    case 'F': portamento(ch, voice, false, e.info, true); break;
-    case 'G': tonePortamento(ch, voice, e.note, e.info, true); break;
-    case 'H': vibrato(ch, voice, e.info, true); break;
+    case 'A':
+      setSpeed(e.info);
+      break;
+    case 'B':
+      jumpToOrder(e.info);
+      break;
+    case 'C':
+      breakToNextOrder();
+      break;
+    case 'D':
+      volumeSlide(ch, voice, e.info, true);
+      break;
+    case 'E':
+      portamento(ch, voice, true, e.info, true);
+      break;
+    case 'F':
+      portamento(ch, voice, false, e.info, true);
+      break;
+    case 'G':
+      tonePortamento(ch, voice, e.note, e.info, true);
+      break;
+    case 'H':
+      vibrato(ch, voice, e.info, true);
+      break;
     case 'K':
       volumeSlide(ch, voice, e.info, true);
       vibrato(ch, voice, 0, true);
       break;
-    case 'O': sampleOffset(voice, e.info); break;
-    case 'S': special(voice, e.info, true, &ch.pan); break;
-    case 'T': setTempo(e.info); break;
-    case 'V': m_globalVolume = e.info > 64 ? 64 : e.info; break;
-    default: break;
+    case 'O':
+      sampleOffset(voice, e.info);
+      break;
+    case 'S':
+      special(voice, e.info, true, &ch.pan);
+      break;
+    case 'T':
+      setTempo(e.info);
+      break;
+    case 'V':
+      m_globalVolume = e.info > 64 ? 64 : e.info;
+      break;
+    default:
+      break;
   }
 }
 
@@ -146,16 +172,29 @@ void AuScreamTrackerPlayer::tickEffect(int32_t c) {
   AuChannelState& ch = m_channels[c];
   AuMixerVoice* voice = voiceFor(c);
   switch (e.command + 'A' - 1) {
-    case 'D': volumeSlide(ch, voice, e.info, false); break;
-    case 'E': portamento(ch, voice, true, e.info, false); break;
-    case 'F': portamento(ch, voice, false, e.info, false); break;
-    case 'G': tonePortamento(ch, voice, e.note, e.info, false); break;
-    case 'H': vibrato(ch, voice, e.info, false); break;
+    case 'D':
+      volumeSlide(ch, voice, e.info, false);
+      break;
+    case 'E':
+      portamento(ch, voice, true, e.info, false);
+      break;
+    case 'F':
+      portamento(ch, voice, false, e.info, false);
+      break;
+    case 'G':
+      tonePortamento(ch, voice, e.note, e.info, false);
+      break;
+    case 'H':
+      vibrato(ch, voice, e.info, false);
+      break;
     case 'K':
       volumeSlide(ch, voice, e.info, false);
       vibrato(ch, voice, 0, false);
       break;
-    case 'S': special(voice, e.info, false, &ch.pan); break;
-    default: break;
+    case 'S':
+      special(voice, e.info, false, &ch.pan);
+      break;
+    default:
+      break;
   }
 }

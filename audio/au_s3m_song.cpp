@@ -1,10 +1,9 @@
 // Reads a Scream Tracker 3 module from its file image: header, channel settings, order list,
 // sample headers and pattern pointers. Every table and offset is checked against the image.
-#include "audio/au_s3m.h"
-
 #include <new>
 
 #include "audio/au_mixer.h"
+#include "audio/au_s3m.h"
 #include "core/qv_bytes.h"
 
 AuSongPlayer* AuScreamTrackerSong::createPlayer() {
@@ -34,9 +33,12 @@ QVStatus AuScreamTrackerSong::parse() {
   fastVolumeSlides = ((flags & 64) || trackerVersion == 0x1300) ? 1 : 0;
   for (int c = 0; c < kMaxChannels; ++c) {
     uint8_t s = img[64 + c];
-    if (s < 8) channels[c] = {1, 0, 64};
-    else if (s < 16) channels[c] = {1, 15, 64};
-    else channels[c] = {0, 0, 64};
+    if (s < 8)
+      channels[c] = {1, 0, 64};
+    else if (s < 16)
+      channels[c] = {1, 15, 64};
+    else
+      channels[c] = {0, 0, 64};
   }
   // Order list, then the instrument and pattern pointer tables, then the default pans.
   size_t pos = 96;

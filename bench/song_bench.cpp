@@ -18,11 +18,11 @@
 namespace {
 
 const char* const kMusicDir = "/usr/share/games/pingus/data/music/";
-const char* const kModules[] = {
-    "gd-cancn.it",  "gd-giirm.s3m", "gd-ite.it",   "gd-matth.it",      "gd-myla.it",    "goin_march.it",
-    "pingus-1.it",  "pingus-2.it",  "pingus-3.it", "pingus-4.it",      "pingus-5.it",   "pingus-6.it",
-    "pingus-7.it",  "pingus-8.it",  "pingus-9.it", "rough_journey.it", "sorcerer.it",   "success_1.it",
-    "success_2.it", "the_big_march_in_space.it"};
+const char* const kModules[] = {"gd-cancn.it", "gd-giirm.s3m",  "gd-ite.it",    "gd-matth.it",
+                                "gd-myla.it",  "goin_march.it", "pingus-1.it",  "pingus-2.it",
+                                "pingus-3.it", "pingus-4.it",   "pingus-5.it",  "pingus-6.it",
+                                "pingus-7.it", "pingus-8.it",   "pingus-9.it",  "rough_journey.it",
+                                "sorcerer.it", "success_1.it",  "success_2.it", "the_big_march_in_space.it"};
 const int kRate = 44100;
 const int kBlock = 1024;
 
@@ -81,8 +81,8 @@ void BM_Openmpt(benchmark::State& state, std::string name, bool stereo) {
   uint64_t total = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    openmpt_module* m = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
-                                                           nullptr, nullptr, nullptr, nullptr);
+    openmpt_module* m = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr, nullptr);
     openmpt_module_set_repeat_count(m, 0);
     openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 1);
     state.ResumeTiming();
@@ -137,11 +137,14 @@ const int kRegistered = [] {
     for (bool stereo : {false, true}) {
       const std::string suffix = std::string(m) + (stereo ? "/stereo" : "/mono");
       benchmark::RegisterBenchmark(("Song/ours/" + suffix).c_str(), BM_Ours, std::string(m), stereo)
-          ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+          ->Unit(benchmark::kMillisecond)
+          ->MeasureProcessCPUTime();
       benchmark::RegisterBenchmark(("Song/libopenmpt/" + suffix).c_str(), BM_Openmpt, std::string(m), stereo)
-          ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+          ->Unit(benchmark::kMillisecond)
+          ->MeasureProcessCPUTime();
       benchmark::RegisterBenchmark(("Song/libxmp/" + suffix).c_str(), BM_Xmp, std::string(m), stereo)
-          ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+          ->Unit(benchmark::kMillisecond)
+          ->MeasureProcessCPUTime();
     }
   }
   return 0;

@@ -68,6 +68,12 @@ void QVScrambleHighscoreTable(QVHighscoreTable* table);
 uint32_t QVMulMod(uint32_t a, uint32_t b, uint32_t m);
 uint32_t QVPowMod(uint32_t base, uint32_t exponent, uint32_t m);
 
+// Draws the entries up to the first score of 0 as system text, line i at firstY + i x
+// lineHeight: the rank centred at rankX (none when rankX < 0), the name from nameX, the score
+// ending at scoreX. Answers 0.
+QVStatus QVDrawHighscoreTable(QVHighscoreTable* table, int16_t rankX, int16_t nameX, int16_t scoreX, int16_t firstY,
+                              int16_t lineHeight, uint8_t colour);
+
 // Shifts the low bits of value into the accumulator, lowest first; counts the 1 bits.
 void QVAppendBits(uint32_t value, int bits, uint64_t* accumulator, int* used, int* ones);
 // The 5-letter device code (terminated, 6 units).

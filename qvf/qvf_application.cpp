@@ -21,8 +21,8 @@ const QVFLayoutTable* g_layoutTable = nullptr;
 namespace {
 constexpr const char* kSource = ".\\qvf_application";
 constexpr uint32_t kWmSize = 5, kWmSetFocus = 7, kWmKillFocus = 8;
-// Until the graphics service has chosen a mode, the program stands in the 240x320 design mode.
-constexpr uint16_t kDesignModeCode = 68;
+// The graphics option that the start-up switches on.
+constexpr uint16_t kGraphicsOptionStarted = 3;
 }  // namespace
 
 CQVFApplication::CQVFApplication(CQVFObject* parent) : CQVFObject(parent) {
@@ -99,7 +99,7 @@ void CQVFApplication::setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, 
 }
 
 uint16_t CQVFApplication::screenModeCode() const {
-  return m_graphics ? m_graphics->screenMode() : kDesignModeCode;
+  return m_graphics ? m_graphics->screenMode() : QV_GRAPHICS_MODE_NONE;
 }
 
 void CQVFApplication::stepLoadScreen() {
@@ -161,7 +161,8 @@ QVStatus CQVFApplication::startUp() {
 
   // [service:ui] create the UI and initialise it (it creates the form handler)
   stepLoadScreen();
-  if (m_graphics) (void)m_graphics->setOption(3, 1);
+  r = m_graphics->setOption(kGraphicsOptionStarted, 1);
+  if (r < 0) return QVF_REPORT(kSource, r);
   stepLoadScreen();
 
   m_started = 1;
@@ -228,9 +229,8 @@ QVStatus CQVFApplication::runFrame() {
 
 void CQVFApplication::drawFrame() {
   if (m_quitRequested || !m_graphics) return;
-  // [service:ui] without the UI nothing is drawn but the graphics service's test pattern, so
-  // a started program still shows a picture. With the UI: the forms draw between building the
-  // present list and the flush, then the minimise button.
+  // [service:ui] until the UI exists, its forms and the minimise button are stood in for by
+  // the graphics service's test pattern, so a started program shows a picture.
   m_graphics->drawToScreen();
   m_graphics->buildPresentRects();
   if (m_graphics->isFullRedraw()) m_graphics->drawTestPattern();
@@ -240,8 +240,8 @@ void CQVFApplication::drawFrame() {
 }
 
 void CQVFApplication::redraw() {
-  if (isQuitting() || !m_started) return;
-  if (!m_graphics) return;
+  if (isQuitting() || !m_started || !m_graphics) return;
+  // The next frame redraws everything too.
   m_graphics->requestFullRedraw();
   drawFrame();
   m_graphics->requestFullRedraw();
@@ -252,7 +252,7 @@ QVStatus CQVFApplication::handleWindowMessage(QVWindowMessage* msg) {
   switch (msg->message) {
     case kWmSize: {
       m_fullScreenPending = 1;
-      if (m_started && m_graphics) {
+      if (m_graphics) {
         const int32_t w = int32_t(uint32_t(msg->lParam) & 0xFFFF), h = int32_t(uint32_t(msg->lParam) >> 16);
         const int32_t screenW = m_graphics->screenWidth(), screenH = m_graphics->screenHeight();
         if (w != 0 && h != 0 && w != screenW && h != screenH &&

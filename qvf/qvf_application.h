@@ -12,9 +12,9 @@
 
 class CQVFAudioManager;
 class CQVFGraphics;
-class CQVFResourceManager;
 class CQVFLoadScreen;
 class CQVFMetrics;
+class CQVFResourceManager;
 class CQVFControlEvent;
 
 // Creates an object of a saved type (a gadget, a form) with no parent.
@@ -80,7 +80,7 @@ class CQVFApplication : public CQVFObject {
   CQVFMetrics* metrics() const { return m_metrics; }
   CQVFAudioManager* audioManager() const { return m_audio; }
   CQVFGraphics* graphics() const { return m_graphics; }
-  CQVFResourceManager* resourceManager() const { return m_resources; }
+  CQVFResourceManager* resources() const { return m_resources; }
 
   // Design pixels to layout units and back, per axis; null until the game sets them.
   void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits,
@@ -90,7 +90,7 @@ class CQVFApplication : public CQVFObject {
   QVFScaleFunc yToUnits() const { return m_yToUnits; }
   QVFScaleFunc yToPixels() const { return m_yToPixels; }
 
-  // The screen-mode code the graphics service chose.
+  // The screen-mode code the graphics service chose (65535 without graphics).
   uint16_t screenModeCode() const;
 
  protected:
@@ -105,11 +105,11 @@ class CQVFApplication : public CQVFObject {
   QVFFactoryNode* m_factoryFirst = nullptr;  // owned list
   QVFFactoryNode* m_factoryEnd = nullptr;
   uint32_t m_idleFrames = 0;
-  CQVFLoadScreen* m_loadScreen = nullptr;  // owned by the game while it starts or shuts down
-  CQVFAudioManager* m_audio = nullptr;     // owned
-  CQVFResourceManager* m_resources = nullptr;  // owned
+  CQVFLoadScreen* m_loadScreen = nullptr;      // owned by the game while it starts or shuts down
+  CQVFAudioManager* m_audio = nullptr;         // owned
   CQVFGraphics* m_graphics = nullptr;          // owned
-  CQVFMetrics* m_metrics = nullptr;        // owned
+  CQVFMetrics* m_metrics = nullptr;            // owned
+  CQVFResourceManager* m_resources = nullptr;  // owned
   uint8_t m_formCloseMode = 0;
   QVFScaleFunc m_xToUnits = nullptr;
   QVFScaleFunc m_xToPixels = nullptr;

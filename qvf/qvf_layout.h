@@ -4,20 +4,7 @@
 
 #include <cstdint>
 
-#if __has_include("core/qv_modes.h")
 #include "core/qv_modes.h"
-#else
-// One record of the application's screen-mode table (the graphics-mode choice reads the first five).
-struct QVScreenMode {
-  uint16_t modeCode;
-  uint16_t bitsPerPixel;
-  uint16_t width;
-  uint16_t height;
-  int32_t deviceFilter;  // 0 any device
-  uint16_t xScaler;
-  uint16_t yScaler;
-};
-#endif
 
 constexpr int QVF_LAYOUT_ENTRIES = 256;
 constexpr int QVF_LAYOUT_DESIGN_WIDTH = 255;

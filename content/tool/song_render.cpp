@@ -55,8 +55,8 @@ QVStatus VZRenderSongFile(const std::string& path, const VZSongRenderOptions& op
   return Render(song.get(), options, out);
 }
 
-QVStatus VZRenderSongMemory(const uint8_t* data, size_t size, bool screamTracker, const VZSongRenderOptions& options,
-                            VZSongRender* out) {
+QVStatus VZRenderSongMemory(const uint8_t* data, size_t size, bool screamTracker,
+                            const VZSongRenderOptions& options, VZSongRender* out) {
   std::unique_ptr<AuSong> song(screamTracker ? static_cast<AuSong*>(new AuScreamTrackerSong())
                                              : static_cast<AuSong*>(new AuImpulseTrackerSong()));
   if (song->loadFromMemory(data, size) < 0) return QVSTATUS_FAILED;

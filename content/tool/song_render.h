@@ -20,7 +20,7 @@ struct VZSongRowStart {
 };
 
 struct VZSongRender {
-  std::vector<int16_t> samples;    // frames x (stereo ? 2 : 1)
+  std::vector<int16_t> samples;      // frames x (stereo ? 2 : 1)
   std::vector<VZSongRowStart> rows;  // every row played before the end
   uint64_t frames = 0;
   bool reachedEnd = false;  // false: cut at maxFrames
@@ -28,7 +28,7 @@ struct VZSongRender {
 
 // Loads `path` (the kind from its name) and renders it. -1 when it does not load.
 QVStatus VZRenderSongFile(const std::string& path, const VZSongRenderOptions& options, VZSongRender* out);
-QVStatus VZRenderSongMemory(const uint8_t* data, size_t size, bool screamTracker, const VZSongRenderOptions& options,
-                            VZSongRender* out);
+QVStatus VZRenderSongMemory(const uint8_t* data, size_t size, bool screamTracker,
+                            const VZSongRenderOptions& options, VZSongRender* out);
 // A 16-bit PCM WAVE file of the render.
 std::vector<uint8_t> VZWaveFile(const std::vector<int16_t>& samples, uint32_t rate, bool stereo);

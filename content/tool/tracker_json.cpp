@@ -10,11 +10,13 @@ bool Fail(std::string* err, const std::string& what) {
   return false;
 }
 
-bool Int(const nlohmann::json& j, const char* key, int lo, int hi, int* out, std::string* err, const std::string& at) {
+bool Int(const nlohmann::json& j, const char* key, int lo, int hi, int* out, std::string* err,
+         const std::string& at) {
   if (!j.contains(key)) return true;
   if (!j[key].is_number_integer()) return Fail(err, at + key + ": not a whole number");
   long v = j[key].get<long>();
-  if (v < lo || v > hi) return Fail(err, at + key + ": out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+  if (v < lo || v > hi)
+    return Fail(err, at + key + ": out of range " + std::to_string(lo) + ".." + std::to_string(hi));
   *out = int(v);
   return true;
 }
@@ -28,7 +30,8 @@ bool ParseNote(const nlohmann::json& v, bool s3m, int* note, std::string* err, c
   if (s == "^^^") return (*note = 254), true;
   if (s == "===") return (*note = s3m ? 254 : 255), true;
   static const char* names = "C-C#D-D#E-F-F#G-G#A-A#B-";
-  if (s.size() != 3 || !std::isdigit(static_cast<unsigned char>(s[2]))) return Fail(err, at + ": bad note " + s);
+  if (s.size() != 3 || !std::isdigit(static_cast<unsigned char>(s[2])))
+    return Fail(err, at + ": bad note " + s);
   int semi = -1;
   for (int i = 0; i < 12; ++i)
     if (s[0] == names[2 * i] && s[1] == names[2 * i + 1]) semi = i;
@@ -83,7 +86,8 @@ bool VZTrackerModuleFromJson(const nlohmann::json& j, bool s3m, VZTrackerModule*
   *out = VZTrackerModule();
   if (!j.is_object()) return Fail(err, "module: not an object");
   out->name = Text(j, "name");
-  if (!Int(j, "speed", 1, 255, &out->speed, err, "module.") || !Int(j, "tempo", 32, 255, &out->tempo, err, "module.") ||
+  if (!Int(j, "speed", 1, 255, &out->speed, err, "module.") ||
+      !Int(j, "tempo", 32, 255, &out->tempo, err, "module.") ||
       !Int(j, "globalVolume", 0, 128, &out->globalVolume, err, "module."))
     return false;
   out->useInstruments = Flag(j, "instruments");
@@ -92,8 +96,8 @@ bool VZTrackerModuleFromJson(const nlohmann::json& j, bool s3m, VZTrackerModule*
   for (const char* key : {"channels", "orders", "defaultPans"}) {
     if (!j.contains(key)) continue;
     std::vector<uint8_t>& dst = std::string(key) == "channels" ? out->channels
-                                : std::string(key) == "orders"  ? out->orders
-                                                                : out->defaultPans;
+                                : std::string(key) == "orders" ? out->orders
+                                                               : out->defaultPans;
     for (const auto& v : List(j, key)) {
       int x = -1;
       if (!Whole(v, &x) || x < 0 || x > 255) return Fail(err, std::string(key) + ": values 0..255");
@@ -137,8 +141,8 @@ bool VZTrackerModuleFromJson(const nlohmann::json& j, bool s3m, VZTrackerModule*
       in.envelopeOn = true;
       for (const auto& node : List(ij, "envelope")) {
         int tick = 0, value = 0;
-        if (!node.is_array() || node.size() != 2 || !Whole(node[0], &tick) || !Whole(node[1], &value) || tick < 0 ||
-            tick > 65535 || value < 0 || value > 64)
+        if (!node.is_array() || node.size() != 2 || !Whole(node[0], &tick) || !Whole(node[1], &value) ||
+            tick < 0 || tick > 65535 || value < 0 || value > 64)
           return Fail(err, at + "envelope: [tick 0..65535, value 0..64] pairs");
         in.envelope.push_back({value, tick});
       }
@@ -146,7 +150,8 @@ bool VZTrackerModuleFromJson(const nlohmann::json& j, bool s3m, VZTrackerModule*
     }
     if (ij.contains("sustain")) {
       const auto& su = ij["sustain"];
-      if (!su.is_array() || su.size() != 2 || !Whole(su[0], &in.sustainBegin) || !Whole(su[1], &in.sustainEnd))
+      if (!su.is_array() || su.size() != 2 || !Whole(su[0], &in.sustainBegin) ||
+          !Whole(su[1], &in.sustainEnd))
         return Fail(err, at + "sustain: [begin, end]");
       in.sustainOn = true;
       if (in.sustainBegin > in.sustainEnd || in.sustainEnd >= int(in.envelope.size()))
@@ -165,10 +170,12 @@ bool VZTrackerModuleFromJson(const nlohmann::json& j, bool s3m, VZTrackerModule*
       if (!cj.is_array() || cj.size() < 3 || !Whole(cj[0], &row) || !Whole(cj[1], &ch))
         return Fail(err, at + ": cells are [row, channel, note, instrument, volume, effect]");
       const std::string cat = at + " row " + std::to_string(row) + " channel " + std::to_string(ch);
-      if (row < 0 || row >= p.rows || ch < 0 || ch >= p.channels) return Fail(err, cat + ": outside the pattern");
+      if (row < 0 || row >= p.rows || ch < 0 || ch >= p.channels)
+        return Fail(err, cat + ": outside the pattern");
       VZTrackerCell& c = p.at(row, ch);
       if (!ParseNote(cj[2], s3m, &c.note, err, cat)) return false;
-      if (cj.size() > 3 && !cj[3].is_null() && (!Whole(cj[3], &c.instrument) || c.instrument < 0 || c.instrument > 99))
+      if (cj.size() > 3 && !cj[3].is_null() &&
+          (!Whole(cj[3], &c.instrument) || c.instrument < 0 || c.instrument > 99))
         return Fail(err, cat + ": instrument 0..99");
       if (cj.size() > 4 && !cj[4].is_null() && (!Whole(cj[4], &c.volume) || c.volume < 0 || c.volume > 212))
         return Fail(err, cat + ": volume 0..212");

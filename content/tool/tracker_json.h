@@ -16,4 +16,5 @@
 #include "content/tool/tracker_writer.h"
 
 // False with a message naming the faulty field.
-bool VZTrackerModuleFromJson(const nlohmann::json& j, bool screamTracker, VZTrackerModule* out, std::string* err);
+bool VZTrackerModuleFromJson(const nlohmann::json& j, bool screamTracker, VZTrackerModule* out,
+                             std::string* err);

@@ -32,7 +32,9 @@ void Align(std::vector<uint8_t>& b, size_t to) {
   while (b.size() % to) b.push_back(0);
 }
 
-bool CellEmpty(const VZTrackerCell& c) { return c.note < 0 && c.instrument == 0 && c.volume < 0 && c.command == 0; }
+bool CellEmpty(const VZTrackerCell& c) {
+  return c.note < 0 && c.instrument == 0 && c.volume < 0 && c.command == 0;
+}
 
 std::vector<uint8_t> PackItPattern(const VZTrackerPattern& pat, bool memory) {
   struct Last {
@@ -48,16 +50,22 @@ std::vector<uint8_t> PackItPattern(const VZTrackerPattern& pat, bool memory) {
       int mask = 0;
       std::vector<uint8_t> fields;
       if (cell.note >= 0) {
-        if (memory && cell.note == l.note) mask |= 16;
-        else mask |= 1, fields.push_back(uint8_t(cell.note)), l.note = cell.note;
+        if (memory && cell.note == l.note)
+          mask |= 16;
+        else
+          mask |= 1, fields.push_back(uint8_t(cell.note)), l.note = cell.note;
       }
       if (cell.instrument > 0) {
-        if (memory && cell.instrument == l.instrument) mask |= 32;
-        else mask |= 2, fields.push_back(uint8_t(cell.instrument)), l.instrument = cell.instrument;
+        if (memory && cell.instrument == l.instrument)
+          mask |= 32;
+        else
+          mask |= 2, fields.push_back(uint8_t(cell.instrument)), l.instrument = cell.instrument;
       }
       if (cell.volume >= 0) {
-        if (memory && cell.volume == l.volume) mask |= 64;
-        else mask |= 4, fields.push_back(uint8_t(cell.volume)), l.volume = cell.volume;
+        if (memory && cell.volume == l.volume)
+          mask |= 64;
+        else
+          mask |= 4, fields.push_back(uint8_t(cell.volume)), l.volume = cell.volume;
       }
       if (cell.command != 0) {
         int cmd = cell.command - 'A' + 1;
@@ -91,8 +99,8 @@ std::vector<uint8_t> VZWriteImpulseTracker(const VZTrackerModule& m) {
   std::vector<uint8_t> b(192, 0);
   std::memcpy(b.data(), "IMPM", 4);
   PutText(b, 4, m.name, 25);
-  const size_t ords = m.orders.size(), ins = m.useInstruments ? m.instruments.size() : 0, smp = m.samples.size(),
-               pats = m.patterns.size();
+  const size_t ords = m.orders.size(), ins = m.useInstruments ? m.instruments.size() : 0,
+               smp = m.samples.size(), pats = m.patterns.size();
   QVPutU16LE(&b[30], 0x1004);
   QVPutU16LE(&b[32], uint16_t(ords));
   QVPutU16LE(&b[34], uint16_t(ins));

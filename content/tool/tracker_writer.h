@@ -46,12 +46,12 @@ struct VZTrackerEnvelopeNode {
 
 struct VZTrackerInstrument {
   std::string name;
-  int sample = 1;                   // the sample every note plays, unless noteSample says otherwise
-  std::vector<int> noteSample;      // optional: 120 entries, note -> sample
+  int sample = 1;               // the sample every note plays, unless noteSample says otherwise
+  std::vector<int> noteSample;  // optional: 120 entries, note -> sample
   bool envelopeOn = false;
   bool sustainOn = false;
   int sustainBegin = 0, sustainEnd = 0;
-  int storedNodeCount = -1;         // -1: the node list's size (a fixture may store another count)
+  int storedNodeCount = -1;  // -1: the node list's size (a fixture may store another count)
   std::vector<VZTrackerEnvelopeNode> envelope;
   uint8_t globalVolume = 128;
   uint8_t pan = 32;
@@ -61,9 +61,9 @@ struct VZTrackerModule {
   std::string name;
   int speed = 6;
   int tempo = 125;
-  int globalVolume = -1;  // -1: 128 for Impulse Tracker, 64 for Scream Tracker
-  bool useInstruments = false;  // Impulse Tracker
-  bool oldEffects = false;      // Impulse Tracker
+  int globalVolume = -1;          // -1: 128 for Impulse Tracker, 64 for Scream Tracker
+  bool useInstruments = false;    // Impulse Tracker
+  bool oldEffects = false;        // Impulse Tracker
   bool fastVolumeSlides = false;  // Scream Tracker
   // Per channel: Impulse Tracker pan bytes (0..64, 100 surround, >= 128 off); Scream Tracker
   // channel settings (0..7 left, 8..15 right, 255 off). Channels not listed are off.

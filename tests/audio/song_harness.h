@@ -46,8 +46,8 @@ class SongHarness {
     for (int i = 0; i < 4; ++i) {
       AuMixerVoice* v = mixer.voice(player->effectVoices() + i);
       const AuChannelState& ch = player->channelState(i);
-      t.voice[i] = {v->period, v->volume, ch.sample, v->pan, v->isPlaying(),
-                    v->isPlaying() ? long(v->current - v->start) : -1};
+      t.voice[i] = {v->period, v->volume,      ch.sample,
+                    v->pan,    v->isPlaying(), v->isPlaying() ? long(v->current - v->start) : -1};
     }
     return t;
   }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/qv_bytes.h"
+#include "platform/qv_file.h"
 #include "song_harness.h"
 #include "tests/support/vz_test_dirs.h"
-#include "platform/qv_file.h"
 
 TEST(SongLoad, ScreamTrackerChannelSettingsAndDefaultPans) {
   VZTrackerModule m = OneChannelModule(true);
@@ -36,8 +36,8 @@ TEST(SongLoad, ScreamTrackerSampleDataPointerHasAHighByte) {
   VZTrackerModule m = OneChannelModule(true);
   std::vector<uint8_t> b = VZWriteScreamTracker(m);
   const size_t header = size_t(QVGetU16LE(&b[96 + 1])) * 16;
-  std::vector<uint8_t> data(b.begin() + long(size_t(b[header + 13]) << 20 | size_t(QVGetU16LE(&b[header + 14])) * 16),
-                            b.end());
+  std::vector<uint8_t> data(
+      b.begin() + long(size_t(b[header + 13]) << 20 | size_t(QVGetU16LE(&b[header + 14])) * 16), b.end());
   b.resize(0x100100, 0);
   b.insert(b.end(), data.begin(), data.end());
   b[header + 13] = 0x01;
@@ -174,7 +174,8 @@ VZTrackerModule RichModule(bool s3m) {
 
 TEST(SongLoad, CutShortModulesAreRefusedOrPlayedSafely) {
   for (bool s3m : {true, false}) {
-    std::vector<uint8_t> b = s3m ? VZWriteScreamTracker(RichModule(s3m)) : VZWriteImpulseTracker(RichModule(s3m));
+    std::vector<uint8_t> b =
+        s3m ? VZWriteScreamTracker(RichModule(s3m)) : VZWriteImpulseTracker(RichModule(s3m));
     for (size_t len = 0; len < b.size(); len += (len < 700 ? 1 : 97)) {
       std::vector<uint8_t> cut(b.begin(), b.begin() + long(len));
       PlayBounded(cut, s3m, 40);
@@ -194,11 +195,13 @@ TEST(SongLoad, TablesPastTheEndAreRefused) {
     size_t countAt;
   } cases[] = {{true, 32}, {true, 34}, {true, 36}, {false, 32}, {false, 34}, {false, 36}, {false, 38}};
   for (const auto& c : cases) {
-    std::vector<uint8_t> b = c.s3m ? VZWriteScreamTracker(OneChannelModule(true)) : VZWriteImpulseTracker(OneChannelModule(false));
+    std::vector<uint8_t> b =
+        c.s3m ? VZWriteScreamTracker(OneChannelModule(true)) : VZWriteImpulseTracker(OneChannelModule(false));
     QVPutU16LE(&b[c.countAt], 0xFFFF);
     std::unique_ptr<AuSong> song(c.s3m ? static_cast<AuSong*>(new AuScreamTrackerSong())
                                        : static_cast<AuSong*>(new AuImpulseTrackerSong()));
-    EXPECT_EQ(song->loadFromMemory(b.data(), b.size()), -1) << (c.s3m ? "S3M" : "IT") << " count at " << c.countAt;
+    EXPECT_EQ(song->loadFromMemory(b.data(), b.size()), -1)
+        << (c.s3m ? "S3M" : "IT") << " count at " << c.countAt;
     EXPECT_FALSE(song->isLoaded());
   }
 }

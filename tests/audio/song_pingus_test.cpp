@@ -22,14 +22,14 @@ namespace {
 const char* const kMusicDir = "/usr/share/games/pingus/data/music/";
 
 const char* const kAllModules[] = {
-    "gd-cancn.it",  "gd-giirm.s3m",  "gd-ite.it",     "gd-matth.it",       "gd-myla.it",
-    "goin_march.it", "pingus-1.it",  "pingus-2.it",   "pingus-3.it",       "pingus-4.it",
-    "pingus-5.it",  "pingus-6.it",   "pingus-7.it",   "pingus-8.it",       "pingus-9.it",
-    "rough_journey.it", "sorcerer.it", "success_1.it", "success_2.it", "the_big_march_in_space.it"};
+    "gd-cancn.it",      "gd-giirm.s3m", "gd-ite.it",    "gd-matth.it",  "gd-myla.it",
+    "goin_march.it",    "pingus-1.it",  "pingus-2.it",  "pingus-3.it",  "pingus-4.it",
+    "pingus-5.it",      "pingus-6.it",  "pingus-7.it",  "pingus-8.it",  "pingus-9.it",
+    "rough_journey.it", "sorcerer.it",  "success_1.it", "success_2.it", "the_big_march_in_space.it"};
 
 // The modules whose samples we can play: the IT ones stored uncompressed, and the S3M one.
-const char* const kComparable[] = {"goin_march.it",   "rough_journey.it",           "success_1.it",
-                                   "success_2.it",    "the_big_march_in_space.it", "gd-giirm.s3m"};
+const char* const kComparable[] = {"goin_march.it", "rough_journey.it",          "success_1.it",
+                                   "success_2.it",  "the_big_march_in_space.it", "gd-giirm.s3m"};
 
 std::string PathOf(const std::string& name) { return kMusicDir + name; }
 
@@ -42,7 +42,8 @@ class PingusComparable : public ::testing::TestWithParam<const char*> {};
 
 std::string ParamName(const ::testing::TestParamInfo<const char*>& info) {
   std::string s = info.param;
-  for (char& c : s) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  for (char& c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return s;
 }
 
@@ -84,8 +85,10 @@ TEST_P(PingusModule, DamagedCopiesAreRefusedOrPlayBounded) {
   for (size_t cut : cuts) {
     if (cut > n) continue;
     VZSongRender r;
-    if (VZRenderSongMemory(bytes.data(), cut, IsS3m(name), o, &r) < 0) ++refused;
-    else ++played;
+    if (VZRenderSongMemory(bytes.data(), cut, IsS3m(name), o, &r) < 0)
+      ++refused;
+    else
+      ++played;
   }
   // Bytes flipped at spread positions (header fields, tables, patterns, sample headers).
   uint32_t seed = 12345;
@@ -95,8 +98,10 @@ TEST_P(PingusModule, DamagedCopiesAreRefusedOrPlayBounded) {
     std::vector<uint8_t> bad = bytes;
     bad[at] ^= uint8_t(0xFF ^ (i * 37));
     VZSongRender r;
-    if (VZRenderSongMemory(bad.data(), bad.size(), IsS3m(name), o, &r) < 0) ++refused;
-    else ++played;
+    if (VZRenderSongMemory(bad.data(), bad.size(), IsS3m(name), o, &r) < 0)
+      ++refused;
+    else
+      ++played;
   }
   EXPECT_GT(refused, 0) << name << ": the cut at 0 bytes at least is refused";
   EXPECT_GT(played, 0) << name;
@@ -114,8 +119,8 @@ struct RefRow {
 
 // libopenmpt's row starts, read back while rendering in 16-frame pieces (0.36 ms at 44100 Hz).
 bool ReferenceRows(const std::vector<uint8_t>& bytes, std::vector<RefRow>* rows, double* duration) {
-  openmpt_module* m = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
-                                                         nullptr, nullptr, nullptr, nullptr);
+  openmpt_module* m = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
+                                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   if (m == nullptr) return false;
   openmpt_module_set_repeat_count(m, 0);
   openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 1);
@@ -176,9 +181,16 @@ TEST_P(PingusComparable, OrderFlowAndRowTimesMatchTheReferencePlayer) {
   }
   const double length = double(ours.frames) / 44100.0;
   EXPECT_NEAR(length, refDuration, 0.02 * refDuration + 0.025) << name;
-  std::printf("%s: length %.3f s (reference %.3f s), %zu rows, worst row start difference %.1f ms\n", name.c_str(),
-              length, refDuration, ref.size(), worst * 1000.0);
+  std::printf("%s: length %.3f s (reference %.3f s), %zu rows, worst row start difference %.1f ms\n",
+              name.c_str(), length, refDuration, ref.size(), worst * 1000.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Uncompressed, PingusComparable, ::testing::ValuesIn(kComparable), ParamName);
+
+// The order flow does not depend on the samples, so the modules with compressed samples keep
+// it too; pingus-2 is left out because it slides its tempo (T0x/T1x), which plays as tempo 32 here.
+const char* const kFlowOnly[] = {"gd-cancn.it", "gd-ite.it",   "gd-matth.it", "gd-myla.it",  "pingus-1.it",
+                                 "pingus-3.it", "pingus-4.it", "pingus-5.it", "pingus-6.it", "pingus-7.it",
+                                 "pingus-8.it", "pingus-9.it", "sorcerer.it"};
+INSTANTIATE_TEST_SUITE_P(Compressed, PingusComparable, ::testing::ValuesIn(kFlowOnly), ParamName);
 #endif

@@ -24,11 +24,16 @@ struct EffectCase {
 
 int Field(const SongTick& t, char field) {
   switch (field) {
-    case 'p': return t.voice[0].period;
-    case 'v': return t.voice[0].volume;
-    case 'o': return int(t.voice[0].position);
-    case 'n': return t.voice[0].pan;
-    default: return -1;
+    case 'p':
+      return t.voice[0].period;
+    case 'v':
+      return t.voice[0].volume;
+    case 'o':
+      return int(t.voice[0].position);
+    case 'n':
+      return t.voice[0].pan;
+    default:
+      return -1;
   }
 }
 
@@ -64,44 +69,119 @@ std::vector<int> Trace(const EffectCase& c, SongHarness* h) {
 
 TEST(SongPlayer, EffectsFollowTheirTickRules) {
   const std::vector<EffectCase> cases = {
-      {"S3M D0F slides down on later ticks only", true, false, {Note(kS3mC4, 'D', 0x0F)}, 'v', {64, 49, 34, 19, 4, 0}},
-      {"S3M DF0 slides up on later ticks only", true, false, {Note(kS3mC4, 'D', 0xF0, 10)}, 'v', {10, 25, 40, 55, 64, 64}},
+      {"S3M D0F slides down on later ticks only",
+       true,
+       false,
+       {Note(kS3mC4, 'D', 0x0F)},
+       'v',
+       {64, 49, 34, 19, 4, 0}},
+      {"S3M DF0 slides up on later ticks only",
+       true,
+       false,
+       {Note(kS3mC4, 'D', 0xF0, 10)},
+       'v',
+       {10, 25, 40, 55, 64, 64}},
       {"S3M DFF is a fine slide down", true, false, {Note(kS3mC4, 'D', 0xFF)}, 'v', {49, 49, 49, 49, 49, 49}},
-      {"S3M fast slides act on the first tick", true, true, {Note(kS3mC4, 'D', 0x0F)}, 'v', {49, 34, 19, 4, 0, 0}},
-      {"S3M D00 uses the memory", true, false, {Note(kS3mC4, 'D', 0x02), Fx('D', 0)}, 'v',
+      {"S3M fast slides act on the first tick",
+       true,
+       true,
+       {Note(kS3mC4, 'D', 0x0F)},
+       'v',
+       {49, 34, 19, 4, 0, 0}},
+      {"S3M D00 uses the memory",
+       true,
+       false,
+       {Note(kS3mC4, 'D', 0x02), Fx('D', 0)},
+       'v',
        {64, 62, 60, 58, 56, 54, 54, 52, 50, 48, 46, 44}},
-      {"S3M E20 raises the period by 128", true, false, {Note(kS3mC4, 'E', 0x20)}, 'p',
+      {"S3M E20 raises the period by 128",
+       true,
+       false,
+       {Note(kS3mC4, 'E', 0x20)},
+       'p',
        {856, 984, 1112, 1240, 1368, 1496}},
       {"S3M EF1 does nothing", true, false, {Note(kS3mC4, 'E', 0xF1)}, 'p', {856, 856, 856, 856}},
-      {"S3M F10 lowers the period by 64", true, false, {Note(kS3mC4, 'F', 0x10)}, 'p', {856, 792, 728, 664, 600, 536}},
+      {"S3M F10 lowers the period by 64",
+       true,
+       false,
+       {Note(kS3mC4, 'F', 0x10)},
+       'p',
+       {856, 792, 728, 664, 600, 536}},
       {"S3M F slides stop at 56", true, false, {Note(0x70, 'F', 0x40)}, 'p', {107, 56, 56}},
-      {"S3M G slides to the target without passing", true, false,
-       {Note(kS3mC4), Note(0x50, 'G', 0x20), Fx('G', 0)}, 'p',
+      {"S3M G slides to the target without passing",
+       true,
+       false,
+       {Note(kS3mC4), Note(0x50, 'G', 0x20), Fx('G', 0)},
+       'p',
        {856, 856, 856, 856, 856, 856, 856, 728, 600, 472, 428, 428, 428, 428}},
-      {"S3M G without a note keeps the target", true, false, {Note(kS3mC4), Fx('G', 0x10)}, 'p',
+      {"S3M G without a note keeps the target",
+       true,
+       false,
+       {Note(kS3mC4), Fx('G', 0x10)},
+       'p',
        {856, 856, 856, 856, 856, 856, 856, 856, 856}},
       {"S3M H48 vibrato", true, false, {Note(kS3mC4, 'H', 0x48)}, 'p', {856, 856, 880, 901, 914, 919}},
-      {"S3M K slides and keeps vibrating", true, false, {Note(kS3mC4, 'H', 0x48), Fx('K', 0x01)}, 'v',
+      {"S3M K slides and keeps vibrating",
+       true,
+       false,
+       {Note(kS3mC4, 'H', 0x48), Fx('K', 0x01)},
+       'v',
        {64, 64, 64, 64, 64, 64, 64, 63, 62, 61, 60, 59}},
       {"S3M O02 starts 512 bytes in", true, false, {Note(kS3mC4, 'O', 0x02)}, 'o', {512}},
       {"S3M SC2 cuts on tick 2", true, false, {Note(kS3mC4, 'S', 0xC2)}, 'v', {64, 64, 0, 0, 0, 0}},
-      {"S3M S8F pans the next note", true, false, {Note(kS3mC4, 'S', 0x8F), Note(kS3mC4)}, 'n',
+      {"S3M S8F pans the next note",
+       true,
+       false,
+       {Note(kS3mC4, 'S', 0x8F), Note(kS3mC4)},
+       'n',
        {0, 0, 0, 0, 0, 0, 15}},
-      {"S3M V20 halves the next note", true, false, {Note(kS3mC4, 'V', 0x20), Note(kS3mC4)}, 'v',
+      {"S3M V20 halves the next note",
+       true,
+       false,
+       {Note(kS3mC4, 'V', 0x20), Note(kS3mC4)},
+       'v',
        {64, 64, 64, 64, 64, 64, 32}},
       {"S3M note 0x41 plays C sharp of octave 5", true, false, {Note(0x41)}, 'p', {808}},
-      {"IT D01 moves every second tick", false, false, {Note(kItC5, 'D', 0x01)}, 'v', {64, 63, 63, 62, 62, 61}},
+      {"IT D01 moves every second tick",
+       false,
+       false,
+       {Note(kItC5, 'D', 0x01)},
+       'v',
+       {64, 63, 63, 62, 62, 61}},
       {"IT D10 at 64 stays 64", false, false, {Note(kItC5, 'D', 0x10)}, 'v', {64, 64, 64, 64, 64, 64}},
       {"IT F01 linear slide up", false, false, {Note(kItC5, 'F', 0x01)}, 'p', {856, 849, 842, 835, 829, 823}},
-      {"IT E01 linear slide down", false, false, {Note(kItC5, 'E', 0x01)}, 'p', {856, 862, 868, 874, 880, 886}},
-      {"IT E00 without memory does nothing", false, false, {Note(kItC5, 'E', 0x00)}, 'p', {856, 856, 856, 856}},
-      {"IT G slides on its first tick too", false, false, {Note(kItC5), Note(kItC5 + 12, 'G', 0x04)}, 'p',
+      {"IT E01 linear slide down",
+       false,
+       false,
+       {Note(kItC5, 'E', 0x01)},
+       'p',
+       {856, 862, 868, 874, 880, 886}},
+      {"IT E00 without memory does nothing",
+       false,
+       false,
+       {Note(kItC5, 'E', 0x00)},
+       'p',
+       {856, 856, 856, 856}},
+      {"IT G slides on its first tick too",
+       false,
+       false,
+       {Note(kItC5), Note(kItC5 + 12, 'G', 0x04)},
+       'p',
        {856, 856, 856, 856, 856, 856, 831, 807, 784, 761, 739, 717}},
-      {"IT G stops at its target", false, false, {Note(kItC5), Note(kItC5 + 12, 'G', 0x40)}, 'p',
+      {"IT G stops at its target",
+       false,
+       false,
+       {Note(kItC5), Note(kItC5 + 12, 'G', 0x40)},
+       'p',
        {856, 856, 856, 856, 856, 856, 539, 428, 428}},
       {"IT volume column 0..64 sets the volume", false, false, {Note(kItC5, 0, 0, 20)}, 'v', {20, 20}},
       {"IT vibrato has no lasting effect", false, false, {Note(kItC5, 'H', 0x48)}, 'p', {856, 856, 856, 856}},
-      {"IT SC2 is undone by the channel update", false, false, {Note(kItC5, 'S', 0xC2)}, 'v', {64, 64, 64, 64}},
+      {"IT SC2 is undone by the channel update",
+       false,
+       false,
+       {Note(kItC5, 'S', 0xC2)},
+       'v',
+       {64, 64, 64, 64}},
       {"IT O01 starts 256 bytes in", false, false, {Note(kItC5, 'O', 0x01)}, 'o', {256}},
   };
   for (const EffectCase& c : cases) {
@@ -112,9 +192,7 @@ TEST(SongPlayer, EffectsFollowTheirTickRules) {
 }
 
 TEST(SongPlayer, VolumeColumnPortamentoSpeedsFollowTheTable) {
-  const struct {
-    int column, memory;
-  } cases[] = {{193, 0}, {194, 4}, {196, 16}, {202, 1020}};
+  const struct { int column, memory; } cases[] = {{193, 0}, {194, 4}, {196, 16}, {202, 1020}};
   for (const auto& c : cases) {
     VZTrackerModule m = OneChannelModule(false);
     m.patterns[0].at(0, 0) = Note(kItC5);
@@ -340,13 +418,43 @@ std::string FlowTrace(const FlowCase& c, bool s3m, bool* stopped, int32_t* idleA
 
 TEST(SongPlayer, OrderFlowFollowsSkipsEndsJumpsAndBreaks) {
   const std::vector<FlowCase> cases = {
-      {"254 is skipped, 255 goes back to 0", {0, 254, 1, 255}, {}, 0, "0:0:0 0:0:1 2:1:0 2:1:1 0:0:0 0:0:1 2:1:0 2:1:1 ", false},
+      {"254 is skipped, 255 goes back to 0",
+       {0, 254, 1, 255},
+       {},
+       0,
+       "0:0:0 0:0:1 2:1:0 2:1:1 0:0:0 0:0:1 2:1:0 2:1:1 ",
+       false},
       {"the list wraps at its end", {0, 1}, {}, 0, "0:0:0 0:0:1 1:1:0 1:1:1 0:0:0 0:0:1 1:1:0 1:1:1 ", false},
-      {"B jumps to its order at row 0", {0, 1, 2}, {Fx('B', 2)}, 0, "0:0:0 2:2:0 2:2:1 0:0:0 2:2:0 2:2:1 0:0:0 2:2:0 ", false},
-      {"B past the list goes to order 0", {0, 1}, {VZTrackerCell(), Fx('B', 9)}, 0, "0:0:0 0:0:1 1:1:0 0:0:0 0:0:1 1:1:0 0:0:0 0:0:1 ", false},
-      {"C ends the pattern after its row", {0, 1}, {Fx('C', 0x20)}, 0, "0:0:0 1:1:0 1:1:1 0:0:0 1:1:0 1:1:1 0:0:0 1:1:0 ", false},
-      {"a start order plays from there", {0, 1, 2}, {}, 2, "2:2:0 2:2:1 0:0:0 0:0:1 1:1:0 1:1:1 2:2:0 2:2:1 ", false},
-      {"a start order past the list is 0", {0, 1}, {}, 7, "0:0:0 0:0:1 1:1:0 1:1:1 0:0:0 0:0:1 1:1:0 1:1:1 ", false},
+      {"B jumps to its order at row 0",
+       {0, 1, 2},
+       {Fx('B', 2)},
+       0,
+       "0:0:0 2:2:0 2:2:1 0:0:0 2:2:0 2:2:1 0:0:0 2:2:0 ",
+       false},
+      {"B past the list goes to order 0",
+       {0, 1},
+       {VZTrackerCell(), Fx('B', 9)},
+       0,
+       "0:0:0 0:0:1 1:1:0 0:0:0 0:0:1 1:1:0 0:0:0 0:0:1 ",
+       false},
+      {"C ends the pattern after its row",
+       {0, 1},
+       {Fx('C', 0x20)},
+       0,
+       "0:0:0 1:1:0 1:1:1 0:0:0 1:1:0 1:1:1 0:0:0 1:1:0 ",
+       false},
+      {"a start order plays from there",
+       {0, 1, 2},
+       {},
+       2,
+       "2:2:0 2:2:1 0:0:0 0:0:1 1:1:0 1:1:1 2:2:0 2:2:1 ",
+       false},
+      {"a start order past the list is 0",
+       {0, 1},
+       {},
+       7,
+       "0:0:0 0:0:1 1:1:0 1:1:1 0:0:0 0:0:1 1:1:0 1:1:1 ",
+       false},
       {"a lone 255 stops", {255}, {}, 0, "", true},
       {"only skips stop", {254, 254, 254}, {}, 0, "", true},
       {"no orders stop", {}, {}, 0, "", true},
@@ -424,9 +532,9 @@ TEST(SongPlayer, RowsLastSpeedTimesFramesPerTickThroughTheMixer) {
   mixer.setMixRate(22050);
   std::unique_ptr<AuSongPlayer> player(song.createPlayer());
   std::vector<uint64_t> starts;
-  player->setRowObserver([](void* ctx, int32_t, int32_t, int32_t, uint64_t frame) {
-    static_cast<std::vector<uint64_t>*>(ctx)->push_back(frame);
-  }, &starts);
+  player->setRowObserver([](void* ctx, int32_t, int32_t, int32_t,
+                            uint64_t frame) { static_cast<std::vector<uint64_t>*>(ctx)->push_back(frame); },
+                         &starts);
   player->attachMixer(&mixer);
   std::vector<int16_t> out(1000);
   for (int i = 0; i < 20; ++i) mixer.render(out.data(), 997);

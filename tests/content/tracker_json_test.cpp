@@ -1,8 +1,8 @@
 // The JSON description of a tracker module: it builds what the C++ description builds, and a
 // faulty description is refused with a message naming the field.
-#include <gtest/gtest.h>
-
 #include "content/tool/tracker_json.h"
+
+#include <gtest/gtest.h>
 
 TEST(TrackerJson, DescriptionBuildsTheSameModuleAsTheBuilder) {
   const char* text = R"({"name": "tune", "speed": 3, "tempo": 140, "instruments": true,

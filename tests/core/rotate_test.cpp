@@ -179,6 +179,43 @@ TEST_F(Rotate, MatchesPerPixelMappingForManyAnglesSizesAndPlaces) {
   }
 }
 
+// The rotated-scaled form the same way: source = floor(((ox c + oy s) k + hw 8192) / 8192) with
+// k = 8192 / scale, inside the box of the scaled turned corners.
+TEST_F(Rotate, ScaledTurnMatchesPerPixelMapping) {
+  for (auto [w, h] : {std::pair{7, 5}, {12, 9}}) {
+    QVPlane* src = MakeSource(9, w, h, false);
+    for (int scale : {64, 200, 256, 300, 512, 1000})
+      for (int angle = 0; angle < 256; angle += 11)
+        for (auto [cx, cy] : {std::pair{32, 32}, {2, 60}, {66, -2}}) {
+          const int sine = g_rotationTable[angle].sine, cosine = -g_rotationTable[angle].minusCosine;
+          std::fill_n(dst.colour, 64 * 64, 0);
+          ASSERT_EQ(QVDrawPlaneRotatedScaled(9, int16_t(cx), int16_t(cy), int16_t(angle), scale), 0);
+          int minX = 99999, maxX = -99999, minY = 99999, maxY = -99999;
+          for (int px : {-(w / 2), w / 2})
+            for (int py : {-(h / 2), h / 2}) {
+              const int tx = int(int64_t((px * cosine - py * sine) / 256) * scale / 256);
+              const int ty = int(int64_t((px * sine + py * cosine) / 256) * scale / 256);
+              minX = std::min(minX, tx), maxX = std::max(maxX, tx), minY = std::min(minY, ty), maxY = std::max(maxY, ty);
+            }
+          const int64_t k = 8192 / scale;
+          for (int dy = 0; dy < 64; ++dy)
+            for (int dx = 0; dx < 64; ++dx) {
+              uint16_t expect = 0;
+              const bool inBox = dx >= cx + minX - 2 && dx < cx + maxX + 2 && dy >= cy + minY - 2 && dy < cy + maxY + 2;
+              if (inBox) {
+                const int64_t ox = dx - cx, oy = dy - cy;
+                const int64_t u = (ox * cosine + oy * sine) * k + (w / 2) * 8192, v = (oy * cosine - ox * sine) * k + (h / 2) * 8192;
+                const int64_t sx = u >= 0 ? u / 8192 : -1, sy = v >= 0 ? v / 8192 : -1;
+                if (sx >= 0 && sx < w && sy >= 0 && sy < h) expect = src->colour[sy * w + sx];
+              }
+              ASSERT_EQ(at(dx, dy), expect) << w << "x" << h << " scale " << scale << " angle " << angle << " centre "
+                                            << cx << "," << cy << " pixel " << dx << "," << dy;
+            }
+        }
+    QVDeletePlane(9);
+  }
+}
+
 TEST_F(Rotate, StatusesForMissingTargets) {
   QVPlane* src = MakeSource(5, 4, 4, false);
   EXPECT_EQ(QVDrawPlaneRotated(nullptr, 0, 0, 0, 0, 256, 256, 0), QVSTATUS_BADPLANE);

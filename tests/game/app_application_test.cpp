@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "core/qv_modes.h"
 #include "core/qv_startup.h"
 #include "game/app_layout.h"
 #include "game/app_strings.h"
@@ -15,7 +17,6 @@
 #include "qvf/qvf_callbacks.h"
 #include "qvf/qvf_scale.h"
 #include "tests/support/vz_test_dirs.h"
-#include "tests/support/vz_test_modes.h"
 
 namespace {
 class GameApplication : public ::testing::Test {
@@ -23,7 +24,6 @@ class GameApplication : public ::testing::Test {
   void SetUp() override {
     QVHeadlessReset();
     QVCoreReset();
-    vztest::AddModeList({68});
   }
   void TearDown() override {
     QVCoreReset();
@@ -72,19 +72,12 @@ TEST_F(GameApplication, Mode68HasItsTableAndScalersOthersHaveNone) {
   EXPECT_EQ(app.yToPixels(), &QVFScaleDiv128);
 }
 
-TEST_F(GameApplication, StartsThroughTheCallbacksWithTheDesignModeTable) {
-  ASSERT_EQ(AppStart(), 0);
-  ASSERT_NE(g_app, nullptr);
-  EXPECT_EQ(g_app->started(), 1);
-  ASSERT_NE(g_layoutTable, nullptr);
-  EXPECT_EQ(QVFLayout(QVF_LAYOUT_DESIGN_WIDTH), 240);
-  EXPECT_EQ(QVFLayout(QVF_LAYOUT_DESIGN_HEIGHT), 320);
-  EXPECT_EQ(AppOnTick(), QVSTATUS_HANDLED);
-  EXPECT_EQ(AppStop(), 0);
-  EXPECT_EQ(g_app, nullptr);
-}
-
-TEST_F(GameApplication, WholeProgramRunsFramesAndEndsOnClose) {
+TEST_F(GameApplication, WholeProgramStartsInTheDesignModeRunsFramesAndEndsOnClose) {
+  // The built content holds the mode list with the 240x320 art.
+  std::string pdb;
+  ASSERT_TRUE(vztest::ReadFile(
+      std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/Vantaro Zelvo-Resources.pdb", &pdb));
+  ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/Vantaro Zelvo-Resources.pdb", pdb));
   AppRegisterExecutableResources();
   const QVAppCallbacks t = QVFAppCallbacks();
   QVSetAppCallbacks(&t);
@@ -92,6 +85,21 @@ TEST_F(GameApplication, WholeProgramRunsFramesAndEndsOnClose) {
   const int rc = WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
   unsetenv("VZ_FRAMES");
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(g_app, nullptr);  // stopped and deleted by the shut-down
   EXPECT_TRUE(QVHeadlessMessageBoxes().empty());
+  EXPECT_EQ(g_app, nullptr);  // stopped and deleted by the shut-down
+  EXPECT_EQ(g_graphicsMode, 68);
+  ASSERT_NE(g_layoutTable, nullptr);
+  EXPECT_EQ(QVFLayout(QVF_LAYOUT_DESIGN_WIDTH), 240);
+  EXPECT_EQ(QVFLayout(QVF_LAYOUT_DESIGN_HEIGHT), 320);
+}
+
+TEST_F(GameApplication, WithoutArtTheStartEndsWithTheNoModeAlert) {
+  AppRegisterExecutableResources();
+  const QVAppCallbacks t = QVFAppCallbacks();
+  QVSetAppCallbacks(&t);
+  const int rc = WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(g_app, nullptr);
+  ASSERT_EQ(QVHeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(QVHeadlessMessageBoxes()[0].caption, u"Screen not supported");
 }

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/qv_modes.h"
+#include "core/qv_resource.h"
+#include "core/qv_screen.h"
 #include "core/qv_startup.h"
 #include "core/qv_window.h"
 #include "platform/qv_headless.h"
@@ -13,10 +16,12 @@
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_audio_manager.h"
 #include "qvf/qvf_callbacks.h"
+#include "qvf/qvf_graphics.h"
 #include "qvf/qvf_load_screen.h"
 #include "qvf/qvf_metrics.h"
+#include "qvf/qvf_resource_manager.h"
+#include "tests/qvf/gfx_test_env.h"
 #include "tests/support/vz_test_dirs.h"
-#include "tests/support/vz_test_modes.h"
 
 namespace {
 
@@ -51,8 +56,8 @@ QVFLayoutTable g_table = [] {
 class TestApp : public CQVFApplication {
  public:
   uint16_t getScreenModes(const QVScreenMode** table) override {
+    static const QVScreenMode kModes[] = {{68, 16, 240, 320, 0, 0, 0}};
     Log("modes");
-    static const QVScreenMode kModes[1] = {{68, 16, 240, 320, 0, 86, 64}};
     *table = kModes;
     return 1;
   }
@@ -97,16 +102,31 @@ class TestApp : public CQVFApplication {
 
 class Application : public ::testing::Test {
  protected:
+  // A headless window, the core's graphics and a resource source that has the 240x320 art,
+  // as the core's start-up levels leave them for the application.
   void SetUp() override {
     QVHeadlessReset();
     QVCoreReset();
-    vztest::AddModeList({68});
     g_log = &log;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = vzgfx::PlainWindow;
+    wc.lpszClassName = u"VZAppTest";
+    RegisterClassW(&wc);
+    g_instance.mainWindow = CreateWindowW(u"VZAppTest", u"A", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                                          nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(g_instance.mainWindow, nullptr);
+    ASSERT_EQ(QVStartGraphics(), QVSTATUS_OK);
+    QVGetResourceManager()->reset();
+    source = new vzgfx::MemorySource;
+    if (withArt) source->put(QVRES_AGML, 0, vzgfx::ModeList({68}));
+    ASSERT_EQ(QVGetResourceManager()->addSource(source), QVSTATUS_OK);
   }
   void TearDown() override {
     g_log = nullptr;
     delete g_app;
     g_app = nullptr;
+    QVStopGraphics();
+    QVGetResourceManager()->reset();
     QVCoreReset();
     QVHeadlessReset();
   }
@@ -117,6 +137,13 @@ class Application : public ::testing::Test {
   }
   vztest::ScopedTestDirs dirs{"qvfapp"};
   std::vector<std::string> log;
+  vzgfx::MemorySource* source = nullptr;  // owned by the core's resource manager
+  bool withArt = true;
+};
+
+class ApplicationWithoutArt : public Application {
+ protected:
+  ApplicationWithoutArt() { withArt = false; }
 };
 
 QVWindowMessage SizeMessage(int w, int h) {
@@ -149,7 +176,11 @@ TEST_F(Application, StartUpRunsInOrderStepsTheLoadScreenAndShutsDownOnceOrTwice)
   EXPECT_EQ(g_layoutTable, &g_table);
   ASSERT_NE(app.metrics(), nullptr);
   ASSERT_NE(app.audioManager(), nullptr);
+  ASSERT_NE(app.resources(), nullptr);
+  ASSERT_NE(app.graphics(), nullptr);
   EXPECT_EQ(app.metrics()->parent(), &app);
+  EXPECT_EQ(app.graphics()->resources(), app.resources());
+  EXPECT_EQ(app.screenModeCode(), 68);
 
   log.clear();
   EXPECT_EQ(app.shutDown(), 0);
@@ -158,6 +189,8 @@ TEST_F(Application, StartUpRunsInOrderStepsTheLoadScreenAndShutsDownOnceOrTwice)
   EXPECT_EQ(log, down);
   EXPECT_EQ(app.metrics(), nullptr);
   EXPECT_EQ(app.audioManager(), nullptr);
+  EXPECT_EQ(app.graphics(), nullptr);
+  EXPECT_EQ(app.resources(), nullptr);
   app.setLoadScreen(nullptr);
   EXPECT_EQ(app.shutDown(), 0);  // a second shut-down finds nothing left to do
 }
@@ -169,7 +202,7 @@ TEST_F(Application, FailedStartUpsReportAndLeaveWhatTheShutDownCleansUp) {
     EXPECT_EQ(app.startUp(), QVSTATUS_FAILED);
     EXPECT_TRUE(logged("report .\\qvf_application -1"));
     EXPECT_EQ(app.started(), 0);
-    EXPECT_NE(app.audioManager(), nullptr);  // made before the failure; the shut-down deletes it
+    EXPECT_NE(app.graphics(), nullptr);  // made before the failure; the shut-down deletes it
     EXPECT_EQ(app.metrics(), nullptr);
     EXPECT_EQ(app.runFrame(), QVSTATUS_HANDLED);  // not started: nothing runs
     EXPECT_FALSE(logged("preFrame"));
@@ -229,6 +262,11 @@ TEST_F(Application, QuitRequestClosesTheWindowUnlessFocusComesFirst) {
   EXPECT_EQ(QVIsFullScreen(), 1);
   EXPECT_EQ(app.runFrame(), QVSTATUS_HANDLED);
 
+  log.clear();
+  app.redraw();  // started, with graphics: drawn, and the next frame redraws everything too
+  EXPECT_TRUE(logged("drawFrame"));
+  EXPECT_TRUE(app.graphics()->isFullRedraw());
+
   QVWindowMessage lost{nullptr, 8, 0, 0};
   app.handleWindowMessage(&lost);
   EXPECT_EQ(app.hasFocus(), 0);
@@ -236,7 +274,8 @@ TEST_F(Application, QuitRequestClosesTheWindowUnlessFocusComesFirst) {
   app.requestQuit();
   EXPECT_EQ(app.runFrame(), QVSTATUS_QUIT);
   log.clear();
-  app.drawFrame();  // while quitting nothing is drawn; a pen and a key find no UI
+  app.redraw();  // while quitting nothing is drawn; a pen and a key find no UI
+  EXPECT_FALSE(logged("drawFrame"));
   EXPECT_EQ(app.handlePen(QVPEN_DOWN, 10, 10), QVSTATUS_NOTHANDLED);
   EXPECT_EQ(app.setActive(0), QVSTATUS_NOTHANDLED);
 }
@@ -315,4 +354,16 @@ TEST_F(Application, CallbacksAnswerAsAbsentWithoutAnApplication) {
   EXPECT_EQ(t.AppOnTick, &AppOnTick);
   EXPECT_EQ(t.AppOnScreenChanged, &AppOnScreenChanged);
   EXPECT_EQ(t.AppOnMessageDone, &AppOnMessageDone);
+}
+
+TEST_F(ApplicationWithoutArt, NoScreenModeFailsTheStartWithTheAlertsQuit) {
+  TestApp app;
+  EXPECT_EQ(app.startUp(), QVSTATUS_QUIT);
+  EXPECT_TRUE(logged("report .\\qvf_application -11"));
+  EXPECT_FALSE(logged("layout 68"));
+  EXPECT_EQ(app.started(), 0);
+  EXPECT_EQ(app.screenModeCode(), QV_GRAPHICS_MODE_NONE);
+  app.redraw();  // not started: nothing happens
+  EXPECT_EQ(app.shutDown(), 0);
+  EXPECT_EQ(app.graphics(), nullptr);
 }

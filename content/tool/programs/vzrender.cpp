@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vzrender: cannot write %s\n", out.c_str());
     return 1;
   }
-  std::printf("%s: %.3f s, %zu rows%s\n", in.c_str(), double(render.frames) / options.rate, render.rows.size(),
-              render.reachedEnd ? "" : " (cut at the length limit)");
+  std::printf("%s: %.3f s, %zu rows%s\n", in.c_str(), double(render.frames) / options.rate,
+              render.rows.size(), render.reachedEnd ? "" : " (cut at the length limit)");
   return 0;
 }
