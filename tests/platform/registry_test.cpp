@@ -3,6 +3,7 @@
 
 #include "platform/qv_file.h"
 #include "platform/qv_registry.h"
+#include "platform/qv_settings.h"
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
@@ -20,7 +21,8 @@ std::string Query(HKEY key, const char16_t* value, LONG* rc) {
 TEST(QVRegistry, InstallKeyAnswersFoldersAndNothingElse) {
   vztest::ScopedTestDirs dirs("reg");
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Apps\\Vantaro Zelvo", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Apps\\Vantaro Zelvo", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   LONG rc;
   EXPECT_EQ(Query(key, u"SaveDir", &rc), dirs.saveDir());
   EXPECT_EQ(Query(key, u"InstallDir", &rc), dirs.installDir());
@@ -29,7 +31,8 @@ TEST(QVRegistry, InstallKeyAnswersFoldersAndNothingElse) {
 
   WCHAR tiny[2];
   DWORD size = sizeof tiny;
-  EXPECT_EQ(RegQueryValueExW(key, u"SaveDir", nullptr, nullptr, reinterpret_cast<BYTE*>(tiny), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(RegQueryValueExW(key, u"SaveDir", nullptr, nullptr, reinterpret_cast<BYTE*>(tiny), &size),
+            ERROR_MORE_DATA);
   EXPECT_EQ(size, (dirs.saveDir().size() + 1) * 2);
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE) << "a closed key is refused";
@@ -40,4 +43,18 @@ TEST(QVRegistry, InstallKeyAnswersFoldersAndNothingElse) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, other, 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(k, nullptr);
   }
+}
+
+TEST(QVRegistry, InstallDirFollowsTheSettingsFileWhenTheEnvironmentIsSilent) {
+  vztest::ScopedTestDirs dirs("reg");
+  const std::string fromFile = dirs.root() + "/from-ini";
+  ASSERT_TRUE(vztest::WriteFile(dirs.saveDir() + "/vantaro-zelvo.ini", "VZ_INSTALL_DIR=" + fromFile + "\n"));
+  unsetenv("VZ_INSTALL_DIR");
+  QVSettingsReload();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\apps\\Vantaro Zelvo", 0, KEY_READ, &key), ERROR_SUCCESS);
+  LONG rc;
+  EXPECT_EQ(Query(key, u"installdir", &rc), fromFile) << "key and value names ignore case";
+  RegCloseKey(key);
+  QVSettingsReload();
 }
