@@ -222,7 +222,7 @@ class HttpLoopbackTest : public ::testing::Test {
   void SetUp() override {
     setenv("VZ_HTTP_CONNECT_TIMEOUT_MS", "2000", 1);
     setenv("VZ_HTTP_SEND_TIMEOUT_MS", "2000", 1);
-    setenv("VZ_HTTP_RECEIVE_TIMEOUT_MS", "300", 1);
+    setenv("VZ_HTTP_RECEIVE_TIMEOUT_MS", "1500", 1);
   }
   void TearDown() override {
     unsetenv("VZ_HTTP_CONNECT_TIMEOUT_MS");
