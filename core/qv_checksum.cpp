@@ -1,7 +1,6 @@
 // Record check value and the number-list string.
 #include "core/qv_checksum.h"
 
-
 namespace {
 // The program's own constants; every writer and verifier of a guarded record uses these.
 constexpr uint32_t kStart = 0x5A17C3E9u;

@@ -4,7 +4,8 @@
 #include "core/qv_resource.h"
 
 int16_t QVGetPrimaryAppId() {
-  CQVResourceHandle* h = QVGetResourceManager()->getResource(QVRES_TSTR, g_startupConfig.numberListStringId, false);
+  CQVResourceHandle* h =
+      QVGetResourceManager()->getResource(QVRES_TSTR, g_startupConfig.numberListStringId, false);
   if (!h) return -1;
   WCHAR text[100];
   h->copyText(100, text);

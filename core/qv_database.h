@@ -35,7 +35,8 @@ bool QVGetDatabaseFolder(int index, std::u16string* folder);
 // every missing folder first (failures ignored). -1 when the folder is absent, the name is
 // empty or would leave the folder ('/', '\\', control characters, a leading '.'), or the
 // path is too long.
-QVStatus QVBuildDatabasePath(int folderIndex, const WCHAR* name, bool withExtension, bool create, WCHAR* path);
+QVStatus QVBuildDatabasePath(int folderIndex, const WCHAR* name, bool withExtension, bool create,
+                             WCHAR* path);
 
 // ---------------------------------------------------------------------------------------
 class CQVCoreDatabase {
@@ -66,7 +67,8 @@ class CQVResourceDatabase {
  public:
   virtual ~CQVResourceDatabase() {}
   virtual QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) = 0;
-  virtual QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t lazy, uint8_t anyName) = 0;
+  virtual QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t lazy,
+                        uint8_t anyName) = 0;
   virtual QVStatus save() = 0;
   virtual QVStatus close() = 0;
   virtual QVStatus deleteDatabase() = 0;

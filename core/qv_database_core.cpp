@@ -71,7 +71,8 @@ bool QVGetDatabaseFolder(int index, std::u16string* folder) {
   return ReadInstallValue(value, folder);
 }
 
-QVStatus QVBuildDatabasePath(int folderIndex, const WCHAR* name, bool withExtension, bool create, WCHAR* path) {
+QVStatus QVBuildDatabasePath(int folderIndex, const WCHAR* name, bool withExtension, bool create,
+                             WCHAR* path) {
   if (!path) return QVSTATUS_FAILED;
   path[0] = 0;
   if (!NameIsSafe(name)) return QVSTATUS_FAILED;
@@ -144,7 +145,8 @@ void CQVCoreDatabaseWin32::endSearch() {
   m_search = nullptr;
 }
 
-QVStatus CQVCoreDatabaseWin32::findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut) {
+QVStatus CQVCoreDatabaseWin32::findDatabase(uint32_t creator, uint32_t type, uint8_t restart,
+                                            WCHAR* nameOut) {
   if (restart) {
     endSearch();
     m_folder = 0;
@@ -190,7 +192,8 @@ QVStatus CQVCoreDatabaseWin32::findDatabase(uint32_t creator, uint32_t type, uin
     uint8_t bytes[QVPDB_HEADER_SIZE];
     QVPdbHeader h;
     bool match = QVFileRead(bytes, 1, sizeof bytes, f) == sizeof bytes &&
-                 QVPdbParseHeader(bytes, sizeof bytes, &h) == QVSTATUS_OK && h.creator == creator && h.type == type;
+                 QVPdbParseHeader(bytes, sizeof bytes, &h) == QVSTATUS_OK && h.creator == creator &&
+                 h.type == type;
     QVFileClose(f);
     if (!match) continue;
     std::memcpy(nameOut, base.c_str(), (base.size() + 1) * sizeof(WCHAR));
@@ -198,19 +201,23 @@ QVStatus CQVCoreDatabaseWin32::findDatabase(uint32_t creator, uint32_t type, uin
   }
 }
 
-QVStatus CQVCoreDatabaseWin32::putBytes(uint8_t* block, const uint8_t* source, uint32_t offset, uint16_t count) {
+QVStatus CQVCoreDatabaseWin32::putBytes(uint8_t* block, const uint8_t* source, uint32_t offset,
+                                        uint16_t count) {
   if (count) std::memcpy(block + offset, source, count);
   return QVSTATUS_OK;
 }
-QVStatus CQVCoreDatabaseWin32::putNarrowText(uint8_t* block, const WCHAR* text, uint32_t offset, uint16_t count) {
+QVStatus CQVCoreDatabaseWin32::putNarrowText(uint8_t* block, const WCHAR* text, uint32_t offset,
+                                             uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) block[offset + i] = QVNarrowAnsi(text[i]);
   return QVSTATUS_OK;
 }
-QVStatus CQVCoreDatabaseWin32::getBytes(uint8_t* dest, const uint8_t* block, uint32_t offset, uint16_t count) {
+QVStatus CQVCoreDatabaseWin32::getBytes(uint8_t* dest, const uint8_t* block, uint32_t offset,
+                                        uint16_t count) {
   if (count) std::memcpy(dest, block + offset, count);
   return QVSTATUS_OK;
 }
-QVStatus CQVCoreDatabaseWin32::getWideText(WCHAR* dest, const uint8_t* block, uint32_t offset, uint16_t count) {
+QVStatus CQVCoreDatabaseWin32::getWideText(WCHAR* dest, const uint8_t* block, uint32_t offset,
+                                           uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) dest[i] = QVWidenAnsi(block[offset + i]);
   return QVSTATUS_OK;
 }
@@ -231,12 +238,16 @@ QVStatus CQVCoreDatabaseWin32::putU16(uint8_t* block, uint32_t offset, uint16_t 
   QVPutU16BE(block + offset, value);
   return QVSTATUS_OK;
 }
-uint16_t CQVCoreDatabaseWin32::getU16(const uint8_t* block, uint32_t offset) { return QVGetU16BE(block + offset); }
+uint16_t CQVCoreDatabaseWin32::getU16(const uint8_t* block, uint32_t offset) {
+  return QVGetU16BE(block + offset);
+}
 QVStatus CQVCoreDatabaseWin32::putU32(uint8_t* block, uint32_t offset, uint32_t value) {
   QVPutU32BE(block + offset, value);
   return QVSTATUS_OK;
 }
-uint32_t CQVCoreDatabaseWin32::getU32(const uint8_t* block, uint32_t offset) { return QVGetU32BE(block + offset); }
+uint32_t CQVCoreDatabaseWin32::getU32(const uint8_t* block, uint32_t offset) {
+  return QVGetU32BE(block + offset);
+}
 QVStatus CQVCoreDatabaseWin32::putU64(uint8_t* block, uint32_t offset, uint64_t value) {
   QVPutU32BE(block + offset, uint32_t(value >> 32));
   QVPutU32BE(block + offset + 4, uint32_t(value));

@@ -38,8 +38,10 @@ void QVPdbWriteHeader(const QVPdbHeader& h, uint8_t out[QVPDB_HEADER_SIZE]) {
   for (; i < QVPDB_MAX_NAME && h.name[i]; ++i) out[i] = QVNarrowAnsi(h.name[i]);
   for (; i < QVPDB_NAME_SIZE; ++i) out[i] = 0;
   uint8_t* p = out + 32;
-  QVPutU16BE(p, h.attributes); p += 2;
-  QVPutU16BE(p, h.version); p += 2;
+  QVPutU16BE(p, h.attributes);
+  p += 2;
+  QVPutU16BE(p, h.version);
+  p += 2;
   for (uint32_t v : {h.creationDate, h.modificationDate, h.backupDate, h.modificationNumber, h.appInfo,
                      h.sortInfo, h.type, h.creator, h.uniqueIdSeed, h.nextRecordList}) {
     QVPutU32BE(p, v);
@@ -54,8 +56,8 @@ void QVPdbSetName(QVPdbHeader* header, const WCHAR* name) {
   for (; i < QVPDB_NAME_SIZE; ++i) header->name[i] = 0;
 }
 
-QVStatus QVPdbParseTable(const uint8_t* table, size_t tableSize, bool resource, uint16_t n, uint64_t fileLength,
-                         std::vector<QVPdbTableEntry>* out) {
+QVStatus QVPdbParseTable(const uint8_t* table, size_t tableSize, bool resource, uint16_t n,
+                         uint64_t fileLength, std::vector<QVPdbTableEntry>* out) {
   out->clear();
   const size_t entrySize = resource ? QVPDB_RESOURCE_ENTRY_SIZE : QVPDB_RECORD_ENTRY_SIZE;
   const uint64_t dataStart = QVPdbDataStart(resource, n);
@@ -97,8 +99,8 @@ QVStatus QVPdbParseImage(const uint8_t* data, size_t size, QVPdbImage* out) {
   if (QVPdbParseHeader(data, size, &img.header) != QVSTATUS_OK) return QVSTATUS_FAILED;
   img.resource = (img.header.attributes & QVPDB_ATTR_RESOURCE) != 0;
   std::vector<QVPdbTableEntry> table;
-  if (QVPdbParseTable(data + QVPDB_HEADER_SIZE, size - QVPDB_HEADER_SIZE, img.resource, img.header.count, size,
-                      &table) != QVSTATUS_OK)
+  if (QVPdbParseTable(data + QVPDB_HEADER_SIZE, size - QVPDB_HEADER_SIZE, img.resource, img.header.count,
+                      size, &table) != QVSTATUS_OK)
     return QVSTATUS_FAILED;
   img.entries.resize(table.size());
   for (size_t i = 0; i < table.size(); ++i) {

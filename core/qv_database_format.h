@@ -38,9 +38,9 @@ struct QVPdbHeader {
 
 // One entry of the table, with the size that the next offset (or the file length) gives.
 struct QVPdbTableEntry {
-  uint32_t type = 0;        // resource entries
-  uint16_t id = 0;          // resource entries
-  uint8_t attributes = 0;   // record entries
+  uint32_t type = 0;       // resource entries
+  uint16_t id = 0;         // resource entries
+  uint8_t attributes = 0;  // record entries
   uint32_t offset = 0;
   uint32_t size = 0;
 };
@@ -61,8 +61,8 @@ void QVPdbSetName(QVPdbHeader* header, const WCHAR* name);
 // them) and checks it against the file length: the table must be whole, and the offsets
 // must run 80 + entrySize x n <= off[0] <= off[1] <= ... <= fileLength. Sizes follow from
 // the offsets. -1 for any violation; nothing is allocated beyond n entries.
-QVStatus QVPdbParseTable(const uint8_t* table, size_t tableSize, bool resource, uint16_t n, uint64_t fileLength,
-                         std::vector<QVPdbTableEntry>* out);
+QVStatus QVPdbParseTable(const uint8_t* table, size_t tableSize, bool resource, uint16_t n,
+                         uint64_t fileLength, std::vector<QVPdbTableEntry>* out);
 
 // A whole database as plain data, for writers that build a file at once.
 struct QVPdbImageEntry {

@@ -42,7 +42,8 @@ QVStatus CQVRecordDatabaseWin32::open(const WCHAR* name, uint32_t creator, uint3
   if (ok) {
     std::vector<uint8_t> raw(n * QVPDB_RECORD_ENTRY_SIZE);
     ok = raw.empty() || QVFileRead(raw.data(), 1, raw.size(), f) == raw.size();
-    ok = ok && QVPdbParseTable(raw.data(), raw.size(), false, h.count, uint64_t(length), &table) == QVSTATUS_OK;
+    ok = ok &&
+         QVPdbParseTable(raw.data(), raw.size(), false, h.count, uint64_t(length), &table) == QVSTATUS_OK;
   }
   if (ok) {
     m_records.resize(n);

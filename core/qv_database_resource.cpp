@@ -80,7 +80,8 @@ QVStatus CQVResourceDatabaseWin32::open(const WCHAR* name, uint32_t creator, uin
   if (ok) {
     std::vector<uint8_t> raw(n * QVPDB_RESOURCE_ENTRY_SIZE);
     ok = raw.empty() || QVFileRead(raw.data(), 1, raw.size(), f) == raw.size();
-    ok = ok && QVPdbParseTable(raw.data(), raw.size(), true, h.count, uint64_t(length), &table) == QVSTATUS_OK;
+    ok =
+        ok && QVPdbParseTable(raw.data(), raw.size(), true, h.count, uint64_t(length), &table) == QVSTATUS_OK;
   }
   if (ok) {
     reserveFor(n + kTableStep);
@@ -118,7 +119,8 @@ QVStatus CQVResourceDatabaseWin32::loadEntry(Entry* e) {
   // The file may have changed since the table was read: check the entry still fits.
   const int64_t length = QVFileLength(f);
   bool ok = data && length >= 0 && uint64_t(e->offset) + e->size <= uint64_t(length) &&
-            QVFileSeek(f, e->offset, SEEK_SET) == 0 && (e->size == 0 || QVFileRead(data.get(), 1, e->size, f) == e->size);
+            QVFileSeek(f, e->offset, SEEK_SET) == 0 &&
+            (e->size == 0 || QVFileRead(data.get(), 1, e->size, f) == e->size);
   QVFileClose(f);
   if (!ok) return QVSTATUS_FAILED;
   e->data = std::move(data);

@@ -32,7 +32,9 @@ constexpr uint32_t kMixMultiplier = 0x01000193u;
 
 const char16_t kLetters[33] = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
-uint8_t* Entry(QVHighscoreTable* t, size_t i) { return t->bytes.data() + QVHS_HEADER_SIZE + i * QVHS_ENTRY_SIZE; }
+uint8_t* Entry(QVHighscoreTable* t, size_t i) {
+  return t->bytes.data() + QVHS_HEADER_SIZE + i * QVHS_ENTRY_SIZE;
+}
 const uint8_t* Entry(const QVHighscoreTable* t, size_t i) {
   return t->bytes.data() + QVHS_HEADER_SIZE + i * QVHS_ENTRY_SIZE;
 }
@@ -100,7 +102,9 @@ QVStatus QVFreeHighscoreTable(QVHighscoreTable* table) {
   return QVSTATUS_OK;
 }
 
-uint16_t QVGetHighscoreCount(const QVHighscoreTable* t) { return t ? QVGetU16LE(t->bytes.data() + kCount) : 0; }
+uint16_t QVGetHighscoreCount(const QVHighscoreTable* t) {
+  return t ? QVGetU16LE(t->bytes.data() + kCount) : 0;
+}
 uint8_t* QVGetHighscoreEntries(QVHighscoreTable* t) { return t ? Entry(t, 0) : nullptr; }
 uint8_t* QVHighscoreBytes(QVHighscoreTable* t) { return t ? t->bytes.data() : nullptr; }
 size_t QVHighscoreSize(const QVHighscoreTable* t) { return t ? t->bytes.size() : 0; }
@@ -154,7 +158,8 @@ int16_t QVInsertHighscore(QVHighscoreTable* t, uint32_t score, const WCHAR* name
   const int16_t p = QVGetHighscorePosition(t, score);
   if (p < 0) return -1;
   const uint16_t n = QVGetHighscoreCount(t);
-  if (p < n - 1) std::memmove(Entry(t, size_t(p) + 1), Entry(t, size_t(p)), (n - 1 - size_t(p)) * QVHS_ENTRY_SIZE);
+  if (p < n - 1)
+    std::memmove(Entry(t, size_t(p) + 1), Entry(t, size_t(p)), (n - 1 - size_t(p)) * QVHS_ENTRY_SIZE);
   uint8_t* e = Entry(t, size_t(p));
   QVPutU32LE(e, score);
   QVPutU32LE(e + 28, extra);
@@ -255,8 +260,8 @@ void QVEncodePlatformCode(WCHAR out[6]) {
   out[5] = 0;
 }
 
-QVStatus QVEncodeHighscore(WCHAR out[21], uint8_t appId, uint32_t score, uint8_t tableNumber, uint8_t tableVersion,
-                           uint16_t extra) {
+QVStatus QVEncodeHighscore(WCHAR out[21], uint8_t appId, uint32_t score, uint8_t tableNumber,
+                           uint8_t tableVersion, uint16_t extra) {
   if (score == 0) return QVSTATUS_FAILED;
   if (g_startupConfig.highscoreDivisor == 0) g_startupConfig.highscoreDivisor = 1;
   uint32_t scaled = score / uint32_t(g_startupConfig.highscoreDivisor < 0 ? -g_startupConfig.highscoreDivisor

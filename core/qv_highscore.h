@@ -71,8 +71,8 @@ uint32_t QVPowMod(uint32_t base, uint32_t exponent, uint32_t m);
 // Draws the entries up to the first score of 0 as system text, line i at firstY + i x
 // lineHeight: the rank centred at rankX (none when rankX < 0), the name from nameX, the score
 // ending at scoreX. Answers 0.
-QVStatus QVDrawHighscoreTable(QVHighscoreTable* table, int16_t rankX, int16_t nameX, int16_t scoreX, int16_t firstY,
-                              int16_t lineHeight, uint8_t colour);
+QVStatus QVDrawHighscoreTable(QVHighscoreTable* table, int16_t rankX, int16_t nameX, int16_t scoreX,
+                              int16_t firstY, int16_t lineHeight, uint8_t colour);
 
 // Shifts the low bits of value into the accumulator, lowest first; counts the 1 bits.
 void QVAppendBits(uint32_t value, int bits, uint64_t* accumulator, int* used, int* ones);
@@ -80,5 +80,5 @@ void QVAppendBits(uint32_t value, int bits, uint64_t* accumulator, int* used, in
 void QVEncodePlatformCode(WCHAR out[6]);
 // The 20-character submission code of a best score (21 units with the terminator). -1, and
 // nothing written, for a score of 0.
-QVStatus QVEncodeHighscore(WCHAR out[21], uint8_t appId, uint32_t score, uint8_t tableNumber, uint8_t tableVersion,
-                           uint16_t extra);
+QVStatus QVEncodeHighscore(WCHAR out[21], uint8_t appId, uint32_t score, uint8_t tableNumber,
+                           uint8_t tableVersion, uint16_t extra);

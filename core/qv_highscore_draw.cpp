@@ -2,8 +2,8 @@
 #include "core/qv_font.h"
 #include "core/qv_highscore.h"
 
-QVStatus QVDrawHighscoreTable(QVHighscoreTable* table, int16_t rankX, int16_t nameX, int16_t scoreX, int16_t firstY,
-                              int16_t lineHeight, uint8_t colour) {
+QVStatus QVDrawHighscoreTable(QVHighscoreTable* table, int16_t rankX, int16_t nameX, int16_t scoreX,
+                              int16_t firstY, int16_t lineHeight, uint8_t colour) {
   if (!table) return QVSTATUS_OK;
   const uint16_t n = QVGetHighscoreCount(table);
   for (uint16_t i = 0; i < n; ++i) {

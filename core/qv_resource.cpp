@@ -183,7 +183,8 @@ QVStatus CQVResourceManager::addSourceDatabases(uint32_t creator, uint32_t type)
   if (!finder) return QVSTATUS_FAILED;
   QVStatus last = QVSTATUS_FAILED;
   WCHAR name[QVPDB_NAME_SIZE];
-  for (uint8_t restart = 1; finder->core()->findDatabase(creator, type, restart, name) == QVSTATUS_OK; restart = 0) {
+  for (uint8_t restart = 1; finder->core()->findDatabase(creator, type, restart, name) == QVSTATUS_OK;
+       restart = 0) {
     CQVResourceSourcePDB* source = new (std::nothrow) CQVResourceSourcePDB(name, creator, type, false);
     if (!source) break;
     m_sources.insert(m_sources.begin(), source);

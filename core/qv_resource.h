@@ -60,7 +60,7 @@ class CQVResourceHandle {
   uint32_t m_type;
   uint16_t m_id;
   bool m_dataIsWideText = false;
-  const WCHAR* m_wide = nullptr;         // cached text
+  const WCHAR* m_wide = nullptr;          // cached text
   std::unique_ptr<WCHAR[]> m_wideBuffer;  // the widened copy, when one was made
   std::unique_ptr<uint8_t[]> m_block;     // the owned block behind the data
 };

@@ -96,8 +96,10 @@ CQVResourceHandle* CQVResourceSource::findString(uint16_t id) {
         found = middle;
         break;
       }
-      if (m > id) upper = middle;
-      else lower = middle;
+      if (m > id)
+        upper = middle;
+      else
+        lower = middle;
     }
     for (int i = lower; found < 0 && i <= upper; ++i)
       if (entryId(i) == id) found = i;
@@ -128,8 +130,8 @@ CQVResourceHandle* CQVResourceSourceEXE::loadString(uint16_t id) {
   if (!buffer) return nullptr;
   WCHAR* text = reinterpret_cast<WCHAR*>(buffer.get());
   if (QVLoadExecutableString(id, text, kExeStringUnits) <= 0) return nullptr;
-  CQVResourceHandle* h =
-      new (std::nothrow) CQVResourceHandle(this, QVRES_TSTR, id, buffer.get(), kExeStringUnits * sizeof(WCHAR));
+  CQVResourceHandle* h = new (std::nothrow)
+      CQVResourceHandle(this, QVRES_TSTR, id, buffer.get(), kExeStringUnits * sizeof(WCHAR));
   if (h) h->adoptBlock(std::move(buffer), true);
   return h;
 }

@@ -103,19 +103,41 @@ std::u16string QVUtf8ToUtf16(const std::string& text) {
     uint8_t b = uint8_t(text[i]);
     uint32_t c;
     size_t len;
-    if (b < 0x80) { c = b; len = 1; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; len = 2; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; len = 3; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; len = 4; }
-    else { out += char16_t(0xFFFD); ++i; continue; }
-    if (i + len > n) { out += char16_t(0xFFFD); break; }
+    if (b < 0x80) {
+      c = b;
+      len = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1F;
+      len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0F;
+      len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      c = b & 0x07;
+      len = 4;
+    } else {
+      out += char16_t(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (i + len > n) {
+      out += char16_t(0xFFFD);
+      break;
+    }
     bool bad = false;
     for (size_t k = 1; k < len; ++k) {
       uint8_t t = uint8_t(text[i + k]);
-      if ((t & 0xC0) != 0x80) { bad = true; break; }
+      if ((t & 0xC0) != 0x80) {
+        bad = true;
+        break;
+      }
       c = (c << 6) | (t & 0x3F);
     }
-    if (bad) { out += char16_t(0xFFFD); ++i; continue; }
+    if (bad) {
+      out += char16_t(0xFFFD);
+      ++i;
+      continue;
+    }
     i += len;
     if (c >= 0x10000) {
       c -= 0x10000;
@@ -167,9 +189,9 @@ std::string QVCanonicalFolder(const std::string& folder) {
 struct QVFile {
   FILE* stream = nullptr;
   bool writing = false;
-  bool failed = false;    // a write failed: the commit is refused
-  std::string target;     // the file a "wb" commit replaces
-  std::string temp;       // the temporary file written meanwhile
+  bool failed = false;  // a write failed: the commit is refused
+  std::string target;   // the file a "wb" commit replaces
+  std::string temp;     // the temporary file written meanwhile
 };
 
 QVFile* QVFileOpen(const std::string& path, const char* mode) {
@@ -358,8 +380,7 @@ QVFindHandle* QVFindFirstFile(const std::string& folder, const char* suffix, std
     std::string n = e->d_name;
     if (n == "." || n == "..") continue;
     std::u16string wide = QVUtf8ToUtf16(n);
-    if (wide.size() < want.size() ||
-        !QVNameEqualsNoCase(wide.substr(wide.size() - want.size()), want))
+    if (wide.size() < want.size() || !QVNameEqualsNoCase(wide.substr(wide.size() - want.size()), want))
       continue;
     if (!IsRegularFile(folder + "/" + n)) continue;
     h->names.push_back(n);

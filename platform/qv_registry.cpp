@@ -57,9 +57,12 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* da
   if (!valueName) return ERROR_FILE_NOT_FOUND;
   std::u16string name(valueName);
   std::string value;
-  if (QVNameEqualsNoCase(name, u"InstallDir")) value = QVInstallDir();
-  else if (QVNameEqualsNoCase(name, u"SaveDir")) value = QVSaveDir();
-  else return ERROR_FILE_NOT_FOUND;
+  if (QVNameEqualsNoCase(name, u"InstallDir"))
+    value = QVInstallDir();
+  else if (QVNameEqualsNoCase(name, u"SaveDir"))
+    value = QVSaveDir();
+  else
+    return ERROR_FILE_NOT_FOUND;
   std::u16string wide = QVUtf8ToUtf16(value);
   const DWORD need = DWORD((wide.size() + 1) * sizeof(char16_t));
   if (type) *type = REG_SZ;

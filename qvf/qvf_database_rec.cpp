@@ -15,7 +15,9 @@ QVStatus CQVFRecDatabase::open(const WCHAR* name, uint32_t creator, uint32_t typ
 }
 QVStatus CQVFRecDatabase::close() { return m_db ? m_db->close() : QVStatus(QVSTATUS_FAILED); }
 QVStatus CQVFRecDatabase::save() { return m_db ? m_db->save() : QVStatus(QVSTATUS_FAILED); }
-QVStatus CQVFRecDatabase::deleteDatabase() { return m_db ? m_db->deleteDatabase() : QVStatus(QVSTATUS_FAILED); }
+QVStatus CQVFRecDatabase::deleteDatabase() {
+  return m_db ? m_db->deleteDatabase() : QVStatus(QVSTATUS_FAILED);
+}
 uint16_t CQVFRecDatabase::getRecordCount() { return m_db ? m_db->getRecordCount() : 0; }
 uint8_t* CQVFRecDatabase::getRecord(uint16_t index) { return m_db ? m_db->getRecord(index) : nullptr; }
 uint16_t CQVFRecDatabase::getRecordSize(uint16_t index) { return m_db ? m_db->getRecordSize(index) : 0; }

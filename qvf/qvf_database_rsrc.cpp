@@ -15,7 +15,9 @@ QVStatus CQVFRsrcDatabase::open(const WCHAR* name, uint32_t creator, uint32_t ty
 }
 QVStatus CQVFRsrcDatabase::close() { return m_db ? m_db->close() : QVStatus(QVSTATUS_FAILED); }
 QVStatus CQVFRsrcDatabase::save() { return m_db ? m_db->save() : QVStatus(QVSTATUS_FAILED); }
-QVStatus CQVFRsrcDatabase::deleteDatabase() { return m_db ? m_db->deleteDatabase() : QVStatus(QVSTATUS_FAILED); }
+QVStatus CQVFRsrcDatabase::deleteDatabase() {
+  return m_db ? m_db->deleteDatabase() : QVStatus(QVSTATUS_FAILED);
+}
 QVStatus CQVFRsrcDatabase::addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) {
   return m_db ? m_db->addResource(type, id, size, data) : QVStatus(QVSTATUS_FAILED);
 }

@@ -9,7 +9,9 @@ namespace {
 const char kSource[] = ".\\qvf_highscores";
 }  // namespace
 
-CQVFHighscores::CQVFHighscores(CQVFObject* parent) : CQVFObject(parent) { registerKind(QVFKIND_HIGHSCORES, this); }
+CQVFHighscores::CQVFHighscores(CQVFObject* parent) : CQVFObject(parent) {
+  registerKind(QVFKIND_HIGHSCORES, this);
+}
 
 CQVFHighscores::~CQVFHighscores() { shutdown(); }
 
@@ -90,7 +92,8 @@ WCHAR* CQVFHighscores::encodeBest(uint16_t t, WCHAR* buffer) {
   const bool better = order == 0 ? best > defaultBest : best < defaultBest;
   if (!better) return nullptr;
   // A code that cannot be made (a score of 0) gives no text, not the untouched buffer.
-  if (QVEncodeHighscore(buffer, uint8_t(QVGetPrimaryAppId()), best, uint8_t(t), QVGetHighscoreTableVersion(tab), 0) < 0)
+  if (QVEncodeHighscore(buffer, uint8_t(QVGetPrimaryAppId()), best, uint8_t(t),
+                        QVGetHighscoreTableVersion(tab), 0) < 0)
     return nullptr;
   return buffer;
 }

@@ -56,7 +56,8 @@ bool VZGetInt(const nlohmann::json& item, const char* key, long lo, long hi, lon
   }
   const auto& v = item[key];
   if (!v.is_number_integer() || v.get<long>() < lo || v.get<long>() > hi) {
-    *err = std::string("\"") + key + "\" must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+    *err = std::string("\"") + key + "\" must be an integer from " + std::to_string(lo) + " to " +
+           std::to_string(hi);
     return false;
   }
   *out = v.get<long>();
@@ -125,12 +126,12 @@ bool VZDumpImage(const QVPdbImage& image, std::ostream& out, std::string* err) {
   std::vector<uint8_t> narrow;
   for (char16_t c : name) narrow.push_back(uint8_t(c < 0x100 ? c : '?'));
   out << "name \"" << VZDecodeAnsi(narrow.data(), narrow.size()) << "\"\n";
-  out << (image.resource ? "resource" : "record") << " database, type " << VZFourCCText(h.type) << ", creator "
-      << VZFourCCText(h.creator) << "\n";
+  out << (image.resource ? "resource" : "record") << " database, type " << VZFourCCText(h.type)
+      << ", creator " << VZFourCCText(h.creator) << "\n";
   out << "attributes " << h.attributes << ", version " << h.version << ", dates " << h.creationDate << " "
-      << h.modificationDate << " " << h.backupDate << ", modification " << h.modificationNumber << ", appInfo "
-      << h.appInfo << ", sortInfo " << h.sortInfo << ", seed " << h.uniqueIdSeed << ", next list "
-      << h.nextRecordList << "\n";
+      << h.modificationDate << " " << h.backupDate << ", modification " << h.modificationNumber
+      << ", appInfo " << h.appInfo << ", sortInfo " << h.sortInfo << ", seed " << h.uniqueIdSeed
+      << ", next list " << h.nextRecordList << "\n";
   out << image.entries.size() << " entries\n";
   uint64_t offset = QVPdbDataStart(image.resource, image.entries.size());
   bool ok = true;

@@ -42,7 +42,8 @@ bool ItemStrings(const json& item, const VZBuildContext& ctx, std::map<uint16_t,
                  std::string* err) {
   if (item.contains("file")) {
     json file;
-    if (!item["file"].is_string() || !VZLoadJson(ctx.sourceDir + "/" + item["file"].get<std::string>(), &file, err))
+    if (!item["file"].is_string() ||
+        !VZLoadJson(ctx.sourceDir + "/" + item["file"].get<std::string>(), &file, err))
       return false;
     return ReadStringMap(file.contains("strings") ? file["strings"] : file, out, err);
   }
@@ -86,7 +87,8 @@ bool EncodeStringTables(const json& item, const VZBuildContext& ctx, QVPdbImage*
   for (const auto& t : item["tables"]) {
     VZStringTable table;
     long language = 1033, mode = 0;
-    if (!VZGetInt(t, "language", 0, 0xFFFF, &language, err, false) || !VZGetInt(t, "mode", 0, 255, &mode, err, false))
+    if (!VZGetInt(t, "language", 0, 0xFFFF, &language, err, false) ||
+        !VZGetInt(t, "mode", 0, 255, &mode, err, false))
       return false;
     table.language = uint16_t(language);
     table.mode = uint8_t(mode);

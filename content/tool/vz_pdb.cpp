@@ -28,7 +28,8 @@ QVPdbImage VZNewRecordImage(const std::string& name, uint32_t type, uint32_t cre
   return NewImage(name, type, creator, false);
 }
 
-bool VZAddResource(QVPdbImage* image, uint32_t type, uint16_t id, std::vector<uint8_t> data, std::string* err) {
+bool VZAddResource(QVPdbImage* image, uint32_t type, uint16_t id, std::vector<uint8_t> data,
+                   std::string* err) {
   for (const auto& e : image->entries) {
     if (e.type == type && e.id == id) {
       *err = "resource " + VZFourCCText(type) + " " + std::to_string(id) + " is defined twice";
@@ -97,7 +98,8 @@ bool VZReadDatabase(const std::string& path, QVPdbImage* image, std::string* err
     return false;
   }
   if (QVPdbParseImage(bytes.data(), bytes.size(), image) != QVSTATUS_OK) {
-    *err = path + ": damaged: the entry table does not fit the file (count, offsets out of order or past the end)";
+    *err = path +
+           ": damaged: the entry table does not fit the file (count, offsets out of order or past the end)";
     return false;
   }
   return true;

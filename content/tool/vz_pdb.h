@@ -14,7 +14,8 @@ QVPdbImage VZNewResourceImage(const std::string& name, uint32_t type, uint32_t c
 QVPdbImage VZNewRecordImage(const std::string& name, uint32_t type, uint32_t creator);
 
 // Adds a resource; false with a message when (type, id) is already there.
-bool VZAddResource(QVPdbImage* image, uint32_t type, uint16_t id, std::vector<uint8_t> data, std::string* err);
+bool VZAddResource(QVPdbImage* image, uint32_t type, uint16_t id, std::vector<uint8_t> data,
+                   std::string* err);
 
 // Checks what a writer must never produce: a name that is empty, longer than 31 characters
 // or outside the ANSI code page; a resource (type, id) twice; more than 65535 entries.

@@ -28,8 +28,10 @@ std::string VZDecodeAnsi(const uint8_t* text, size_t size) {
   std::string out;
   for (size_t i = 0; i < size; ++i) {
     // The path converter would turn a backslash into '/'; texts keep theirs.
-    if (text[i] == '\\') out += '\\';
-    else out += QVPathToUtf8(std::u16string(1, QVWidenAnsi(text[i])));
+    if (text[i] == '\\')
+      out += '\\';
+    else
+      out += QVPathToUtf8(std::u16string(1, QVWidenAnsi(text[i])));
   }
   return out;
 }
@@ -130,13 +132,16 @@ namespace {
 std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\', out += c;
-    else if (c == '\n') out += "\\n";
+    if (c == '"' || c == '\\')
+      out += '\\', out += c;
+    else if (c == '\n')
+      out += "\\n";
     else if (uint8_t(c) < 0x20) {
       char buf[8];
       snprintf(buf, sizeof buf, "\\x%02x", unsigned(uint8_t(c)));
       out += buf;
-    } else out += c;
+    } else
+      out += c;
   }
   return out + "\"";
 }
@@ -217,8 +222,8 @@ bool VZDumpARIL(const QVPdbImageEntry& e, std::ostream& out, std::string* err) {
     const int16_t mode = x.i16be();
     const uint32_t type = x.u32be();
     const uint16_t lang = x.u16be(), id = x.u16be(), rep = x.u16be();
-    out << "    mode " << mode << " language " << lang << " " << VZFourCCText(type) << " " << id << " -> " << rep
-        << "\n";
+    out << "    mode " << mode << " language " << lang << " " << VZFourCCText(type) << " " << id << " -> "
+        << rep << "\n";
   }
   return true;
 }
@@ -229,7 +234,8 @@ bool VZDumpAGML(const QVPdbImageEntry& e, std::ostream& out, std::string* err) {
     return false;
   }
   out << "    modes";
-  for (size_t off = 0; off + 10 <= e.data.size(); off += 10) out << " " << int16_t(QVGetU16BE(e.data.data() + off));
+  for (size_t off = 0; off + 10 <= e.data.size(); off += 10)
+    out << " " << int16_t(QVGetU16BE(e.data.data() + off));
   out << "\n";
   return true;
 }

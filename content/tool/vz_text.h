@@ -33,9 +33,9 @@ bool VZEncodeStringTables(const std::vector<VZStringTable>& tables, uint16_t blo
                           std::vector<QVPdbImageEntry>* out, std::string* err);
 
 struct VZRemap {
-  int16_t mode = 0;        // 0 = any graphics mode
+  int16_t mode = 0;  // 0 = any graphics mode
   uint32_t type = 0;
-  uint16_t language = 0;   // 0 = any language
+  uint16_t language = 0;  // 0 = any language
   uint16_t id = 0;
   uint16_t replacement = 0;
 };

@@ -1,12 +1,11 @@
 // The packing tool: each encoder against hand-written bytes, manifests read back with the
 // runtime's own lookups, dumps of damaged files, and the database the build puts in place.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <sys/wait.h>
 
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
@@ -36,7 +35,8 @@ std::string Lookup(uint16_t id) {
 
 int RunTool(const std::string& args, std::string* output) {
   const std::string out = vztest::MakeTempDir("vzpack-out") + "/out.txt";
-  int rc = std::system((std::string(VZ_BINARY_DIR) + "/bin/vzpack " + args + " > '" + out + "' 2>&1").c_str());
+  int rc =
+      std::system((std::string(VZ_BINARY_DIR) + "/bin/vzpack " + args + " > '" + out + "' 2>&1").c_str());
   vztest::ReadFile(out, output);
   vztest::RemoveTree(out.substr(0, out.rfind('/')));
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -51,7 +51,8 @@ TEST(VzpackEncoders, MatchHandWrittenBytes) {
   EXPECT_EQ(VZEncodeASTR(text), Bytes({'C', 'a', 'f', 0xE9, ' ', 0x80, 0}));
   EXPECT_FALSE(VZEncodeAnsi("\xE2\x98\x83", &text, &err)) << "a snowman has no Windows-1252 form";
 
-  EXPECT_EQ(VZEncodeAGML({68, -2}), Bytes({0, 68, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(VZEncodeAGML({68, -2}),
+            Bytes({0, 68, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(VZEncodeARIL({{68, QV_CODE("aPLN"), 1031, 100, 300}}),
             Bytes({0, 0, 0, 1, 0, 12, 0, 68, 'a', 'P', 'L', 'N', 0x04, 0x07, 0, 100, 0x01, 0x2C}));
 
@@ -118,8 +119,14 @@ TEST(VzpackManifest, BuildsADatabaseTheRuntimeReads) {
     int16_t mode;
     uint16_t language, id;
     const char* want;
-  } cases[] = {{68, 1033, 20, "hello"}, {68, 1033, 21, "world"}, {3, 1031, 20, "Gr\xC3\xBC\xC3\x9F" "e"},
-               {3, 1031, 21, "(none)"}, {3, 1033, 30, "plain"},  {68, 1033, 30, "remapped"}};
+  } cases[] = {{68, 1033, 20, "hello"},
+               {68, 1033, 21, "world"},
+               {3, 1031, 20,
+                "Gr\xC3\xBC\xC3\x9F"
+                "e"},
+               {3, 1031, 21, "(none)"},
+               {3, 1033, 30, "plain"},
+               {68, 1033, 30, "remapped"}};
   for (const auto& c : cases) {
     m->setGraphicsModeAndLanguage(c.mode, c.language);
     EXPECT_EQ(Lookup(c.id), c.want) << "mode " << c.mode << " language " << c.language << " id " << c.id;
@@ -135,12 +142,13 @@ TEST(VzpackManifest, BuildsADatabaseTheRuntimeReads) {
     const char* resources;
     const char* message;
   } bad[] = {
-      {"a resource twice", R"([{"kind": "strings", "strings": {"1": "a"}}, {"kind": "string", "id": 1, "text": "b"}])",
-       "aSTR 1"},
-      {"a header naming a missing block", R"([{"kind": "raw", "type": "aSTH", "id": 0, "hex": "0001 00 0001 0409 00 0005"}])",
-       "block 5"},
+      {"a resource twice",
+       R"([{"kind": "strings", "strings": {"1": "a"}}, {"kind": "string", "id": 1, "text": "b"}])", "aSTR 1"},
+      {"a header naming a missing block",
+       R"([{"kind": "raw", "type": "aSTH", "id": 0, "hex": "0001 00 0001 0409 00 0005"}])", "block 5"},
       {"an unknown kind", R"([{"kind": "sprites?"}])", "unknown kind"},
-      {"a 'tSTR' in a 'QRES' database", R"([{"kind": "raw", "type": "tSTR", "id": 800, "hex": "0036"}])", "tSTR"},
+      {"a 'tSTR' in a 'QRES' database", R"([{"kind": "raw", "type": "tSTR", "id": 800, "hex": "0036"}])",
+       "tSTR"},
       {"a text outside Windows-1252", R"([{"kind": "string", "id": 2, "text": "\u2603"}])", "U+2603"},
       {"a mode out of range", R"([{"kind": "modes", "modes": [0]}])", "graphics modes"},
   };
@@ -164,8 +172,9 @@ TEST(VzpackDump, PrintsEntriesAndFailsOnDamage) {
   ASSERT_TRUE(VZWriteDatabase(path, img, &err)) << err;
   std::string out;
   ASSERT_EQ(RunTool("dump " + path, &out), 0) << out;
-  for (const char* want : {"name \"Dumped\"", "type QRES, creator xMqJ", "3 entries", "[0] aGML 0, 10 bytes at 110",
-                           "modes 68", "[1] aSTR 5, 3 bytes at 120", "text \"hi\"", "[2] ZZZZ 2", " ab"})
+  for (const char* want :
+       {"name \"Dumped\"", "type QRES, creator xMqJ", "3 entries", "[0] aGML 0, 10 bytes at 110", "modes 68",
+        "[1] aSTR 5, 3 bytes at 120", "text \"hi\"", "[2] ZZZZ 2", " ab"})
     EXPECT_NE(out.find(want), std::string::npos) << "missing \"" << want << "\" in\n" << out;
 
   std::string bytes;
@@ -177,7 +186,8 @@ TEST(VzpackDump, PrintsEntriesAndFailsOnDamage) {
   } cases[] = {
       {"cut inside the header", bytes.substr(0, 50), "shorter than the 78-byte header"},
       {"cut inside the data", bytes.substr(0, 112), "damaged"},
-      {"bad 'aSTR'", bytes.substr(0, bytes.size() - 2) + "\x01" + bytes.substr(bytes.size() - 1), "without its"},
+      {"bad 'aSTR'", bytes.substr(0, bytes.size() - 2) + "\x01" + bytes.substr(bytes.size() - 1),
+       "without its"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(vztest::WriteFile(path, c.file));
@@ -210,6 +220,7 @@ TEST(BuiltContent, FirstResourceDatabaseListsModeSixtyEightAndItsStrings) {
   EXPECT_EQ(m->graphicsModes(), std::vector<int16_t>{68});
   m->setGraphicsModeAndLanguage(68, 1033);
   EXPECT_EQ(Lookup(800), "6 1 1 0 0 0 0");
-  EXPECT_EQ(m->getResource(QVRES_TSTR, 800, false), nullptr) << "the number list stays the executable's 'tSTR'";
+  EXPECT_EQ(m->getResource(QVRES_TSTR, 800, false), nullptr)
+      << "the number list stays the executable's 'tSTR'";
   m->reset();
 }

@@ -32,6 +32,7 @@ TEST(NumberList, ThirdNumberOrZero) {
   struct {
     const char16_t* text;
     int16_t want;
-  } cases[] = {{u"6 1 1 0 0 0 0", 1}, {u"6 1", 0}, {u"", 0}, {u"1 2 300", 300}, {u"1 2 -4 9", -4}, {u"1 x 7", 7}};
+  } cases[] = {{u"6 1 1 0 0 0 0", 1}, {u"6 1", 0},       {u"", 0},
+               {u"1 2 300", 300},     {u"1 2 -4 9", -4}, {u"1 x 7", 7}};
   for (auto& c : cases) EXPECT_EQ(QVParseNumberList(c.text), c.want) << std::u16string(c.text).size();
 }

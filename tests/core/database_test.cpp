@@ -22,18 +22,19 @@ std::string Be16(uint16_t v) { return {char(v >> 8), char(v)}; }
 std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 // A header written by hand, field by field, independent of the code under test.
-std::string Header(const std::string& name, uint16_t attributes, uint32_t type, uint32_t creator, uint16_t count,
-                   uint32_t dates = 0) {
+std::string Header(const std::string& name, uint16_t attributes, uint32_t type, uint32_t creator,
+                   uint16_t count, uint32_t dates = 0) {
   std::string h = name;
   h.resize(32, '\0');
-  h += Be16(attributes) + Be16(1) + Be32(dates) + Be32(dates + 1) + Be32(dates + 2) + Be32(7) + Be32(0) + Be32(0);
+  h += Be16(attributes) + Be16(1) + Be32(dates) + Be32(dates + 1) + Be32(dates + 2) + Be32(7) + Be32(0) +
+       Be32(0);
   h += Be32(type) + Be32(creator) + Be32(0) + Be32(0) + Be16(count);
   return h;
 }
 
 // A resource file with the given entries (data contiguous after the table).
-std::string ResourceFile(const std::string& name, const std::vector<std::pair<uint16_t, std::string>>& entries,
-                         uint32_t dates = 0) {
+std::string ResourceFile(const std::string& name,
+                         const std::vector<std::pair<uint16_t, std::string>>& entries, uint32_t dates = 0) {
   std::string f = Header(name, 9, kType, kCreator, uint16_t(entries.size()), dates);
   uint32_t off = uint32_t(80 + 10 * entries.size());
   for (auto& e : entries) {
@@ -69,8 +70,8 @@ TEST_F(Database, NewAndTwoEntryFilesHaveTheExactLayout) {
   EXPECT_FALSE(db->isOpen()) << "create leaves the database closed";
   const std::string empty = Slurp(savePath("Demo.pdb"));
   // 78-byte header: name, attributes 9, version 1, zero dates, type, creator, count 0; 2 filler.
-  std::string expect = std::string("Demo") + std::string(28, '\0') + "\x00\x09\x00\x01"s + std::string(24, '\0') +
-                       "TESTxMqJ" + std::string(8, '\0') + "\x00\x00\x00\x00"s;
+  std::string expect = std::string("Demo") + std::string(28, '\0') + "\x00\x09\x00\x01"s +
+                       std::string(24, '\0') + "TESTxMqJ" + std::string(8, '\0') + "\x00\x00\x00\x00"s;
   ASSERT_EQ(expect.size(), 80u);
   EXPECT_EQ(empty, expect);
 
@@ -86,7 +87,8 @@ TEST_F(Database, NewAndTwoEntryFilesHaveTheExactLayout) {
 }
 
 TEST_F(Database, ReopenedDatabaseHoldsItsEntriesAndKeepsHeaderFields) {
-  ASSERT_TRUE(vztest::WriteFile(savePath("Keep.pdb"), ResourceFile("Keep", {{5, "hello"}, {6, ""}}, 0x11223344)));
+  ASSERT_TRUE(
+      vztest::WriteFile(savePath("Keep.pdb"), ResourceFile("Keep", {{5, "hello"}, {6, ""}}, 0x11223344)));
   {
     auto db = NewRes();
     ASSERT_EQ(db->open(u"Keep", kCreator, kType, 0, 0), QVSTATUS_OK);
@@ -149,7 +151,8 @@ TEST_F(Database, LargeEntryLoadsWhole) {
 TEST_F(Database, OpenFindsTheRightFileAndRefusesOthers) {
   ASSERT_TRUE(vztest::WriteFile(savePath("Same.pdb"), ResourceFile("Same", {{1, "save"}})));
   ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/Same.pdb", ResourceFile("Same", {{1, "inst"}})));
-  ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/Only.pdb", ResourceFile("Other header", {{1, "only"}})));
+  ASSERT_TRUE(
+      vztest::WriteFile(dirs.installDir() + "/Only.pdb", ResourceFile("Other header", {{1, "only"}})));
   auto db = NewRes();
   ASSERT_EQ(db->open(u"Same", kCreator, kType, 0, 0), QVSTATUS_OK);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(db->getResource(kT, 1)), 4), "save") << "SaveDir comes first";
@@ -171,7 +174,8 @@ TEST_F(Database, OpenFindsTheRightFileAndRefusesOthers) {
   };
   for (const auto& c : cases) {
     auto d = NewRes();
-    EXPECT_EQ(d->open(c.name, c.creator, c.type, 0, c.anyName), c.want) << QVPathToUtf8(c.name) << " any " << int(c.anyName);
+    EXPECT_EQ(d->open(c.name, c.creator, c.type, 0, c.anyName), c.want)
+        << QVPathToUtf8(c.name) << " any " << int(c.anyName);
   }
 }
 
@@ -211,7 +215,8 @@ TEST_F(Database, FailedSaveAnswersFailureAndKeepsThePreviousFile) {
   EXPECT_EQ(db->close(), QVSTATUS_FAILED);
   QVFileSetFaultHook(nullptr, nullptr);
   EXPECT_EQ(Slurp(savePath("Atom.pdb")), bytes);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dirs.saveDir()), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dirs.saveDir()), {}), 1)
+      << "no temporary file left";
 }
 
 TEST_F(Database, DamagedFilesAnswerAStatus) {
@@ -260,9 +265,10 @@ TEST_F(Database, DamagedFilesAnswerAStatus) {
 
 TEST_F(Database, TruncatedRecordFilesAnswerAStatus) {
   // Two records, "xyz" and "", at 96: header, two 8-byte entries, filler, data.
-  const std::string good = std::string("Cut") + std::string(29, '\0') + Be16(8) + Be16(1) + std::string(24, '\0') +
-                           "TESTxMqJ" + std::string(8, '\0') + Be16(2) + Be32(96) + std::string(4, '\0') + Be32(99) +
-                           std::string(4, '\0') + std::string(2, '\0') + "xyz";
+  const std::string good = std::string("Cut") + std::string(29, '\0') + Be16(8) + Be16(1) +
+                           std::string(24, '\0') + "TESTxMqJ" + std::string(8, '\0') + Be16(2) + Be32(96) +
+                           std::string(4, '\0') + Be32(99) + std::string(4, '\0') + std::string(2, '\0') +
+                           "xyz";
   for (size_t len = 0; len <= good.size(); ++len) {
     ASSERT_TRUE(vztest::WriteFile(savePath("Cut.pdb"), good.substr(0, len)));
     std::unique_ptr<CQVRecordDatabase> db(QVNewRecordDatabase());
@@ -290,9 +296,9 @@ TEST_F(Database, RecordDatabaseRoundTripsAndChecksItsTable) {
   ASSERT_EQ(db->close(), QVSTATUS_OK);
   EXPECT_EQ(db->close(), QVSTATUS_FAILED);
   const std::string file = Slurp(savePath("Recs.pdb"));
-  std::string expect = std::string("Recs") + std::string(28, '\0') + Be16(8) + Be16(1) + std::string(24, '\0') +
-                       "TESTxMqJ" + std::string(8, '\0') + Be16(2) + Be32(96) + std::string(4, '\0') + Be32(99) +
-                       std::string(4, '\0') + std::string(2, '\0') + "xyz";
+  std::string expect = std::string("Recs") + std::string(28, '\0') + Be16(8) + Be16(1) +
+                       std::string(24, '\0') + "TESTxMqJ" + std::string(8, '\0') + Be16(2) + Be32(96) +
+                       std::string(4, '\0') + Be32(99) + std::string(4, '\0') + std::string(2, '\0') + "xyz";
   EXPECT_EQ(file, expect);
   ASSERT_EQ(db->open(u"recs", kCreator, kType, 0), QVSTATUS_OK);
   EXPECT_EQ(db->getRecordCount(), 2);
@@ -308,7 +314,8 @@ TEST_F(Database, EnumerationIsOrderedNamedByFileAndListsEachFolderOnce) {
   ASSERT_TRUE(vztest::WriteFile(savePath("A.pdb"), ResourceFile("x", {})));
   ASSERT_TRUE(vztest::WriteFile(savePath("NotOurs.pdb"), Header("n", 9, kType, QV_CODE("zzzz"), 0) + "\0\0"));
   ASSERT_TRUE(vztest::WriteFile(savePath("short.pdb"), "tiny"));
-  ASSERT_TRUE(vztest::WriteFile(savePath("0123456789012345678901234567890123456789.pdb"), ResourceFile("l", {})));
+  ASSERT_TRUE(
+      vztest::WriteFile(savePath("0123456789012345678901234567890123456789.pdb"), ResourceFile("l", {})));
   ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/c.pdb", ResourceFile("c", {})));
   auto list = [&] {
     CQVCoreDatabaseWin32 core;
@@ -327,7 +334,8 @@ TEST_F(Database, EnumerationIsOrderedNamedByFileAndListsEachFolderOnce) {
 TEST_F(Database, PathsRefuseNamesThatLeaveTheFolder) {
   WCHAR path[QVDB_PATH_MAX];
   for (const char16_t* bad : {u"", u"../x", u"a/b", u"a\\b", u".hidden", u"tab\there"}) {
-    EXPECT_EQ(QVBuildDatabasePath(QVDB_FOLDER_SAVE, bad, true, false, path), QVSTATUS_FAILED) << QVPathToUtf8(bad);
+    EXPECT_EQ(QVBuildDatabasePath(QVDB_FOLDER_SAVE, bad, true, false, path), QVSTATUS_FAILED)
+        << QVPathToUtf8(bad);
     auto db = NewRes();
     EXPECT_EQ(db->create(bad, kCreator, kType), QVSTATUS_FAILED) << QVPathToUtf8(bad);
   }

@@ -101,13 +101,13 @@ TEST_F(Highscores, TableBlockHasTheStoredLittleEndianLayout) {
   ASSERT_EQ(QVInsertHighscore(t, 0x01020304, u"Ab", 0x0A0B0C0D), 0);
   QVSetHighscoreOrder(t, 1);
   std::vector<uint8_t> expect(96, 0);
-  expect[0] = 1;                       // count
-  expect[2] = expect[3] = 0xFF;        // -1
-  expect[48] = 1;                      // order: lower is better
+  expect[0] = 1;                 // count
+  expect[2] = expect[3] = 0xFF;  // -1
+  expect[48] = 1;                // order: lower is better
   const uint32_t check = QVComputeHighscoreChecksum(t);
   for (int i = 0; i < 4; ++i) expect[52 + i] = uint8_t(check >> (8 * i));
-  const uint8_t entry[32] = {4, 3, 2, 1, 'A', 0, 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A};
+  const uint8_t entry[32] = {4, 3, 2, 1, 'A', 0, 'b', 0, 0, 0, 0, 0, 0,    0,    0,    0,
+                             0, 0, 0, 0, 0,   0, 0,   0, 0, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A};
   std::copy(entry, entry + 32, expect.begin() + 64);
   EXPECT_EQ(std::vector<uint8_t>(QVHighscoreBytes(t), QVHighscoreBytes(t) + QVHighscoreSize(t)), expect);
   QVFreeHighscoreTable(t);
@@ -156,11 +156,13 @@ TEST_F(Highscores, StoredTableRoundTripsScrambledAndIsVerified) {
   std::vector<uint8_t> stored(plain.size());
   ASSERT_EQ(QVReadPreferences(QVHS_PREFS_ID, 1, stored.data(), uint32_t(stored.size())), QVSTATUS_OK);
   EXPECT_EQ(memcmp(stored.data(), plain.data(), 64), 0) << "the header is stored as it is";
-  EXPECT_NE(memcmp(stored.data() + 64, plain.data() + 64, plain.size() - 64), 0) << "the entries are scrambled";
+  EXPECT_NE(memcmp(stored.data() + 64, plain.data() + 64, plain.size() - 64), 0)
+      << "the entries are scrambled";
 
   QVHighscoreTable* back = QVCreateHighscoreTable(5, 0);
   ASSERT_EQ(QVReadHighscoreTable(back, QVHS_PREFS_ID), QVSTATUS_OK);
-  EXPECT_EQ(std::vector<uint8_t>(QVHighscoreBytes(back), QVHighscoreBytes(back) + QVHighscoreSize(back)), plain);
+  EXPECT_EQ(std::vector<uint8_t>(QVHighscoreBytes(back), QVHighscoreBytes(back) + QVHighscoreSize(back)),
+            plain);
 
   // Damaged copies of the stored block: each is refused and leaves the table untouched.
   auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
@@ -179,14 +181,21 @@ TEST_F(Highscores, StoredTableRoundTripsScrambledAndIsVerified) {
       {"a larger count", patched(0, {200, 0}), QVSTATUS_FAILED},
       {"a smaller count", patched(0, {1, 0}), QVSTATUS_FAILED},
       {"one byte short", std::vector<uint8_t>(stored.begin(), stored.end() - 1), QVSTATUS_FAILED},
-      {"one byte long", [&] { auto b = stored; b.push_back(0); return b; }(), QVSTATUS_FAILED},
+      {"one byte long",
+       [&] {
+         auto b = stored;
+         b.push_back(0);
+         return b;
+       }(),
+       QVSTATUS_FAILED},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(QVWritePreferences(QVHS_PREFS_ID, 1, c.block.data(), uint32_t(c.block.size())), QVSTATUS_OK);
     QVHighscoreTable* r = QVCreateHighscoreTable(5, 0);
     const std::vector<uint8_t> before(QVHighscoreBytes(r), QVHighscoreBytes(r) + QVHighscoreSize(r));
     EXPECT_EQ(QVReadHighscoreTable(r, QVHS_PREFS_ID), c.want) << c.what;
-    EXPECT_EQ(std::vector<uint8_t>(QVHighscoreBytes(r), QVHighscoreBytes(r) + QVHighscoreSize(r)), before) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(QVHighscoreBytes(r), QVHighscoreBytes(r) + QVHighscoreSize(r)), before)
+        << c.what;
     QVFreeHighscoreTable(r);
   }
   QVHighscoreTable* none = QVCreateHighscoreTable(5, 0);

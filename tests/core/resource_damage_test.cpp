@@ -35,8 +35,10 @@ TEST(ResourceDamage, RandomlyDamagedDatabasesAnswerOrFailCleanly) {
     for (int k = 0; k < edits; ++k) {
       // Mostly inside the resources' own bytes, sometimes the table, sometimes a cut.
       const size_t at = rng() % 4 == 0 ? 78 + rng() % 100 : 78 + rng() % (bad.size() - 78);
-      if (rng() % 10 == 0) bad.resize(at);
-      else if (at < bad.size()) bad[at] = uint8_t(rng());
+      if (rng() % 10 == 0)
+        bad.resize(at);
+      else if (at < bad.size())
+        bad[at] = uint8_t(rng());
     }
     ASSERT_TRUE(QVWriteWholeFile(path, bad.data(), bad.size()));
     CQVResourceManager* m = QVGetResourceManager();

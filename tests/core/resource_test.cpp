@@ -59,10 +59,15 @@ class Resources : public ::testing::Test {
 TEST_F(Resources, NewestSourceFirstAndRemapsBeforePlainIds) {
   // A is read first, so its remap of 100 (to 300) wins over B's (to 301); B is newer, so
   // its plain 100 wins over A's.
-  WriteQres(dirs.installDir(), "A", {{QVRES_ARIL, 1, VZEncodeARIL({{68, kPLN, 0, 100, 300}, {68, kPLN, 0, 7, 8}})},
-                                     {kPLN, 100, Bytes("A100")}, {kPLN, 300, Bytes("A300")}});
-  WriteQres(dirs.installDir(), "B", {{QVRES_ARIL, 1, VZEncodeARIL({{68, kPLN, 0, 100, 301}})},
-                                     {kPLN, 100, Bytes("B100")}, {kPLN, 301, Bytes("B301")}, {kPLN, 7, Bytes("B7")}});
+  WriteQres(dirs.installDir(), "A",
+            {{QVRES_ARIL, 1, VZEncodeARIL({{68, kPLN, 0, 100, 300}, {68, kPLN, 0, 7, 8}})},
+             {kPLN, 100, Bytes("A100")},
+             {kPLN, 300, Bytes("A300")}});
+  WriteQres(dirs.installDir(), "B",
+            {{QVRES_ARIL, 1, VZEncodeARIL({{68, kPLN, 0, 100, 301}})},
+             {kPLN, 100, Bytes("B100")},
+             {kPLN, 301, Bytes("B301")},
+             {kPLN, 7, Bytes("B7")}});
   add(u"A");
   add(u"B");
   CQVResourceManager* m = QVGetResourceManager();
@@ -72,13 +77,11 @@ TEST_F(Resources, NewestSourceFirstAndRemapsBeforePlainIds) {
     bool remappedOnly;
     const char* want;
   } cases[] = {
-      {0, 100, false, "B100"},    // no remap outside mode 68: the newest source answers
-      {68, 100, false, "A300"},   // remapped id first, in every source, before the plain id
-      {68, 100, true, "A300"},
-      {0, 100, true, "(none)"},   // remapped only, and nothing remaps it
-      {68, 7, false, "B7"},       // remapped to 8, which no source has: back to the plain id
-      {68, 7, true, "(none)"},
-      {68, 0xFFFF, false, "(none)"},
+      {0, 100, false, "B100"},   // no remap outside mode 68: the newest source answers
+      {68, 100, false, "A300"},  // remapped id first, in every source, before the plain id
+      {68, 100, true, "A300"},  {0, 100, true, "(none)"},  // remapped only, and nothing remaps it
+      {68, 7, false, "B7"},  // remapped to 8, which no source has: back to the plain id
+      {68, 7, true, "(none)"},  {68, 0xFFFF, false, "(none)"},
   };
   for (const auto& c : cases) {
     m->setGraphicsModeAndLanguage(c.mode, 0);
@@ -91,9 +94,11 @@ TEST_F(Resources, NewestSourceFirstAndRemapsBeforePlainIds) {
 }
 
 TEST_F(Resources, RemapEntriesFilterByModeAndLanguage) {
-  WriteQres(dirs.installDir(), "L", {{QVRES_ARIL, 1,
-                                      VZEncodeARIL({{0, kPLN, 1031, 1, 11}, {0, kPLN, 0, 1, 12}, {-3, kPLN, 0, 2, 21},
-                                                    {0, kPLN, 0xFFFF, 3, 31}})}});
+  WriteQres(
+      dirs.installDir(), "L",
+      {{QVRES_ARIL, 1,
+        VZEncodeARIL(
+            {{0, kPLN, 1031, 1, 11}, {0, kPLN, 0, 1, 12}, {-3, kPLN, 0, 2, 21}, {0, kPLN, 0xFFFF, 3, 31}})}});
   add(u"L");
   CQVResourceManager* m = QVGetResourceManager();
   m->setGraphicsModeAndLanguage(5, 1031);

@@ -102,8 +102,16 @@ TEST_F(Strings, TableChosenByLanguageThenModeWithEnglishFallback) {
       {"own language beats English", {Table(1033, 0, 1, "en"), Table(1031, 5, 1, "de")}, 1031, 3, "de"},
       {"English beats another language", {Table(1033, 3, 1, "en"), Table(1036, 3, 1, "fr")}, 1040, 3, "en"},
       {"exact mode beats any mode", {Table(1033, 0, 1, "any"), Table(1033, 3, 1, "three")}, 1033, 3, "three"},
-      {"ties keep the earlier table", {Table(1033, 0, 1, "first"), Table(1033, 0, 1, "second")}, 1033, 9, "first"},
-      {"mode compared by its low byte", {Table(1033, 0, 1, "any"), Table(1033, 0x44, 1, "68")}, 1033, 0x144, "68"},
+      {"ties keep the earlier table",
+       {Table(1033, 0, 1, "first"), Table(1033, 0, 1, "second")},
+       1033,
+       9,
+       "first"},
+      {"mode compared by its low byte",
+       {Table(1033, 0, 1, "any"), Table(1033, 0x44, 1, "68")},
+       1033,
+       0x144,
+       "68"},
       {"no table scores: falls through to aSTR", {Table(1036, 4, 1, "fr")}, 1040, 3, "astr"},
   };
   for (const auto& c : cases) {
@@ -118,7 +126,8 @@ TEST_F(Strings, TableChosenByLanguageThenModeWithEnglishFallback) {
 
 TEST_F(Strings, BlockChosenByIdModuloCountAndSearched) {
   VZStringTable t;
-  for (uint16_t id = 1000; id < 1040; id += 4) t.strings[id] = Bytes("s" + std::to_string(id));  // 10 in one block
+  for (uint16_t id = 1000; id < 1040; id += 4)
+    t.strings[id] = Bytes("s" + std::to_string(id));  // 10 in one block
   t.strings[1234] = Bytes("found");
   addDb("B", Tables({t}, 4, 7000));
   CQVResourceSource* s = QVGetResourceManager()->source(0);
@@ -138,7 +147,7 @@ TEST_F(Strings, FallsBackToAstrThenExecutableAndWidensAnsi) {
   std::vector<QVPdbImageEntry> e = Tables({Table(1033, 0, 10, "table \x80")});
   e.push_back(Entry(QVRES_ASTR, 10, Bytes(std::string("astr ten\0", 9))));
   e.push_back(Entry(QVRES_ASTR, 11, Bytes(std::string("caf\xE9\0", 5))));
-  e.push_back(Entry(QVRES_ASTR, 13, Bytes("no zero")));  // stored without its terminator
+  e.push_back(Entry(QVRES_ASTR, 13, Bytes("no zero")));           // stored without its terminator
   QVGetResourceManager()->addSource(new CQVResourceSourceEXE());  // the oldest source
   addDb("F", e);
   QVGetResourceManager()->setGraphicsModeAndLanguage(68, 1033);
@@ -151,7 +160,8 @@ TEST_F(Strings, FallsBackToAstrThenExecutableAndWidensAnsi) {
 
 TEST_F(Strings, DamagedTablesAreNotTrusted) {
   auto sth = [](uint16_t blocks, uint16_t tables, std::vector<uint8_t> body) {
-    std::vector<uint8_t> d = {uint8_t(blocks >> 8), uint8_t(blocks), 0, uint8_t(tables >> 8), uint8_t(tables)};
+    std::vector<uint8_t> d = {uint8_t(blocks >> 8), uint8_t(blocks), 0, uint8_t(tables >> 8),
+                              uint8_t(tables)};
     d.insert(d.end(), body.begin(), body.end());
     return d;
   };

@@ -36,7 +36,8 @@ TEST(QVFile, FailedWriteOrCommitKeepsThePreviousFile) {
     std::string now;
     ASSERT_TRUE(vztest::ReadFile(path, &now));
     EXPECT_EQ(now, "old") << int(op);
-    EXPECT_EQ(Listing(dirs.saveDir()), std::vector<std::string>{"a.pdb"}) << "temporary file left, op " << int(op);
+    EXPECT_EQ(Listing(dirs.saveDir()), std::vector<std::string>{"a.pdb"})
+        << "temporary file left, op " << int(op);
   }
   // A write that fails part-way through a stream is refused at close as well.
   QVFile* f = QVFileOpen(path, "wb");
@@ -74,7 +75,8 @@ TEST(QVFile, NamesMatchIgnoringCaseAndKeepTheirSpelling) {
 
 TEST(QVFile, ListingIsSortedAndFiltersBySuffixIgnoringCase) {
   vztest::ScopedTestDirs dirs("file");
-  for (const char* n : {"b.pdb", "A.PDB", "c.txt", "a.pdb"}) ASSERT_TRUE(vztest::WriteFile(dirs.saveDir() + "/" + n, ""));
+  for (const char* n : {"b.pdb", "A.PDB", "c.txt", "a.pdb"})
+    ASSERT_TRUE(vztest::WriteFile(dirs.saveDir() + "/" + n, ""));
   std::filesystem::create_directory(dirs.saveDir() + "/dir.pdb");
   std::vector<std::string> seen;
   std::string name;

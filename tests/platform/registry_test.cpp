@@ -20,7 +20,8 @@ std::string Query(HKEY key, const char16_t* value, LONG* rc) {
 TEST(QVRegistry, InstallKeyAnswersFoldersAndNothingElse) {
   vztest::ScopedTestDirs dirs("reg");
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Apps\\Vantaro Zelvo", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Apps\\Vantaro Zelvo", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   LONG rc;
   EXPECT_EQ(Query(key, u"SaveDir", &rc), dirs.saveDir());
   EXPECT_EQ(Query(key, u"InstallDir", &rc), dirs.installDir());
@@ -29,7 +30,8 @@ TEST(QVRegistry, InstallKeyAnswersFoldersAndNothingElse) {
 
   WCHAR tiny[2];
   DWORD size = sizeof tiny;
-  EXPECT_EQ(RegQueryValueExW(key, u"SaveDir", nullptr, nullptr, reinterpret_cast<BYTE*>(tiny), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(RegQueryValueExW(key, u"SaveDir", nullptr, nullptr, reinterpret_cast<BYTE*>(tiny), &size),
+            ERROR_MORE_DATA);
   EXPECT_EQ(size, (dirs.saveDir().size() + 1) * 2);
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE) << "a closed key is refused";

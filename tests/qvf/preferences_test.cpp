@@ -103,10 +103,25 @@ TEST_F(Preferences, BlocksThatFailTheirTestsFallBackToDefaultsAlone) {
     const char* what;
     std::vector<uint8_t> block;  // empty: remove the block
   } cases[] = {
-      {"one byte longer", [&] { auto b = good; b.push_back(0); return b; }()},
+      {"one byte longer",
+       [&] {
+         auto b = good;
+         b.push_back(0);
+         return b;
+       }()},
       {"one byte shorter", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-      {"one payload byte changed", [&] { auto b = good; b[6] ^= 0x40; return b; }()},
-      {"the check value changed", [&] { auto b = good; b[0] ^= 1; return b; }()},
+      {"one payload byte changed",
+       [&] {
+         auto b = good;
+         b[6] ^= 0x40;
+         return b;
+       }()},
+      {"the check value changed",
+       [&] {
+         auto b = good;
+         b[0] ^= 1;
+         return b;
+       }()},
       {"stored empty", {}},
   };
   for (const auto& c : cases) {
