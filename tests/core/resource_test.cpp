@@ -191,3 +191,18 @@ TEST_F(Resources, StartupLevelTwoAddsTheExecutableThenTheDatabases) {
   EXPECT_NE(dynamic_cast<CQVResourceSourceEXE*>(m->source(1)), nullptr);
   EXPECT_EQ(Text(m->getResource(kPLN, 1, false)), "db");
 }
+
+TEST_F(Resources, RemovingASourceRebuildsTheLists) {
+  WriteQres(dirs.installDir(), "Old", {{kPLN, 1, Bytes("old")}, {QVRES_AGML, 0, VZEncodeAGML({3})}});
+  WriteQres(dirs.installDir(), "New", {{kPLN, 1, Bytes("new")}, {QVRES_AGML, 0, VZEncodeAGML({68})},
+                                       {QVRES_ARIL, 1, VZEncodeARIL({{0, kPLN, 0, 2, 1}})}});
+  add(u"Old");
+  CQVResourceSourcePDB* newer = add(u"New");
+  CQVResourceManager* m = QVGetResourceManager();
+  EXPECT_EQ(Text(m->getResource(kPLN, 2, false)), "new") << "2 is remapped to 1";
+  EXPECT_EQ(m->removeSource(newer), QVSTATUS_OK);
+  EXPECT_EQ(m->sourceCount(), 1u);
+  EXPECT_EQ(Text(m->getResource(kPLN, 1, false)), "old");
+  EXPECT_EQ(m->remapId(kPLN, 2), QVRES_NO_ID) << "its remaps went with it";
+  EXPECT_EQ(m->graphicsModes(), std::vector<int16_t>{3});
+}

@@ -3,6 +3,7 @@
 
 #include "platform/qv_file.h"
 #include "platform/qv_registry.h"
+#include "platform/qv_settings.h"
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
@@ -42,4 +43,18 @@ TEST(QVRegistry, InstallKeyAnswersFoldersAndNothingElse) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, other, 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(k, nullptr);
   }
+}
+
+TEST(QVRegistry, InstallDirFollowsTheSettingsFileWhenTheEnvironmentIsSilent) {
+  vztest::ScopedTestDirs dirs("reg");
+  const std::string fromFile = dirs.root() + "/from-ini";
+  ASSERT_TRUE(vztest::WriteFile(dirs.saveDir() + "/vantaro-zelvo.ini", "VZ_INSTALL_DIR=" + fromFile + "\n"));
+  unsetenv("VZ_INSTALL_DIR");
+  QVSettingsReload();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\apps\\Vantaro Zelvo", 0, KEY_READ, &key), ERROR_SUCCESS);
+  LONG rc;
+  EXPECT_EQ(Query(key, u"installdir", &rc), fromFile) << "key and value names ignore case";
+  RegCloseKey(key);
+  QVSettingsReload();
 }
