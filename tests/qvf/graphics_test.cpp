@@ -56,7 +56,8 @@ TEST_F(Graphics, ColoursAndAlphasConvert) {
     uint16_t want;
   } cases[] = {{255, 255, 255, 0xFFFF}, {8, 4, 8, 0x0821}, {0, 0, 0, 0}, {255, 0, 0, 0xF800}, {7, 3, 7, 0}};
   for (const Case& c : cases)
-    EXPECT_EQ(CQVFGraphics::makeColour(c.r, c.g, c.b), c.want) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_EQ(CQVFGraphics::makeColour(c.r, c.g, c.b), c.want)
+        << int(c.r) << "," << int(c.g) << "," << int(c.b);
   EXPECT_EQ(CQVFGraphics::coreAlpha(255), 256);
   EXPECT_EQ(CQVFGraphics::coreAlpha(254), 254);
   EXPECT_EQ(CQVFGraphics::coreAlpha(0), 0);
@@ -71,8 +72,8 @@ TEST_F(Graphics, QueuedDrawingHonoursAlphaAndSkipsWhatIsNotLoaded) {
   ClearScreen(0);
 
   uint8_t* before = pipe->writePosition();
-  m_graphics->drawBlob(5, 0, 0, 0, 0);      // alpha 0: nothing
-  m_graphics->drawBlob(6, 0, 0, 0, 255);    // not loaded
+  m_graphics->drawBlob(5, 0, 0, 0, 0);             // alpha 0: nothing
+  m_graphics->drawBlob(6, 0, 0, 0, 255);           // not loaded
   m_graphics->drawPlanePart(9, 0, 0, 4, 4, 0, 0);  // plane not loaded
   EXPECT_EQ(pipe->writePosition(), before);
 
@@ -130,7 +131,8 @@ TEST_F(Graphics, BlobLookupsUseTheFullId) {
 TEST_F(Graphics, GlowPlaneChecksItsPlanesAndReplacesTheTarget) {
   StartCore();
   ASSERT_EQ(StartServices(), 0);
-  EXPECT_EQ(m_graphics->makeGlowPlane(30, 31, 0, 0, 10, 10, 4, 0xFFFF, 0, 100), QVSTATUS_BADSTATE) << "no source";
+  EXPECT_EQ(m_graphics->makeGlowPlane(30, 31, 0, 0, 10, 10, 4, 0xFFFF, 0, 100), QVSTATUS_BADSTATE)
+      << "no source";
   ASSERT_EQ(QVCreatePlane(31, 10, 10, 1), 0);
   QVPlane* src = QVGetPlane(31, 0);
   for (int i = 0; i < 100; ++i) src->mask[i] = 0;  // all opaque
@@ -180,6 +182,39 @@ TEST_F(Graphics, SystemTextMeasuresAndDrawsInTheSelectedFont) {
   EXPECT_GT(ink, 10);
   m_graphics->restoreSystemFont();
   QVDeleteAllFonts();
+}
+
+TEST_F(Graphics, PresentsOnlyTheDirtyRectanglesAndNothingWhenClean) {
+  StartCore(240, 320);
+  ASSERT_EQ(StartServices(), 0);
+  auto shown = [&](int x, int y) {
+    int w = 0, h = 0;
+    const uint16_t* fb = QVHeadlessFramebufferPixels(m_window, &w, &h);
+    return fb ? fb[y * w + x] : uint16_t(0xDEAD);
+  };
+  ClearScreen(0x1111);
+  m_graphics->buildPresentRects();
+  m_graphics->presentDirty();  // full redraw: all of it
+  m_graphics->resetUpdateRegion();
+  EXPECT_EQ(shown(0, 0), 0x1111);
+  EXPECT_EQ(shown(239, 319), 0x1111);
+
+  ClearScreen(0x2222);
+  m_graphics->buildPresentRects();
+  m_graphics->presentDirty();  // nothing dirty: nothing presented
+  m_graphics->resetUpdateRegion();
+  EXPECT_EQ(shown(0, 0), 0x1111);
+  EXPECT_EQ(shown(120, 160), 0x1111);
+
+  m_graphics->markDirty(0, 0, 5, 5);  // cell (0, 0): 12 x 16 pixels, presented one pixel wider
+  m_graphics->buildPresentRects();
+  m_graphics->presentDirty();
+  m_graphics->resetUpdateRegion();
+  EXPECT_EQ(shown(0, 0), 0x2222);
+  EXPECT_EQ(shown(12, 16), 0x2222);
+  EXPECT_EQ(shown(13, 0), 0x1111);
+  EXPECT_EQ(shown(0, 17), 0x1111);
+  EXPECT_EQ(shown(120, 160), 0x1111);
 }
 
 }  // namespace
