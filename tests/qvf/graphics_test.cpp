@@ -9,6 +9,7 @@
 #include "core/qv_modes.h"
 #include "core/qv_plane.h"
 #include "platform/qv_platform.h"
+#include "qvf/qvf_application.h"
 #include "tests/qvf/gfx_test_env.h"
 
 namespace {
@@ -215,6 +216,40 @@ TEST_F(Graphics, PresentsOnlyTheDirtyRectanglesAndNothingWhenClean) {
   EXPECT_EQ(shown(13, 0), 0x1111);
   EXPECT_EQ(shown(0, 17), 0x1111);
   EXPECT_EQ(shown(120, 160), 0x1111);
+}
+
+// An application offering the 240x320 mode and a layout table, with no forms.
+class PatternApp : public CQVFApplication {
+ public:
+  uint16_t getScreenModes(const QVScreenMode** table) override {
+    *table = &vzgfx::kGameModes[1];
+    return 1;
+  }
+  const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &m_table; }
+  QVFLayoutTable m_table{};
+};
+
+TEST_F(Graphics, AFrameWithoutFormsPresentsTheTestPatternOnce) {
+  StartCore(240, 320);
+  PatternApp app;
+  ASSERT_EQ(app.startUp(), 0);
+  ASSERT_NE(app.graphics(), nullptr);
+  app.drawFrame();
+  int w = 0, h = 0;
+  const uint16_t* fb = QVHeadlessFramebufferPixels(m_window, &w, &h);
+  ASSERT_NE(fb, nullptr);
+  // The first and last of the eight bars (white, black), a quarter of the way down.
+  EXPECT_EQ(fb[80 * w + 15], 0xFFFF);
+  EXPECT_EQ(fb[80 * w + 225], 0x0000);
+  EXPECT_EQ(fb[0], 0xFFFF) << "the frame";
+  // Nothing dirty: the next frame presents nothing.
+  ClearScreen(0x1234);
+  app.drawFrame();
+  EXPECT_EQ(fb[80 * w + 15], 0xFFFF);
+  // A redraw draws and presents everything again.
+  app.redraw();
+  EXPECT_EQ(fb[80 * w + 225], 0x0000);
+  EXPECT_EQ(app.shutDown(), 0);
 }
 
 }  // namespace
