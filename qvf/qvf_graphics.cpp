@@ -8,11 +8,13 @@
 
 #include "core/qv_blit.h"
 #include "core/qv_blob.h"
+#include "core/qv_font.h"
 #include "core/qv_plane.h"
 #include "core/qv_rotate.h"
 #include "core/qv_screen.h"
 #include "core/qv_shadow.h"
 #include "core/qv_window.h"
+#include "platform/qv_win_font.h"
 #include "qvf/qvf_resource_manager.h"
 
 namespace {
@@ -157,7 +159,8 @@ void CQVFGraphics::fillRect(const QVRect& r, uint16_t flags, uint8_t alpha, uint
   fillRect(r.x, r.y, r.w, r.h, flags, alpha, colour);
 }
 
-void CQVFGraphics::frameRect(int16_t x, int16_t y, int16_t w, int16_t h, int16_t t, uint8_t alpha, uint16_t colour) {
+void CQVFGraphics::frameRect(int16_t x, int16_t y, int16_t w, int16_t h, int16_t t, uint8_t alpha,
+                             uint16_t colour) {
   fillRect(x, y, t, h, 0, alpha, colour);
   fillRect(int16_t(x + w - t), y, t, h, 0, alpha, colour);
   fillRect(x, y, w, t, 0, alpha, colour);
@@ -173,12 +176,13 @@ void CQVFGraphics::gradientFill(int16_t x, int16_t y, int16_t w, int16_t h, uint
   if (m_pipe) (void)m_pipe->addGradientFill(top, bottom, x, y, w, h, flags, coreAlpha(alpha));
 }
 
-void CQVFGraphics::gradientFill(const QVRect& r, uint16_t flags, uint8_t alpha, uint16_t top, uint16_t bottom) {
+void CQVFGraphics::gradientFill(const QVRect& r, uint16_t flags, uint8_t alpha, uint16_t top,
+                                uint16_t bottom) {
   if (m_pipe) (void)m_pipe->addGradientFillRect(top, bottom, &r, flags, coreAlpha(alpha));
 }
 
-void CQVFGraphics::drawPlanePart(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t w, int16_t h, int16_t dstX,
-                                 int16_t dstY) {
+void CQVFGraphics::drawPlanePart(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t w, int16_t h,
+                                 int16_t dstX, int16_t dstY) {
   if (m_pipe && hasPlane(planeId)) (void)m_pipe->addPlane(planeId, srcX, srcY, dstX, dstY, w, h, 0);
 }
 
@@ -188,7 +192,8 @@ void CQVFGraphics::drawPlanePart(uint16_t planeId, const QVRect& source, int16_t
 
 void CQVFGraphics::drawPlaneRotated(uint16_t planeId, int16_t x, int16_t y, uint16_t flags, uint8_t alpha,
                                     int16_t angle) {
-  if (m_pipe && hasPlane(planeId)) (void)m_pipe->addRotatedPlane(planeId, x, y, flags, coreAlpha(alpha), angle);
+  if (m_pipe && hasPlane(planeId))
+    (void)m_pipe->addRotatedPlane(planeId, x, y, flags, coreAlpha(alpha), angle);
 }
 
 void CQVFGraphics::flush() {
@@ -197,8 +202,8 @@ void CQVFGraphics::flush() {
 
 QVStatus CQVFGraphics::drawPlaneNow(uint16_t planeId) { return QVDrawPlane(planeId); }
 
-QVStatus CQVFGraphics::drawPlanePartNow(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY,
-                                        int16_t w, int16_t h) {
+QVStatus CQVFGraphics::drawPlanePartNow(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t dstX,
+                                        int16_t dstY, int16_t w, int16_t h) {
   return QVDrawPlanePart(planeId, srcX, srcY, dstX, dstY, w, h);
 }
 
@@ -213,7 +218,9 @@ void CQVFGraphics::drawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint
 QVStatus CQVFGraphics::setDrawTarget(uint16_t planeId) { return QVDrawToPlane(planeId); }
 void CQVFGraphics::drawToScreen() { (void)QVDrawToScreen(); }
 void CQVFGraphics::present(const QVRect* rect) { (void)QVFlipScreen(rect); }
-void CQVFGraphics::presentRect(int16_t x, int16_t y, int16_t w, int16_t h) { (void)QVFlipScreenRect(x, y, w, h); }
+void CQVFGraphics::presentRect(int16_t x, int16_t y, int16_t w, int16_t h) {
+  (void)QVFlipScreenRect(x, y, w, h);
+}
 
 void CQVFGraphics::setClip(int16_t x, int16_t y, int16_t w, int16_t h) {
   QVClipBlobsToRectangleXYWH(x, y, w, h);
@@ -230,6 +237,26 @@ void CQVFGraphics::resetClip() {
 void CQVFGraphics::disableClip() {
   QVUnclipBlobs();
   QVDisableClipRect();
+}
+
+QVStatus CQVFGraphics::setSystemFont(int16_t slot) { return QVSetFont(slot); }
+void CQVFGraphics::restoreSystemFont() { QVRestoreFont(); }
+QVStatus CQVFGraphics::switchSystemFont(int16_t slot) { return QVSwitchFont(slot); }
+
+int32_t CQVFGraphics::systemTextWidth(const WCHAR* text) const {
+  if (!text) return 0;
+  int n = 0;
+  while (text[n]) ++n;
+  SIZE size{};
+  if (!GetTextExtentExPointW(QVGetDrawDC(), text, n, 0, nullptr, nullptr, &size)) return 0;
+  return size.cx;
+}
+
+uint16_t CQVFGraphics::systemCharHeight() const { return uint16_t(QVGetCharHeight()); }
+
+QVStatus CQVFGraphics::drawSystemText(const WCHAR* text, int16_t x, int16_t y, uint16_t align,
+                                      uint8_t colourIndex) {
+  return QVDrawText(text, x, y, align, colourIndex);
 }
 
 QVStatus CQVFGraphics::planeLoadHook(uint16_t id, uint16_t flags) { return QVPlaneLoadHook(id, flags); }
@@ -258,4 +285,19 @@ QVStatus CQVFGraphics::makeGlowPlane(uint16_t targetId, uint16_t sourceId, int16
   std::memset(glow, 0, sizeof *glow);
   delete glow;
   return QVSTATUS_OK;
+}
+
+void CQVFGraphics::drawTestPattern() {
+  const int16_t w = int16_t(screenWidth()), h = int16_t(screenHeight());
+  if (w <= 0 || h <= 0) return;
+  gradientFill(0, 0, w, h, 0, 255, makeColour(16, 24, 72), makeColour(72, 16, 40));
+  static const uint16_t kBars[8] = {0xFFFF, 0xFFE0, 0x07FF, 0x07E0, 0xF81F, 0xF800, 0x001F, 0x0000};
+  const int16_t barW = int16_t(w / 8), barTop = int16_t(h / 8), barH = int16_t(h / 3);
+  for (int i = 0; i < 8; ++i) fillRect(int16_t(i * barW), barTop, barW, barH, 0, 255, kBars[i]);
+  fillRect(0, int16_t(barTop + barH / 2), w, int16_t(barH / 4), 0, 128, makeColour(128, 128, 128));
+  const int16_t cell = int16_t(w / 16 ? w / 16 : 1), stripTop = int16_t(barTop + barH + cell);
+  for (int i = 0; i * cell < w; ++i)
+    for (int j = 0; j < 2; ++j)
+      if ((i + j) % 2) fillRect(int16_t(i * cell), int16_t(stripTop + j * cell), cell, cell, 0, 255, 0xFFFF);
+  frameRect(0, 0, w, h, 2, 255, 0xFFFF);
 }
