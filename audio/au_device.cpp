@@ -36,8 +36,10 @@ QVStatus AuMultichannelAudioDevice::startMixerSound(QVSampleData* sample, uint16
   v->setSample(pcm.data, pcm.data + pcm.size, nullptr, factor, pcm.bits == 8 ? AU_FORMAT_U8 : AU_FORMAT_S16);
   v->setVolume(int16_t(m_masterVolume));
   v->setPan(8);
-  if (period == AU_PERIOD_OWN_RATE) v->playAtRate(pcm.rate);
-  else v->playAtPeriod(period);
+  if (period == AU_PERIOD_OWN_RATE)
+    v->playAtRate(pcm.rate);
+  else
+    v->playAtPeriod(period);
   return QVSTATUS_OK;
 }
 

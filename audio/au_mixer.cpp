@@ -38,7 +38,10 @@ void MixVoice(AuMixerVoice& v, int32_t* acc, int32_t frames) {
   int32_t i = 0;
   while (i < frames) {
     if (pos >= len) {
-      if (!hasLoop) { stopped = true; break; }
+      if (!hasLoop) {
+        stopped = true;
+        break;
+      }
       pos = loop;
     }
     // Frames that read strictly inside the sample: frame k reads sample
@@ -76,8 +79,10 @@ void MixVoice(AuMixerVoice& v, int32_t* acc, int32_t frames) {
     i += run;
   }
   if (!stopped && pos >= len) {
-    if (hasLoop) pos = loop;
-    else stopped = true;
+    if (hasLoop)
+      pos = loop;
+    else
+      stopped = true;
   }
   v.current = stopped ? nullptr : base + pos;
   v.fraction = frac;
@@ -90,10 +95,18 @@ void MixVoiceAnyFormat(AuMixerVoice& v, int32_t* acc, int32_t frames) {
     return;
   }
   switch (v.format) {
-    case AU_FORMAT_U8: MixVoice<AU_FORMAT_U8, kStereo>(v, acc, frames); break;
-    case AU_FORMAT_S8: MixVoice<AU_FORMAT_S8, kStereo>(v, acc, frames); break;
-    case AU_FORMAT_S16: MixVoice<AU_FORMAT_S16, kStereo>(v, acc, frames); break;
-    default: v.current = nullptr; break;  // unknown format: nothing to play
+    case AU_FORMAT_U8:
+      MixVoice<AU_FORMAT_U8, kStereo>(v, acc, frames);
+      break;
+    case AU_FORMAT_S8:
+      MixVoice<AU_FORMAT_S8, kStereo>(v, acc, frames);
+      break;
+    case AU_FORMAT_S16:
+      MixVoice<AU_FORMAT_S16, kStereo>(v, acc, frames);
+      break;
+    default:
+      v.current = nullptr;
+      break;  // unknown format: nothing to play
   }
 }
 
@@ -196,8 +209,10 @@ void AuMixer::render(int16_t* out, int32_t frames) {
   if (out == nullptr || frames <= 0) return;
   const int32_t channels = m_stereo ? 2 : 1;
   if (m_callback == nullptr) {
-    if (m_stereo) mixStereo(out, frames);
-    else mixMono(out, frames);
+    if (m_stereo)
+      mixStereo(out, frames);
+    else
+      mixMono(out, frames);
     return;
   }
   while (frames > 0) {
@@ -209,8 +224,10 @@ void AuMixer::render(int16_t* out, int32_t frames) {
       if (m_callback == nullptr) m_framesToTick = frames;
     }
     int32_t k = frames < m_framesToTick ? frames : m_framesToTick;
-    if (m_stereo) mixStereo(out, k);
-    else mixMono(out, k);
+    if (m_stereo)
+      mixStereo(out, k);
+    else
+      mixMono(out, k);
     frames -= k;
     m_framesToTick -= k;
     m_framesSinceTick += k;

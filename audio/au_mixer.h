@@ -39,8 +39,8 @@ struct AuMixerVoice {
   int32_t period = 0;         // half of the last period given to setPeriod
   uint32_t step = 0;          // 16.16 sample frames per output frame
   int16_t volume = 0;
-  int16_t pan = 0;            // 0 (left) .. 15 (right)
-  uint32_t fraction = 0;      // low 16 bits: fractional play position
+  int16_t pan = 0;        // 0 (left) .. 15 (right)
+  uint32_t fraction = 0;  // low 16 bits: fractional play position
   const uint8_t* start = nullptr;
   const uint8_t* current = nullptr;    // null = idle
   const uint8_t* loopStart = nullptr;  // null = one-shot

@@ -26,7 +26,8 @@ void BM_Mix(benchmark::State& state) {
     s.resize(20000);
     for (size_t k = 0; k < s.size(); ++k) s[k] = uint8_t((k * (7 + i)) ^ (k >> 3));
     AuMixerVoice* v = m.voice(i);
-    v->setSample(s.data(), s.data() + s.size(), s.data() + 1000, AuPeriodFactorForRate(8363 + 500 * i), format);
+    v->setSample(s.data(), s.data() + s.size(), s.data() + 1000, AuPeriodFactorForRate(8363 + 500 * i),
+                 format);
     v->setVolume(48);
     v->setPan(i % 16);
     v->playAtPeriod(428 * 2 - 8 * i);

@@ -21,7 +21,8 @@ AuSongPlayer* g_corePlayer = nullptr;  // owned
 
 void ApplyVolume() {
   if (g_corePlayer == nullptr) return;
-  g_corePlayer->setMusicVolume(QVGetMusicMute() ? 0 : (int32_t(QVGetVolumeScale()) * QVGetMusicVolume()) >> 8);
+  g_corePlayer->setMusicVolume(QVGetMusicMute() ? 0
+                                                : (int32_t(QVGetVolumeScale()) * QVGetMusicVolume()) >> 8);
 }
 
 bool EnsurePlayer(AuSong* song) {

@@ -17,16 +17,16 @@ enum : uint32_t { QVSAMPLE_FORMAT_NONE = 0, QVSAMPLE_FORMAT_PCM = 1, QVSAMPLE_FO
 // One sample. Source and PCM point into the resource bytes (borrowed) or, after a decode,
 // into `ownedBuffer`, which QVSampleDataClear frees.
 struct QVSampleData {
-  uint8_t decoded = 0;     // PCM decoded from an 'OGGV' stream
-  uint32_t format = 0;     // QVSAMPLE_FORMAT_*
-  uint32_t state = 0;      // 2 once loaded, 0 when cleared
+  uint8_t decoded = 0;  // PCM decoded from an 'OGGV' stream
+  uint32_t format = 0;  // QVSAMPLE_FORMAT_*
+  uint32_t state = 0;   // 2 once loaded, 0 when cleared
   uint32_t bufferOwned = 0;
   const uint8_t* sourceData = nullptr;
   uint32_t sourceSize = 0;
   const uint8_t* pcmData = nullptr;
   uint32_t pcmSize = 0;
   uint16_t rate = 0;
-  uint16_t bits = 0;       // 8: unsigned 8-bit; 16: signed 16-bit little-endian
+  uint16_t bits = 0;               // 8: unsigned 8-bit; 16: signed 16-bit little-endian
   uint8_t* ownedBuffer = nullptr;  // a decode's output, allocated with new[]
 };
 

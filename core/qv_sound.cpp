@@ -137,7 +137,8 @@ QVStatus QVStartSound() {
 }
 
 QVStatus _LoadSampleResources() {
-  if (g_soundDevice == nullptr || g_sampleTable == nullptr || !g_soundDevice->isAvailable()) return QVSTATUS_OK;
+  if (g_soundDevice == nullptr || g_sampleTable == nullptr || !g_soundDevice->isAvailable())
+    return QVSTATUS_OK;
   uint32_t loaded = 0;
   for (uint32_t i = 0; i < QV_SAMPLE_SLOTS; ++i) {
     if (g_sampleTable[i] != nullptr) {
@@ -205,7 +206,8 @@ void QVSetSoundMode(int32_t mode) { *QVSoundSettingsGet().soundMode = uint32_t(m
 int32_t QVGetSoundMode() { return int32_t(*QVSoundSettingsGet().soundMode); }
 
 static QVSample* SampleForId(uint32_t id) {
-  if (g_sampleTable == nullptr || id < QV_SOUND_FIRST_ID || id >= QV_SOUND_FIRST_ID + QV_SAMPLE_SLOTS) return nullptr;
+  if (g_sampleTable == nullptr || id < QV_SOUND_FIRST_ID || id >= QV_SOUND_FIRST_ID + QV_SAMPLE_SLOTS)
+    return nullptr;
   return g_sampleTable[id - QV_SOUND_FIRST_ID];
 }
 
@@ -219,7 +221,8 @@ QVStatus QVPlaySound(uint32_t soundId, int32_t priority, int32_t* outChannel, ui
 QVStatus QVPlaySoundEvent(const QVSoundEvent* event) {
   if (event == nullptr) return QVSTATUS_OK;
   QVSample* s = SampleForId(event->soundId & ~0x2000u);
-  if (s != nullptr && g_soundDevice != nullptr) (void)g_soundDevice->playSample(s->data(), 1712, event->priority, nullptr, 0);
+  if (s != nullptr && g_soundDevice != nullptr)
+    (void)g_soundDevice->playSample(s->data(), 1712, event->priority, nullptr, 0);
   return QVSTATUS_OK;
 }
 
@@ -232,8 +235,8 @@ bool QVIsSoundAvailable() { return g_soundDevice != nullptr && g_soundDevice->is
 
 bool QVIsSoundReady(uint32_t soundId) {
   QVSample* s = SampleForId(soundId);
-  return s != nullptr && g_soundDevice != nullptr && g_soundDevice->getDeviceType() != 0 && s->data() != nullptr &&
-         s->data()->format == QVSAMPLE_FORMAT_PCM;
+  return s != nullptr && g_soundDevice != nullptr && g_soundDevice->getDeviceType() != 0 &&
+         s->data() != nullptr && s->data()->format == QVSAMPLE_FORMAT_PCM;
 }
 
 uint16_t QVGetEffectVolume() { return *QVSoundSettingsGet().effectVolume; }
@@ -250,6 +253,7 @@ AuMixerVoice* QVGetMixerVoice(int32_t voice) {
 QVStatus QVConvertSamples() {
   if (g_sampleTable == nullptr) return QVSTATUS_OK;
   for (uint32_t i = 0; i < QV_SAMPLE_SLOTS; ++i)
-    if (g_sampleTable[i] && g_sampleTable[i]->data()) (void)QVSampleDataSetFormat(g_sampleTable[i]->data(), QVSAMPLE_FORMAT_PCM);
+    if (g_sampleTable[i] && g_sampleTable[i]->data())
+      (void)QVSampleDataSetFormat(g_sampleTable[i]->data(), QVSAMPLE_FORMAT_PCM);
   return QVSTATUS_OK;
 }

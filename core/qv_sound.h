@@ -31,7 +31,7 @@ class QVSample {
   QVSampleData* data() { return m_data; }
 
  private:
-  QVSampleData* m_data = nullptr;          // owned
+  QVSampleData* m_data = nullptr;         // owned
   CQVResourceHandle* m_handle = nullptr;  // owned
   friend QVStatus QVSampleAdoptForTest(QVSample*, const uint8_t*, uint32_t, uint32_t);
 };

@@ -14,7 +14,6 @@
 
 #include "platform/qv_platform.h"
 
-
 struct QVWaveOut {
   WAVEFORMATEX format{};
   QVWaveOutProc proc = nullptr;
@@ -52,9 +51,7 @@ void SetFlags(WAVEHDR* hdr, DWORD set, DWORD clear) {
   }
 }
 
-bool IsHeadlessBackend() {
-  return QVPlatformIsHeadless() != 0;
-}
+bool IsHeadlessBackend() { return QVPlatformIsHeadless() != 0; }
 
 QVWaveOutMode EffectiveMode() {
   QVWaveOutMode m = QVWaveOutMode(g_mode.load());

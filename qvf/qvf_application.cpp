@@ -228,10 +228,15 @@ QVStatus CQVFApplication::runFrame() {
 }
 
 void CQVFApplication::drawFrame() {
-  if (m_quitRequested) return;
-  // [service:ui] without the UI nothing is drawn:
-  // QVDrawToScreen, the present list from the dirty grid, the forms, the minimise button, the
-  // flush, the copy to the window and the grid reset come here.
+  if (m_quitRequested || !m_graphics) return;
+  // [service:ui] until the UI exists, its forms and the minimise button are stood in for by
+  // the graphics service's test pattern, so a started program shows a picture.
+  m_graphics->drawToScreen();
+  m_graphics->buildPresentRects();
+  if (m_graphics->isFullRedraw()) m_graphics->drawTestPattern();
+  m_graphics->flush();
+  m_graphics->presentDirty();
+  m_graphics->resetUpdateRegion();
 }
 
 void CQVFApplication::redraw() {

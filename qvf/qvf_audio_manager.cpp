@@ -92,8 +92,8 @@ int32_t CQVFAudioManager::notePeriod(int32_t octave, int32_t semitone) {
   return ((int32_t(g_auPeriodTable[semitone]) * 16) >> octave) - 1712;
 }
 
-QVStatus CQVFAudioManager::playNote(uint32_t soundId, int32_t pan, int32_t note, int32_t volume, int32_t priority,
-                                    bool loop) {
+QVStatus CQVFAudioManager::playNote(uint32_t soundId, int32_t pan, int32_t note, int32_t volume,
+                                    int32_t priority, bool loop) {
   if (soundMode() == 1) return QVSTATUS_HANDLED;
   if (note < -12 || note > 11) return QVSTATUS_FAILED;
   const int32_t octave = note < 0 ? 3 : 4;
@@ -108,7 +108,8 @@ QVStatus CQVFAudioManager::playNote(uint32_t soundId, int32_t pan, int32_t note,
   return st;
 }
 
-QVStatus CQVFAudioManager::startSample(uint32_t soundId, int32_t priority, int32_t* outChannel, uint8_t flag) {
+QVStatus CQVFAudioManager::startSample(uint32_t soundId, int32_t priority, int32_t* outChannel,
+                                       uint8_t flag) {
   if (outChannel) *outChannel = -1;
   QVSample* s = sampleFor(soundId);
   if (s == nullptr || m_device == nullptr) return QVSTATUS_FAILED;
@@ -281,7 +282,8 @@ void CQVFAudioManager::silence() {
 QVStatus CQVFAudioManager::playSound(const QVSoundEvent* event) {
   if (event == nullptr) return QVSTATUS_OK;
   QVSample* s = sampleFor(event->soundId & ~0x2000u);
-  if (s != nullptr && m_device != nullptr) (void)m_device->playSample(s->data(), 1712, event->priority, nullptr, 0);
+  if (s != nullptr && m_device != nullptr)
+    (void)m_device->playSample(s->data(), 1712, event->priority, nullptr, 0);
   return QVSTATUS_OK;
 }
 

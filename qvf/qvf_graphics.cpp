@@ -8,11 +8,13 @@
 
 #include "core/qv_blit.h"
 #include "core/qv_blob.h"
+#include "core/qv_font.h"
 #include "core/qv_plane.h"
 #include "core/qv_rotate.h"
 #include "core/qv_screen.h"
 #include "core/qv_shadow.h"
 #include "core/qv_window.h"
+#include "platform/qv_win_font.h"
 #include "qvf/qvf_resource_manager.h"
 
 namespace {
@@ -232,6 +234,25 @@ void CQVFGraphics::disableClip() {
   QVDisableClipRect();
 }
 
+QVStatus CQVFGraphics::setSystemFont(int16_t slot) { return QVSetFont(slot); }
+void CQVFGraphics::restoreSystemFont() { QVRestoreFont(); }
+QVStatus CQVFGraphics::switchSystemFont(int16_t slot) { return QVSwitchFont(slot); }
+
+int32_t CQVFGraphics::systemTextWidth(const WCHAR* text) const {
+  if (!text) return 0;
+  int n = 0;
+  while (text[n]) ++n;
+  SIZE size{};
+  if (!GetTextExtentExPointW(QVGetDrawDC(), text, n, 0, nullptr, nullptr, &size)) return 0;
+  return size.cx;
+}
+
+uint16_t CQVFGraphics::systemCharHeight() const { return uint16_t(QVGetCharHeight()); }
+
+QVStatus CQVFGraphics::drawSystemText(const WCHAR* text, int16_t x, int16_t y, uint16_t align, uint8_t colourIndex) {
+  return QVDrawText(text, x, y, align, colourIndex);
+}
+
 QVStatus CQVFGraphics::planeLoadHook(uint16_t id, uint16_t flags) { return QVPlaneLoadHook(id, flags); }
 QVStatus CQVFGraphics::postLoadBlobSet(uint16_t setId) { return QVPostLoadBlobSet(setId); }
 QVStatus CQVFGraphics::recolourBlobSet(uint16_t setId, int8_t dRed, int8_t dGreen, int8_t dBlue,
@@ -258,4 +279,19 @@ QVStatus CQVFGraphics::makeGlowPlane(uint16_t targetId, uint16_t sourceId, int16
   std::memset(glow, 0, sizeof *glow);
   delete glow;
   return QVSTATUS_OK;
+}
+
+void CQVFGraphics::drawTestPattern() {
+  const int16_t w = int16_t(screenWidth()), h = int16_t(screenHeight());
+  if (w <= 0 || h <= 0) return;
+  gradientFill(0, 0, w, h, 0, 255, makeColour(16, 24, 72), makeColour(72, 16, 40));
+  static const uint16_t kBars[8] = {0xFFFF, 0xFFE0, 0x07FF, 0x07E0, 0xF81F, 0xF800, 0x001F, 0x0000};
+  const int16_t barW = int16_t(w / 8), barTop = int16_t(h / 8), barH = int16_t(h / 3);
+  for (int i = 0; i < 8; ++i) fillRect(int16_t(i * barW), barTop, barW, barH, 0, 255, kBars[i]);
+  fillRect(0, int16_t(barTop + barH / 2), w, int16_t(barH / 4), 0, 128, makeColour(128, 128, 128));
+  const int16_t cell = int16_t(w / 16 ? w / 16 : 1), stripTop = int16_t(barTop + barH + cell);
+  for (int i = 0; i * cell < w; ++i)
+    for (int j = 0; j < 2; ++j)
+      if ((i + j) % 2) fillRect(int16_t(i * cell), int16_t(stripTop + j * cell), cell, cell, 0, 255, 0xFFFF);
+  frameRect(0, 0, w, h, 2, 255, 0xFFFF);
 }

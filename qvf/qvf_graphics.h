@@ -134,6 +134,10 @@ class CQVFGraphics : public CQVFObject {
   void resetUpdateRegion() { m_region.resetUpdateRegion(); }
   const CQVFUpdateRegion& updateRegion() const { return m_region; }
 
+  // Queues the service's test pattern over the whole graphics area: a gradient, eight colour
+  // bars, a translucent band, a checker strip and a frame. Shown while no form draws.
+  void drawTestPattern();
+
   QVGraphicsPipe* pipe() const { return m_pipe.get(); }
   CQVFResourceManager* resources() const { return m_resources; }
 

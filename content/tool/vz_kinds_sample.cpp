@@ -176,7 +176,8 @@ std::vector<uint8_t> VZEncodeAdpcm(const std::vector<int16_t>& samples) {
   return out;
 }
 
-bool VZReadWaveFile(const std::string& path, std::vector<int16_t>* samples, uint32_t* rate, std::string* err) {
+bool VZReadWaveFile(const std::string& path, std::vector<int16_t>* samples, uint32_t* rate,
+                    std::string* err) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     *err = "cannot read " + path;

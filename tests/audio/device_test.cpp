@@ -103,7 +103,8 @@ TEST(AuEffectChannels, StartSetsVoiceFromTheSample) {
     uint16_t bits;
     uint32_t factor;
     int8_t format;
-  } cases[] = {{8000, 8, 4281, AU_FORMAT_U8}, {11025, 16, 3107, AU_FORMAT_S16}, {22050, 8, 1553, AU_FORMAT_U8}};
+  } cases[] = {
+      {8000, 8, 4281, AU_FORMAT_U8}, {11025, 16, 3107, AU_FORMAT_S16}, {22050, 8, 1553, AU_FORMAT_U8}};
   for (const Case& c : cases) {
     FakeSample s;
     s.pcm.assign(64, 0);
@@ -230,7 +231,8 @@ TEST(AuWaveOutDevice, MainThreadChangesNeverRaceTheOutputThread) {
     if (dev->isNullOutput()) GTEST_SKIP() << "no SDL audio driver opened";
     for (int i = 0; i < 400; ++i) {
       int32_t ch;
-      dev->playSample(AsSample(&sounds[i % 3]), i % 2 ? AU_PERIOD_OWN_RATE : uint16_t(1712 - i), i % 7, &ch, 0);
+      dev->playSample(AsSample(&sounds[i % 3]), i % 2 ? AU_PERIOD_OWN_RATE : uint16_t(1712 - i), i % 7, &ch,
+                      0);
       dev->setVolume(i % 257);
       if (i % 50 == 30) {
         // Switch songs through a real player: attach, play from an order, detach, delete.

@@ -25,7 +25,8 @@ TEST(VZSampleWriters, WaveImagesReadBackThroughTheRuntimeReader) {
     ASSERT_TRUE(VZEncodeWave(c.rate, c.bits, c.pcm, &img, &err)) << err;
     QVSampleData s;
     QVSampleDataInit(&s);
-    ASSERT_EQ(QVSampleDataLoad(&s, img.data(), uint32_t(img.size()), QVSAMPLE_KIND_WAVE), QVSTATUS_OK) << c.rate;
+    ASSERT_EQ(QVSampleDataLoad(&s, img.data(), uint32_t(img.size()), QVSAMPLE_KIND_WAVE), QVSTATUS_OK)
+        << c.rate;
     EXPECT_EQ(s.rate, c.rate);
     EXPECT_EQ(s.bits, c.bits);
     EXPECT_EQ(std::vector<uint8_t>(s.pcmData, s.pcmData + s.pcmSize), c.pcm) << c.rate;
@@ -73,7 +74,8 @@ TEST(VZSampleWriters, ManifestKindsBuildSamplesAndRefuseBadOnes) {
       {"kind": "adpcm", "id": 4004, "samples": [0, 1000, 2000]}
     ]})"));
   QVPdbImage image;
-  ASSERT_TRUE(VZBuildFromManifest(dirs.root() + "/m.json", dirs.installDir() + "/Snd.pdb", &image, &err)) << err;
+  ASSERT_TRUE(VZBuildFromManifest(dirs.root() + "/m.json", dirs.installDir() + "/Snd.pdb", &image, &err))
+      << err;
   ASSERT_EQ(image.entries.size(), 4u);
   QVSampleData s;
   QVSampleDataInit(&s);
@@ -100,12 +102,13 @@ TEST(VZSampleWriters, ManifestKindsBuildSamplesAndRefuseBadOnes) {
   ASSERT_TRUE(VZEncodeWave(22050, 8, {1, 2}, &wav, &err));
   ASSERT_TRUE(vztest::WriteFile(dirs.root() + "/fast.wav", std::string(wav.begin(), wav.end())));
   for (const Bad& b : bad) {
-    ASSERT_TRUE(vztest::WriteFile(dirs.root() + "/bad.json",
-                                  std::string(R"({"name": "B", "type": "QRES", "creator": "xMqJ", "resources": [)") +
-                                      b.item + "]}"));
+    ASSERT_TRUE(vztest::WriteFile(
+        dirs.root() + "/bad.json",
+        std::string(R"({"name": "B", "type": "QRES", "creator": "xMqJ", "resources": [)") + b.item + "]}"));
     QVPdbImage img;
     std::string why;
-    EXPECT_FALSE(VZBuildFromManifest(dirs.root() + "/bad.json", dirs.installDir() + "/B.pdb", &img, &why)) << b.name;
+    EXPECT_FALSE(VZBuildFromManifest(dirs.root() + "/bad.json", dirs.installDir() + "/B.pdb", &img, &why))
+        << b.name;
     EXPECT_FALSE(why.empty()) << b.name;
   }
 }

@@ -2,6 +2,7 @@
 // per-channel arithmetic, at the alpha edges and at every plane edge.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/qv_blit.h"
@@ -258,6 +259,31 @@ TEST(Pixels, ArgbBlendAndRectHelpers) {
   EXPECT_EQ(out.h, 0);
   EXPECT_TRUE(QVPointInRect(0, 9, &a));
   EXPECT_FALSE(QVPointInRect(10, 0, &a));
+}
+
+TEST(Depth32, FillAndCopyTakeTwoWordsPerPixel) {
+  g_screenDepth = 32;
+  QVPlane dst{}, src{};
+  ASSERT_EQ(QVCreatePlanePtr(&dst, 3, 2, 0), 0);
+  ASSERT_EQ(QVCreatePlanePtr(&src, 2, 1, 1), 0);
+  EXPECT_EQ(dst.stride, 6);
+  QVDrawToPlanePtr(&dst);
+  QVLLFill32BPP(0, 0, 3, 2, 0xFF102030, 0, 256);
+  auto px = [&](const QVPlane& p, int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, p.colour + y * p.stride + 2 * x, 4);
+    return v;
+  };
+  EXPECT_EQ(px(dst, 2, 1), 0xFF102030u);
+  const uint32_t pixels[2] = {0xFFFFFFFF, 0x00ABCDEF};  // opaque, then alpha byte 0
+  std::memcpy(src.colour, pixels, 8);
+  QVLLSpriteCopy32BPP(&src, &dst, 0, 0, 2, 1, 1, 1);
+  EXPECT_EQ(px(dst, 1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(px(dst, 2, 1), 0xFF102030u) << "a source pixel with alpha 0 leaves the destination";
+  EXPECT_EQ(px(dst, 0, 1), 0xFF102030u);
+  QVDeletePlanePtr(&dst);
+  QVDeletePlanePtr(&src);
+  g_screenDepth = 16;
 }
 
 TEST(DrawLine, StopsBeforeTheEndPointAndClips) {

@@ -216,6 +216,24 @@ TEST_F(Rotate, ScaledTurnMatchesPerPixelMapping) {
   }
 }
 
+TEST_F(Rotate, ScaledDrawMatchesPerPixelMapping) {
+  QVPlane* src = MakeSource(9, 9, 6, true);
+  for (int i = 0; i < 54; ++i) src->mask[i] = (i % 4 == 1) ? 0xFFFF : 0;
+  for (int scale : {512, 1000, 2048, 3000, 4096, 9000})
+    for (auto [cx, cy] : {std::pair{32, 32}, {0, 63}, {65, 10}}) {
+      std::fill_n(dst.colour, 64 * 64, 0);
+      ASSERT_EQ(QVDrawPlaneScaled(9, int16_t(cx), int16_t(cy), scale), 0);
+      auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+      for (int dy = 0; dy < 64; ++dy)
+        for (int dx = 0; dx < 64; ++dx) {
+          const int64_t sx = 4 + floorDiv(int64_t(dx - cx) * 2048, scale), sy = 3 + floorDiv(int64_t(dy - cy) * 2048, scale);
+          uint16_t expect = 0;
+          if (sx >= 0 && sx < 9 && sy >= 0 && sy < 6 && src->mask[sy * 9 + sx] == 0) expect = src->colour[sy * 9 + sx];
+          ASSERT_EQ(at(dx, dy), expect) << "scale " << scale << " centre " << cx << "," << cy << " pixel " << dx << "," << dy;
+        }
+    }
+}
+
 TEST_F(Rotate, StatusesForMissingTargets) {
   QVPlane* src = MakeSource(5, 4, 4, false);
   EXPECT_EQ(QVDrawPlaneRotated(nullptr, 0, 0, 0, 0, 256, 256, 0), QVSTATUS_BADPLANE);

@@ -16,7 +16,8 @@ namespace {
 
 // RIFF header, a 16-byte format chunk, optional chunks, then "data".
 std::vector<uint8_t> WaveImage(uint32_t rate, uint16_t bits, const std::vector<uint8_t>& pcm,
-                               const std::vector<uint8_t>& between = {}, uint32_t dataSizeField = 0xFFFFFFFF) {
+                               const std::vector<uint8_t>& between = {},
+                               uint32_t dataSizeField = 0xFFFFFFFF) {
   QVByteWriter w;
   w.bytes("RIFF", 4);
   w.u32le(0);
@@ -40,9 +41,10 @@ std::vector<uint8_t> WaveImage(uint32_t rate, uint16_t bits, const std::vector<u
 
 TEST(QVSampleData, WaveImageLoadsItsDataChunk) {
   // Written out by hand: 11025 Hz, 8-bit, three samples.
-  const uint8_t fixture[] = {'R', 'I', 'F', 'F', 39, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                             1,   0,   1,   0,   0x11, 0x2B, 0, 0, 0x11, 0x2B, 0, 0, 1, 0, 8, 0,
-                             'd', 'a', 't', 'a', 3, 0, 0, 0, 0x80, 0xFF, 0x00};
+  const uint8_t fixture[] = {'R',  'I',  'F', 'F', 39,   0,    0, 0, 'W',  'A',  'V', 'E',
+                             'f',  'm',  't', ' ', 16,   0,    0, 0, 1,    0,    1,   0,
+                             0x11, 0x2B, 0,   0,   0x11, 0x2B, 0, 0, 1,    0,    8,   0,
+                             'd',  'a',  't', 'a', 3,    0,    0, 0, 0x80, 0xFF, 0x00};
   QVSampleData s;
   QVSampleDataInit(&s);
   ASSERT_EQ(QVSampleDataLoad(&s, fixture, sizeof fixture, QVSAMPLE_KIND_WAVE), QVSTATUS_OK);
@@ -99,7 +101,8 @@ TEST(QVSampleData, DamagedWaveImagesAnswerAStatusAndLeaveAnEmptyRecord) {
   QVSampleData s;
   QVSampleDataInit(&s);
   EXPECT_EQ(QVSampleDataLoad(&s, nullptr, 10, QVSAMPLE_KIND_WAVE), QVSTATUS_FAILED);
-  EXPECT_EQ(QVSampleDataLoadOgg(&s, good.data(), uint32_t(good.size())), QVSTATUS_FAILED) << "not an Ogg stream";
+  EXPECT_EQ(QVSampleDataLoadOgg(&s, good.data(), uint32_t(good.size())), QVSTATUS_FAILED)
+      << "not an Ogg stream";
   EXPECT_EQ(s.pcmData, nullptr);
 }
 
@@ -150,7 +153,8 @@ namespace {
 
 // A 0.2 s, 441 Hz sine at half scale, 11025 Hz mono, made once with a reference encoder.
 std::vector<uint8_t> ToneOgg() {
-  std::ifstream f(std::string(VZ_SOURCE_DIR) + "/tests/core/fixtures/sample_tone_11025_mono.ogg", std::ios::binary);
+  std::ifstream f(std::string(VZ_SOURCE_DIR) + "/tests/core/fixtures/sample_tone_11025_mono.ogg",
+                  std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
@@ -183,7 +187,8 @@ TEST(QVSampleData, DamagedOggStreamsNeverReadOutOfBounds) {
   const std::vector<uint8_t> ogg = ToneOgg();
   ASSERT_GT(ogg.size(), 1000u);
   std::vector<std::vector<uint8_t>> damaged;
-  for (size_t cut : {size_t(0), size_t(4), size_t(27), size_t(58), size_t(200), ogg.size() / 2, ogg.size() - 1})
+  for (size_t cut :
+       {size_t(0), size_t(4), size_t(27), size_t(58), size_t(200), ogg.size() / 2, ogg.size() - 1})
     damaged.emplace_back(ogg.begin(), ogg.begin() + cut);
   for (size_t at : {size_t(30), size_t(100), ogg.size() / 3, ogg.size() - 200}) {
     std::vector<uint8_t> flipped = ogg;
@@ -196,8 +201,10 @@ TEST(QVSampleData, DamagedOggStreamsNeverReadOutOfBounds) {
     QVSampleData s;
     QVSampleDataInit(&s);
     QVStatus st = QVSampleDataLoadOgg(&s, copy.get(), uint32_t(damaged[i].size()));
-    if (st == QVSTATUS_OK) EXPECT_LE(s.pcmSize, 2205u * 2 * 2) << "case " << i;
-    else EXPECT_EQ(s.pcmData, nullptr) << "case " << i;
+    if (st == QVSTATUS_OK)
+      EXPECT_LE(s.pcmSize, 2205u * 2 * 2) << "case " << i;
+    else
+      EXPECT_EQ(s.pcmData, nullptr) << "case " << i;
     QVSampleDataClear(&s);
   }
 }

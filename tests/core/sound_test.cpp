@@ -43,11 +43,13 @@ class Sound : public ::testing::Test {
     ASSERT_TRUE(VZAddResource(&img, QVRES_APCM, 4002, VZEncodeAdpcm(ramp), &err)) << err;
     ASSERT_TRUE(VZAddResource(&img, QVRES_WAVE, 4003, {'R', 'I', 'F', 'F', 0, 0}, &err)) << err;
     ASSERT_TRUE(VZAddResource(&img, QVRES_WAVE, 4010, Wave(16000, 100, 90), &err)) << err;
-    std::ifstream ogg(std::string(VZ_SOURCE_DIR) + "/tests/core/fixtures/sample_tone_11025_mono.ogg", std::ios::binary);
+    std::ifstream ogg(std::string(VZ_SOURCE_DIR) + "/tests/core/fixtures/sample_tone_11025_mono.ogg",
+                      std::ios::binary);
     std::vector<uint8_t> oggBytes((std::istreambuf_iterator<char>(ogg)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(VZAddResource(&img, QVRES_OGGV, 4020, oggBytes, &err)) << err;
     ASSERT_TRUE(VZAddResource(&img, QVRES_OGGV, 4021, {'O', 'g', 'g', 'S', 1, 2, 3}, &err)) << err;
-    ASSERT_TRUE(VZAddResource(&img, QVRES_ARIL, 1, VZEncodeARIL({{68, QVRES_WAVE, 0, 4001, 4010}}), &err)) << err;
+    ASSERT_TRUE(VZAddResource(&img, QVRES_ARIL, 1, VZEncodeARIL({{68, QVRES_WAVE, 0, 4001, 4010}}), &err))
+        << err;
     ASSERT_TRUE(VZWriteDatabase(dirs.installDir() + "/Sounds.pdb", img, &err)) << err;
     ASSERT_EQ(QVGetResourceManager()->addSourceDatabases(kCreator, QVRES_QRES), QVSTATUS_OK);
   }
@@ -56,7 +58,9 @@ class Sound : public ::testing::Test {
     QVGetResourceManager()->reset();
     QVWaveOutSetMode(QVWAVEOUT_AUTO);
   }
-  static QVSampleData* Slot(int i) { return g_sampleTable && g_sampleTable[i] ? g_sampleTable[i]->data() : nullptr; }
+  static QVSampleData* Slot(int i) {
+    return g_sampleTable && g_sampleTable[i] ? g_sampleTable[i]->data() : nullptr;
+  }
 
   vztest::ScopedTestDirs dirs{"snd"};
 };

@@ -45,7 +45,8 @@ TEST_F(WaveOut, HeadersPlayInOrderAndReportDone) {
   Log log;
   HWAVEOUT h = nullptr;
   WAVEFORMATEX f = Format(2, 22050);
-  ASSERT_EQ(waveOutOpen(&h, 0, &f, DWORD_PTR(&Callback), DWORD_PTR(&log), CALLBACK_FUNCTION), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutOpen(&h, 0, &f, DWORD_PTR(&Callback), DWORD_PTR(&log), CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
   std::vector<int16_t> a(8, 1000), b(4, -2000);
   WAVEHDR ha{}, hb{};
   ha.lpData = reinterpret_cast<char*>(a.data());
@@ -96,10 +97,22 @@ TEST_F(WaveOut, OpenRefusesFormatsAndDevicesItCannotPlay) {
     UINT device;
     MMRESULT want;
   } cases[] = {
-      {"8-bit", [] { auto f = Format(1, 8000); f.wBitsPerSample = 8; return f; }(), 0, WAVERR_BADFORMAT},
+      {"8-bit",
+       [] {
+         auto f = Format(1, 8000);
+         f.wBitsPerSample = 8;
+         return f;
+       }(),
+       0, WAVERR_BADFORMAT},
       {"three channels", Format(3, 8000), 0, WAVERR_BADFORMAT},
       {"rate 0", Format(1, 0), 0, WAVERR_BADFORMAT},
-      {"wrong block align", [] { auto f = Format(2, 8000); f.nBlockAlign = 2; return f; }(), 0, WAVERR_BADFORMAT},
+      {"wrong block align",
+       [] {
+         auto f = Format(2, 8000);
+         f.nBlockAlign = 2;
+         return f;
+       }(),
+       0, WAVERR_BADFORMAT},
       {"no such device", Format(1, 8000), 1, MMSYSERR_BADDEVICEID},
   };
   for (const Case& c : cases) {

@@ -15,8 +15,8 @@
 #include "core/qv_prefs.h"
 #include "core/qv_resource.h"
 #include "core/qv_sound.h"
-#include "platform/qv_headless.h"
 #include "platform/qv_file.h"
+#include "platform/qv_headless.h"
 #include "qvf/qvf_audio_manager.h"
 #include "tests/support/vz_test_dirs.h"
 #include "tests/support/vz_test_module.h"
@@ -81,8 +81,10 @@ TEST_F(AudioManager, PlayNoteSetsPitchPanVolumeAndLoop) {
     EXPECT_EQ(v->pan, c.wantPan) << c.name;
     EXPECT_EQ(v->volume, c.wantVolume) << c.name;
     EXPECT_EQ(v->loopStart, c.loop ? v->start : nullptr) << c.name;
-    if (c.wantPeriod == 0) EXPECT_EQ(v->step, 65536u) << c.name;
-    else EXPECT_EQ(v->period, c.wantPeriod) << c.name;
+    if (c.wantPeriod == 0)
+      EXPECT_EQ(v->step, 65536u) << c.name;
+    else
+      EXPECT_EQ(v->period, c.wantPeriod) << c.name;
   }
   EXPECT_EQ(CQVFAudioManager::notePeriod(4, 0), 0);
   EXPECT_EQ(am.playNote(4001, 8, 12, 256, 1, false), QVSTATUS_FAILED) << "notes run from -12 to 11";

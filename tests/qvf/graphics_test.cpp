@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/qv_blit.h"
+#include "core/qv_font.h"
 #include "core/qv_image.h"
 #include "core/qv_modes.h"
 #include "core/qv_plane.h"
@@ -159,6 +160,26 @@ TEST_F(Graphics, ShutdownUnloadsTheSetsAndPlanes) {
   EXPECT_EQ(QVGetPlane(3, 0), nullptr);
   EXPECT_EQ(g_screenPlane.colour, nullptr);
   EXPECT_EQ(m_graphics->pipe(), nullptr);
+}
+
+TEST_F(Graphics, SystemTextMeasuresAndDrawsInTheSelectedFont) {
+  StartCore();
+  ASSERT_EQ(StartServices(), 0);
+  ASSERT_EQ(QVStartFont(), 0);
+  ASSERT_EQ(m_graphics->setSystemFont(0), 0);
+  const int32_t wide = m_graphics->systemTextWidth(u"WWW"), narrow = m_graphics->systemTextWidth(u"i");
+  EXPECT_GT(narrow, 0);
+  EXPECT_GT(wide, narrow);
+  EXPECT_EQ(m_graphics->systemTextWidth(u""), 0);
+  EXPECT_GT(m_graphics->systemCharHeight(), 0);
+  ClearScreen(0x1234);
+  ASSERT_EQ(m_graphics->drawSystemText(u"WWW", 10, 10, 0, 255), 0);
+  int ink = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x) ink += Px(x, y) != 0x1234;
+  EXPECT_GT(ink, 10);
+  m_graphics->restoreSystemFont();
+  QVDeleteAllFonts();
 }
 
 }  // namespace
