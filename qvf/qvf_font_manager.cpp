@@ -19,7 +19,9 @@ int32_t Length(const WCHAR* t) {
 }
 }  // namespace
 
-CQVFFontManager::CQVFFontManager(CQVFObject* parent) : CQVFObject(parent) { registerKind(QVFKIND_FONTS, this); }
+CQVFFontManager::CQVFFontManager(CQVFObject* parent) : CQVFObject(parent) {
+  registerKind(QVFKIND_FONTS, this);
+}
 
 CQVFFontManager::~CQVFFontManager() { CQVFFontManager::reset(); }
 
@@ -187,8 +189,8 @@ void CQVFFontManager::measureWrappedText(const WCHAR* text, uint16_t font, int32
   if (lineCount) *lineCount = lines;
 }
 
-void CQVFFontManager::drawText(const WCHAR* text, int16_t x, int16_t y, int32_t width, uint16_t align, uint16_t font,
-                               uint8_t alpha) {
+void CQVFFontManager::drawText(const WCHAR* text, int16_t x, int16_t y, int32_t width, uint16_t align,
+                               uint16_t font, uint8_t alpha) {
   if (!text || !m_graphics) return;
   if (!m_graphics->isDirty(x, y, int16_t(width), int16_t(fontHeight(font)))) return;
   int32_t pen = alignOffset(text, width, align, font);

@@ -45,7 +45,8 @@ class CQVFFontManager : public CQVFObject {
   // on one line; lineCount (optional) the lines.
   void measureWrappedText(const WCHAR* text, uint16_t font, int32_t width, QVRect* rect, int32_t* longestLine,
                           int32_t* lineCount);
-  void drawText(const WCHAR* text, int16_t x, int16_t y, int32_t width, uint16_t align, uint16_t font, uint8_t alpha);
+  void drawText(const WCHAR* text, int16_t x, int16_t y, int32_t width, uint16_t align, uint16_t font,
+                uint8_t alpha);
   void drawWrappedText(const WCHAR* text, int16_t x, int16_t y, int32_t width, int32_t height, uint16_t align,
                        uint16_t font, uint8_t alpha);
 

@@ -159,7 +159,8 @@ void CQVFGraphics::fillRect(const QVRect& r, uint16_t flags, uint8_t alpha, uint
   fillRect(r.x, r.y, r.w, r.h, flags, alpha, colour);
 }
 
-void CQVFGraphics::frameRect(int16_t x, int16_t y, int16_t w, int16_t h, int16_t t, uint8_t alpha, uint16_t colour) {
+void CQVFGraphics::frameRect(int16_t x, int16_t y, int16_t w, int16_t h, int16_t t, uint8_t alpha,
+                             uint16_t colour) {
   fillRect(x, y, t, h, 0, alpha, colour);
   fillRect(int16_t(x + w - t), y, t, h, 0, alpha, colour);
   fillRect(x, y, w, t, 0, alpha, colour);
@@ -175,12 +176,13 @@ void CQVFGraphics::gradientFill(int16_t x, int16_t y, int16_t w, int16_t h, uint
   if (m_pipe) (void)m_pipe->addGradientFill(top, bottom, x, y, w, h, flags, coreAlpha(alpha));
 }
 
-void CQVFGraphics::gradientFill(const QVRect& r, uint16_t flags, uint8_t alpha, uint16_t top, uint16_t bottom) {
+void CQVFGraphics::gradientFill(const QVRect& r, uint16_t flags, uint8_t alpha, uint16_t top,
+                                uint16_t bottom) {
   if (m_pipe) (void)m_pipe->addGradientFillRect(top, bottom, &r, flags, coreAlpha(alpha));
 }
 
-void CQVFGraphics::drawPlanePart(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t w, int16_t h, int16_t dstX,
-                                 int16_t dstY) {
+void CQVFGraphics::drawPlanePart(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t w, int16_t h,
+                                 int16_t dstX, int16_t dstY) {
   if (m_pipe && hasPlane(planeId)) (void)m_pipe->addPlane(planeId, srcX, srcY, dstX, dstY, w, h, 0);
 }
 
@@ -190,7 +192,8 @@ void CQVFGraphics::drawPlanePart(uint16_t planeId, const QVRect& source, int16_t
 
 void CQVFGraphics::drawPlaneRotated(uint16_t planeId, int16_t x, int16_t y, uint16_t flags, uint8_t alpha,
                                     int16_t angle) {
-  if (m_pipe && hasPlane(planeId)) (void)m_pipe->addRotatedPlane(planeId, x, y, flags, coreAlpha(alpha), angle);
+  if (m_pipe && hasPlane(planeId))
+    (void)m_pipe->addRotatedPlane(planeId, x, y, flags, coreAlpha(alpha), angle);
 }
 
 void CQVFGraphics::flush() {
@@ -199,8 +202,8 @@ void CQVFGraphics::flush() {
 
 QVStatus CQVFGraphics::drawPlaneNow(uint16_t planeId) { return QVDrawPlane(planeId); }
 
-QVStatus CQVFGraphics::drawPlanePartNow(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY,
-                                        int16_t w, int16_t h) {
+QVStatus CQVFGraphics::drawPlanePartNow(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t dstX,
+                                        int16_t dstY, int16_t w, int16_t h) {
   return QVDrawPlanePart(planeId, srcX, srcY, dstX, dstY, w, h);
 }
 
@@ -215,7 +218,9 @@ void CQVFGraphics::drawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint
 QVStatus CQVFGraphics::setDrawTarget(uint16_t planeId) { return QVDrawToPlane(planeId); }
 void CQVFGraphics::drawToScreen() { (void)QVDrawToScreen(); }
 void CQVFGraphics::present(const QVRect* rect) { (void)QVFlipScreen(rect); }
-void CQVFGraphics::presentRect(int16_t x, int16_t y, int16_t w, int16_t h) { (void)QVFlipScreenRect(x, y, w, h); }
+void CQVFGraphics::presentRect(int16_t x, int16_t y, int16_t w, int16_t h) {
+  (void)QVFlipScreenRect(x, y, w, h);
+}
 
 void CQVFGraphics::setClip(int16_t x, int16_t y, int16_t w, int16_t h) {
   QVClipBlobsToRectangleXYWH(x, y, w, h);
@@ -249,7 +254,8 @@ int32_t CQVFGraphics::systemTextWidth(const WCHAR* text) const {
 
 uint16_t CQVFGraphics::systemCharHeight() const { return uint16_t(QVGetCharHeight()); }
 
-QVStatus CQVFGraphics::drawSystemText(const WCHAR* text, int16_t x, int16_t y, uint16_t align, uint8_t colourIndex) {
+QVStatus CQVFGraphics::drawSystemText(const WCHAR* text, int16_t x, int16_t y, uint16_t align,
+                                      uint8_t colourIndex) {
   return QVDrawText(text, x, y, align, colourIndex);
 }
 

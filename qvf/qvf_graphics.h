@@ -59,20 +59,22 @@ class CQVFGraphics : public CQVFObject {
   void drawBlobPtr(const QVBlob* blob, int16_t x, int16_t y, uint16_t flags, uint8_t alpha);
   void fillRect(int16_t x, int16_t y, int16_t w, int16_t h, uint16_t flags, uint8_t alpha, uint16_t colour);
   void fillRect(const QVRect& r, uint16_t flags, uint8_t alpha, uint16_t colour);
-  void frameRect(int16_t x, int16_t y, int16_t w, int16_t h, int16_t thickness, uint8_t alpha, uint16_t colour);
+  void frameRect(int16_t x, int16_t y, int16_t w, int16_t h, int16_t thickness, uint8_t alpha,
+                 uint16_t colour);
   void frameRect(const QVRect& r, int16_t thickness, uint8_t alpha, uint16_t colour);
   void gradientFill(int16_t x, int16_t y, int16_t w, int16_t h, uint16_t flags, uint8_t alpha, uint16_t top,
                     uint16_t bottom);
   void gradientFill(const QVRect& r, uint16_t flags, uint8_t alpha, uint16_t top, uint16_t bottom);
-  void drawPlanePart(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t w, int16_t h, int16_t dstX, int16_t dstY);
+  void drawPlanePart(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t w, int16_t h, int16_t dstX,
+                     int16_t dstY);
   void drawPlanePart(uint16_t planeId, const QVRect& source, int16_t dstX, int16_t dstY);
   void drawPlaneRotated(uint16_t planeId, int16_t x, int16_t y, uint16_t flags, uint8_t alpha, int16_t angle);
   void flush();
 
   // Immediate drawing, straight to the core.
   QVStatus drawPlaneNow(uint16_t planeId);
-  QVStatus drawPlanePartNow(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY, int16_t w,
-                            int16_t h);
+  QVStatus drawPlanePartNow(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY,
+                            int16_t w, int16_t h);
   QVStatus drawPlaneRectNow(uint16_t planeId, const QVRect& source, int16_t dstX, int16_t dstY);
   void drawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour);
 

@@ -15,7 +15,8 @@ constexpr const char* kSource = ".\\qvf_resource";
 CQVFResourceManager* s_current = nullptr;
 }  // namespace
 
-CQVFResourceManager::CQVFResourceManager(CQVFObject* parent) : CQVFObject(parent), m_core(QVGetResourceManager()) {
+CQVFResourceManager::CQVFResourceManager(CQVFObject* parent)
+    : CQVFObject(parent), m_core(QVGetResourceManager()) {
   registerKind(QVFKIND_RESOURCES, this);
   s_current = this;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "core/qv_types.h"
 #include "qvf/qvf_object.h"
 

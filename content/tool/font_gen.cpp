@@ -47,7 +47,8 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
     return QVSTATUS_FAILED;
   }
   FtFace f;
-  if (FT_New_Face(ft.lib, o.facePath.c_str(), 0, &f.face) || FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(o.pixelSize))) {
+  if (FT_New_Face(ft.lib, o.facePath.c_str(), 0, &f.face) ||
+      FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(o.pixelSize))) {
     *error = "font: cannot read the face " + o.facePath;
     return QVSTATUS_FAILED;
   }

@@ -18,13 +18,13 @@ extern const char16_t kGameCharacterSet[];
 constexpr int kGameCharacterCount = 146;
 
 struct FontGenOptions {
-  std::string facePath;        // a TrueType file
-  int pixelSize = 12;          // FreeType pixel size (em height)
-  uint16_t baseId = 0;         // blob id of the first glyph
-  uint16_t colour = 0xFFFF;    // RGB565 of the ink
-  uint8_t format = 17;         // 17 RGB565 (coverage >= 128 is ink), 19 RGBA4444 (coverage as alpha)
-  uint8_t compression = 0;     // as for sprite sets
-  int tracking = 0;            // extra pixels added to every advance
+  std::string facePath;      // a TrueType file
+  int pixelSize = 12;        // FreeType pixel size (em height)
+  uint16_t baseId = 0;       // blob id of the first glyph
+  uint16_t colour = 0xFFFF;  // RGB565 of the ink
+  uint8_t format = 17;       // 17 RGB565 (coverage >= 128 is ink), 19 RGBA4444 (coverage as alpha)
+  uint8_t compression = 0;   // as for sprite sets
+  int tracking = 0;          // extra pixels added to every advance
   const char16_t* characters = kGameCharacterSet;
   int characterCount = kGameCharacterCount;
 };

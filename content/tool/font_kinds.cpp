@@ -21,7 +21,8 @@ constexpr const char* kDefaultFace = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 bool EncodeFont(const json& item, const VZBuildContext& ctx, QVPdbImage* image, std::string* err) {
   long id, base, size, colour = 0xFFFF, tracking = 0;
   if (!VZGetInt(item, "id", 0, 0xFFFE, &id, err) || !VZGetInt(item, "baseId", 0, 0xFFFE, &base, err) ||
-      !VZGetInt(item, "size", 1, 255, &size, err) || !VZGetInt(item, "colour", 0, 0xFFFF, &colour, err, false) ||
+      !VZGetInt(item, "size", 1, 255, &size, err) ||
+      !VZGetInt(item, "colour", 0, 0xFFFF, &colour, err, false) ||
       !VZGetInt(item, "tracking", -8, 8, &tracking, err, false))
     return false;
   vzpack::FontGenOptions o;

@@ -1,10 +1,11 @@
 // The bitmap-font generator: DejaVu rendered into one blob per character of the game's glyph
 // order, readable by the game's sprite-set reader, and the "font" kind of the packing tool.
+#include "content/tool/font_gen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "content/tool/font_gen.h"
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
 #include "core/qv_blob.h"
@@ -41,7 +42,8 @@ TEST(FontGen, EmitsEveryGlyphOfTheOrderAndTheReaderTakesIt) {
   for (const Case& c : cases) {
     std::vector<uint8_t> set;
     std::string err;
-    ASSERT_EQ(vzpack::FontGenerate(Options(c.base, c.format, c.compression), &set, &err), 0) << c.name << ": " << err;
+    ASSERT_EQ(vzpack::FontGenerate(Options(c.base, c.format, c.compression), &set, &err), 0)
+        << c.name << ": " << err;
     std::vector<vzpack::BlobInput> back;
     uint8_t format = 0;
     ASSERT_EQ(vzpack::BlobSetDecode(set, &back, &format), 0) << c.name;

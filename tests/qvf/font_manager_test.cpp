@@ -61,9 +61,9 @@ TEST_F(FontService, GlyphLookupFollowsTheCharacterSet) {
     uint16_t font;
     uint16_t want;
   } cases[] = {
-      {u'A', kBase, 500},  {u'0', kBase, 526},   {u'!', kBase, 536},    {u'a', kBase, 552},
-      {u'z', kBase, 577},  {u'\u00EE', kBase, 607}, {u'#', kBase, 645}, {u' ', kBase, 65535},
-      {u'~', kBase, 65535}, {u'B', 0xFFFF, 65535}, {u'B', 65534, 65535}, {u'A', 65534, 65534},
+      {u'A', kBase, 500},   {u'0', kBase, 526},      {u'!', kBase, 536},   {u'a', kBase, 552},
+      {u'z', kBase, 577},   {u'\u00EE', kBase, 607}, {u'#', kBase, 645},   {u' ', kBase, 65535},
+      {u'~', kBase, 65535}, {u'B', 0xFFFF, 65535},   {u'B', 65534, 65535}, {u'A', 65534, 65534},
   };
   for (const Case& c : cases)
     EXPECT_EQ(m_fonts->glyphBlob(c.c, c.font), c.want) << "char " << int(c.c) << " font " << c.font;

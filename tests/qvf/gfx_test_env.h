@@ -93,7 +93,9 @@ inline std::vector<uint8_t> ImageOf(const vzpack::RgbaImage& img, uint8_t encodi
   return out;
 }
 
-inline LRESULT PlainWindow(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
+inline LRESULT PlainWindow(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
 
 // A headless window of the client size, the core's graphics and a memory resource source
 // (owned by the resource manager) that lists the modes' art.
@@ -107,8 +109,8 @@ class GraphicsEnv : public ::testing::Test {
     wc.lpfnWndProc = PlainWindow;
     wc.lpszClassName = u"VZGfxTest";
     RegisterClassW(&wc);
-    m_window = CreateWindowW(u"VZGfxTest", u"G", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                             nullptr, nullptr);
+    m_window = CreateWindowW(u"VZGfxTest", u"G", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                             nullptr, nullptr, nullptr);
     ASSERT_NE(m_window, nullptr);
     g_instance.mainWindow = m_window;
     g_startupConfig.blobMapSize = 7000;

@@ -59,7 +59,8 @@ TEST_F(GoldenPicture, ServicePictureMatchesTheGolden) {
   const uint8_t encodings[4] = {QV_PLN_RAW, QV_PLN_PALETTE_LZ, QV_PLN_JPEG, QV_PLN_ZLIB};
   const uint16_t tints[4] = {0xF800, 0x07E0, 0xFFE0, 0xF81F};
   for (int i = 0; i < 4; ++i)
-    m_source->put(CQVFResourceManager::kPlaneType, uint16_t(10 + i), vzgfx::ImageOf(TestImage(tints[i]), encodings[i], 90));
+    m_source->put(CQVFResourceManager::kPlaneType, uint16_t(10 + i),
+                  vzgfx::ImageOf(TestImage(tints[i]), encodings[i], 90));
   m_source->put(CQVFResourceManager::kBlobSetType, 1, vzgfx::SetOf(Sprites()));
   vzpack::FontGenOptions fo;
   fo.facePath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -74,12 +75,14 @@ TEST_F(GoldenPicture, ServicePictureMatchesTheGolden) {
   CQVFGraphics& g = *m_graphics;
   ASSERT_EQ(g.loadBlobSet(1, 0, 0), 0);
   ASSERT_EQ(g.loadBlobSet(2, 0, 0), 0);
-  for (int i = 0; i < 4; ++i) ASSERT_EQ(g.loadPlane(uint16_t(10 + i), 0), 0) << "encoding " << int(encodings[i]);
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(g.loadPlane(uint16_t(10 + i), 0), 0) << "encoding " << int(encodings[i]);
   CQVFFontManager fonts(&m_app);
   ASSERT_EQ(fonts.setCharacterSet(vzpack::kGameCharacterSet), 0);
 
   g.drawToScreen();
-  g.gradientFill(0, 0, 240, 320, 0, 255, CQVFGraphics::makeColour(20, 30, 90), CQVFGraphics::makeColour(90, 20, 40));
+  g.gradientFill(0, 0, 240, 320, 0, 255, CQVFGraphics::makeColour(20, 30, 90),
+                 CQVFGraphics::makeColour(90, 20, 40));
   g.fillRect(10, 10, 100, 40, 0, 255, CQVFGraphics::makeColour(200, 200, 200));
   g.fillRect(60, 30, 100, 40, 0, 128, CQVFGraphics::makeColour(255, 0, 0));
   g.fillRect(130, 10, 100, 40, 0x4000, 255, CQVFGraphics::makeColour(0, 96, 0));  // additive
@@ -93,7 +96,8 @@ TEST_F(GoldenPicture, ServicePictureMatchesTheGolden) {
   g.drawBlob(uint16_t(kSpriteBase + 1), 130, 136, 0, 200);
   fonts.drawText(u"Vantaro Zelvo", 10, 160, 220, 0, kFontBase, 255);
   fonts.drawText(u"ABC xyz 0123 !?", 10, 180, 220, 1, kFontBase, 255);
-  fonts.drawWrappedText(u"Spin the wheel, buy a vowel, solve the puzzle.", 10, 210, 150, 60, 0, kFontBase, 160);
+  fonts.drawWrappedText(u"Spin the wheel, buy a vowel, solve the puzzle.", 10, 210, 150, 60, 0, kFontBase,
+                        160);
   g.flush();
   g.presentDirty();
   g.resetUpdateRegion();
@@ -122,13 +126,14 @@ TEST_F(GoldenPicture, ServicePictureMatchesTheGolden) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int d = 0;
-      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(actual.at(x, y)[c]) - int(golden.at(x, y)[c])));
+      for (int c = 0; c < 3; ++c)
+        d = std::max(d, std::abs(int(actual.at(x, y)[c]) - int(golden.at(x, y)[c])));
       worst = std::max(worst, d);
       if (d > kChannelTolerance) ++loose;
     }
   if (loose > kLoosePixels) (void)vzpack::WritePng(outPath, actual, &err);
-  EXPECT_LE(loose, kLoosePixels) << loose << " pixels differ by more than " << kChannelTolerance
-                                 << " (worst " << worst << "); this run's picture is " << outPath;
+  EXPECT_LE(loose, kLoosePixels) << loose << " pixels differ by more than " << kChannelTolerance << " (worst "
+                                 << worst << "); this run's picture is " << outPath;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/qv_modes.h"
 #include "core/qv_plane.h"
 #include "platform/qv_platform.h"
+#include "qvf/qvf_application.h"
 #include "tests/qvf/gfx_test_env.h"
 
 namespace {
@@ -56,7 +57,8 @@ TEST_F(Graphics, ColoursAndAlphasConvert) {
     uint16_t want;
   } cases[] = {{255, 255, 255, 0xFFFF}, {8, 4, 8, 0x0821}, {0, 0, 0, 0}, {255, 0, 0, 0xF800}, {7, 3, 7, 0}};
   for (const Case& c : cases)
-    EXPECT_EQ(CQVFGraphics::makeColour(c.r, c.g, c.b), c.want) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_EQ(CQVFGraphics::makeColour(c.r, c.g, c.b), c.want)
+        << int(c.r) << "," << int(c.g) << "," << int(c.b);
   EXPECT_EQ(CQVFGraphics::coreAlpha(255), 256);
   EXPECT_EQ(CQVFGraphics::coreAlpha(254), 254);
   EXPECT_EQ(CQVFGraphics::coreAlpha(0), 0);
@@ -71,8 +73,8 @@ TEST_F(Graphics, QueuedDrawingHonoursAlphaAndSkipsWhatIsNotLoaded) {
   ClearScreen(0);
 
   uint8_t* before = pipe->writePosition();
-  m_graphics->drawBlob(5, 0, 0, 0, 0);      // alpha 0: nothing
-  m_graphics->drawBlob(6, 0, 0, 0, 255);    // not loaded
+  m_graphics->drawBlob(5, 0, 0, 0, 0);             // alpha 0: nothing
+  m_graphics->drawBlob(6, 0, 0, 0, 255);           // not loaded
   m_graphics->drawPlanePart(9, 0, 0, 4, 4, 0, 0);  // plane not loaded
   EXPECT_EQ(pipe->writePosition(), before);
 
@@ -130,7 +132,8 @@ TEST_F(Graphics, BlobLookupsUseTheFullId) {
 TEST_F(Graphics, GlowPlaneChecksItsPlanesAndReplacesTheTarget) {
   StartCore();
   ASSERT_EQ(StartServices(), 0);
-  EXPECT_EQ(m_graphics->makeGlowPlane(30, 31, 0, 0, 10, 10, 4, 0xFFFF, 0, 100), QVSTATUS_BADSTATE) << "no source";
+  EXPECT_EQ(m_graphics->makeGlowPlane(30, 31, 0, 0, 10, 10, 4, 0xFFFF, 0, 100), QVSTATUS_BADSTATE)
+      << "no source";
   ASSERT_EQ(QVCreatePlane(31, 10, 10, 1), 0);
   QVPlane* src = QVGetPlane(31, 0);
   for (int i = 0; i < 100; ++i) src->mask[i] = 0;  // all opaque
@@ -180,6 +183,73 @@ TEST_F(Graphics, SystemTextMeasuresAndDrawsInTheSelectedFont) {
   EXPECT_GT(ink, 10);
   m_graphics->restoreSystemFont();
   QVDeleteAllFonts();
+}
+
+TEST_F(Graphics, PresentsOnlyTheDirtyRectanglesAndNothingWhenClean) {
+  StartCore(240, 320);
+  ASSERT_EQ(StartServices(), 0);
+  auto shown = [&](int x, int y) {
+    int w = 0, h = 0;
+    const uint16_t* fb = QVHeadlessFramebufferPixels(m_window, &w, &h);
+    return fb ? fb[y * w + x] : uint16_t(0xDEAD);
+  };
+  ClearScreen(0x1111);
+  m_graphics->buildPresentRects();
+  m_graphics->presentDirty();  // full redraw: all of it
+  m_graphics->resetUpdateRegion();
+  EXPECT_EQ(shown(0, 0), 0x1111);
+  EXPECT_EQ(shown(239, 319), 0x1111);
+
+  ClearScreen(0x2222);
+  m_graphics->buildPresentRects();
+  m_graphics->presentDirty();  // nothing dirty: nothing presented
+  m_graphics->resetUpdateRegion();
+  EXPECT_EQ(shown(0, 0), 0x1111);
+  EXPECT_EQ(shown(120, 160), 0x1111);
+
+  m_graphics->markDirty(0, 0, 5, 5);  // cell (0, 0): 12 x 16 pixels, presented one pixel wider
+  m_graphics->buildPresentRects();
+  m_graphics->presentDirty();
+  m_graphics->resetUpdateRegion();
+  EXPECT_EQ(shown(0, 0), 0x2222);
+  EXPECT_EQ(shown(12, 16), 0x2222);
+  EXPECT_EQ(shown(13, 0), 0x1111);
+  EXPECT_EQ(shown(0, 17), 0x1111);
+  EXPECT_EQ(shown(120, 160), 0x1111);
+}
+
+// An application offering the 240x320 mode and a layout table, with no forms.
+class PatternApp : public CQVFApplication {
+ public:
+  uint16_t getScreenModes(const QVScreenMode** table) override {
+    *table = &vzgfx::kGameModes[1];
+    return 1;
+  }
+  const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &m_table; }
+  QVFLayoutTable m_table{};
+};
+
+TEST_F(Graphics, AFrameWithoutFormsPresentsTheTestPatternOnce) {
+  StartCore(240, 320);
+  PatternApp app;
+  ASSERT_EQ(app.startUp(), 0);
+  ASSERT_NE(app.graphics(), nullptr);
+  app.drawFrame();
+  int w = 0, h = 0;
+  const uint16_t* fb = QVHeadlessFramebufferPixels(m_window, &w, &h);
+  ASSERT_NE(fb, nullptr);
+  // The first and last of the eight bars (white, black), a quarter of the way down.
+  EXPECT_EQ(fb[80 * w + 15], 0xFFFF);
+  EXPECT_EQ(fb[80 * w + 225], 0x0000);
+  EXPECT_EQ(fb[0], 0xFFFF) << "the frame";
+  // Nothing dirty: the next frame presents nothing.
+  ClearScreen(0x1234);
+  app.drawFrame();
+  EXPECT_EQ(fb[80 * w + 15], 0xFFFF);
+  // A redraw draws and presents everything again.
+  app.redraw();
+  EXPECT_EQ(fb[80 * w + 225], 0x0000);
+  EXPECT_EQ(app.shutDown(), 0);
 }
 
 }  // namespace

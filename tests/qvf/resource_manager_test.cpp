@@ -17,7 +17,8 @@ class ResourceService : public GraphicsEnv {
  protected:
   void SetUp() override {
     StartCore();
-    m_source->put(CQVFResourceManager::kPlaneType, 20, vzgfx::ImageOf(vzgfx::Solid(3, 2, 0x1234), QV_PLN_RAW));
+    m_source->put(CQVFResourceManager::kPlaneType, 20,
+                  vzgfx::ImageOf(vzgfx::Solid(3, 2, 0x1234), QV_PLN_RAW));
     m_source->put(CQVFResourceManager::kBlobSetType, 7, vzgfx::SetOf({{100, vzgfx::Solid(2, 2, 0xF800)}}));
     m_source->put(CQVFResourceManager::kBlobSetType, 8, vzgfx::SetOf({{110, vzgfx::Solid(1, 1, 0x07E0)}}));
     m_resources = std::make_unique<CQVFResourceManager>(&m_app);
