@@ -267,6 +267,10 @@ TEST_F(HttpLoopbackTest, RepliesEndWithTheRightStatus) {
       {"reset", reset, QVHTTP_READFAILED, ""},
       {"stalled", stall, QVHTTP_READFAILED, ""},
       {"over the cap", vztest::HttpReplyScript::Make(200, big, false, 64 * 1024), QVHTTP_NOMEMORY, ""},
+      {"over the cap, with its length", vztest::HttpReplyScript::Make(200, big, true, 64 * 1024),
+       QVHTTP_NOMEMORY, ""},
+      {"not found, no length", vztest::HttpReplyScript::Make(404, "missing", false), QVHTTP_READFAILED, ""},
+      {"empty body", vztest::HttpReplyScript::Make(200, ""), QVHTTP_OK, ""},
   };
   for (Case& c : cases) {
     vztest::LoopbackHttpServer server(c.script);
