@@ -25,7 +25,7 @@ void QVPlatformInstanceLockPath(LPCWSTR className, char* out, size_t outSize) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     name += ok ? (char)c : '_';
   }
-  if (name.empty()) name = "_";
+  if (name.empty()) name.push_back('_');
   std::string path = QVSaveDir() + "/" + name + ".lock";
   std::snprintf(out, outSize, "%s", path.c_str());
 }
