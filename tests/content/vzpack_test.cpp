@@ -212,6 +212,23 @@ TEST(VzpackDump, PrintsEntriesAndFailsOnDamage) {
 TEST(BuiltContent, FirstResourceDatabaseListsModeSixtyEightAndItsStrings) {
   const std::string share = std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo";
   ASSERT_TRUE(QVFileExists(share + "/Vantaro Zelvo-Resources.pdb")) << "the content target builds it";
+  // The header as the runtime expects it: name = file name, attributes 9, data right after the table.
+  std::string raw;
+  ASSERT_TRUE(vztest::ReadFile(share + "/Vantaro Zelvo-Resources.pdb", &raw));
+  ASSERT_GE(raw.size(), 80u);
+  EXPECT_EQ(std::string(raw.c_str()), "Vantaro Zelvo-Resources");
+  EXPECT_EQ(raw.substr(32, 2), std::string("\0\x09", 2)) << "attributes";
+  EXPECT_EQ(raw.substr(60, 8), "QRESxMqJ");
+  const size_t count = size_t(uint8_t(raw[76])) << 8 | uint8_t(raw[77]);
+  ASSERT_GE(raw.size(), 80 + 10 * count);
+  const size_t first = size_t(uint8_t(raw[78 + 6])) << 24 | size_t(uint8_t(raw[78 + 7])) << 16 |
+                       size_t(uint8_t(raw[78 + 8])) << 8 | uint8_t(raw[78 + 9]);
+  EXPECT_EQ(first, 80 + 10 * count) << "data contiguous from the end of the table";
+  std::string dump;
+  ASSERT_EQ(RunTool("dump '" + share + "/Vantaro Zelvo-Resources.pdb'", &dump), 0) << dump;
+  for (const char* want : {"aGML 0", "modes 68\n", "aRIL 1", "0 remaps", "table language 1033 mode 0",
+                           "800 \"6 1 1 0 0 0 0\""})
+    EXPECT_NE(dump.find(want), std::string::npos) << "missing \"" << want << "\" in\n" << dump;
   vztest::ScopedTestDirs dirs("built");
   setenv("VZ_INSTALL_DIR", share.c_str(), 1);
   CQVResourceManager* m = QVGetResourceManager();

@@ -153,6 +153,35 @@ TEST_F(Prefs, UnreadableDatabaseIsKeptAsideAndAFreshOneMade) {
   }
 }
 
+TEST_F(Prefs, FailedWriteAtCloseKeepsThePreviousFile) {
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  const uint8_t first[6] = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(QVWritePreferences(9, 1, first, sizeof first), 0);
+  QVClosePreferences();
+  std::string before;
+  ASSERT_TRUE(vztest::ReadFile(file(), &before));
+
+  for (QVFileOp failing : {QVFileOp::Open, QVFileOp::Write, QVFileOp::Commit}) {
+    ASSERT_EQ(QVOpenPreferences(), 0);
+    const uint8_t second[3] = {9, 9, 9};
+    ASSERT_EQ(QVWritePreferences(9, 1, second, sizeof second), 0);
+    static QVFileOp s_failing;
+    s_failing = failing;
+    QVFileSetFaultHook([](QVFileOp op, const char*, void*) { return op == s_failing; }, nullptr);
+    QVClosePreferences();
+    QVFileSetFaultHook(nullptr, nullptr);
+    std::string after;
+    ASSERT_TRUE(vztest::ReadFile(file(), &after)) << int(failing);
+    EXPECT_EQ(after, before) << "failing op " << int(failing) << ": the previous file stays whole";
+
+    ASSERT_EQ(QVOpenPreferences(), 0);
+    uint8_t back[6] = {};
+    EXPECT_EQ(QVReadPreferences(9, 1, back, sizeof back), 0) << int(failing);
+    EXPECT_EQ(std::memcmp(back, first, sizeof first), 0) << int(failing);
+    QVClosePreferences();
+  }
+}
+
 TEST_F(Prefs, NoStoreMeansEveryReadAndWriteFails) {
   uint8_t b[4] = {};
   EXPECT_EQ(QVWritePreferences(1, 1, b, 4), -1);

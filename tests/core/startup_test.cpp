@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "audio/au_device.h"
 #include "core/qv_alert.h"
 #include "core/qv_database.h"
 #include "core/qv_prefs.h"
+#include "core/qv_sound.h"
 #include "core/qv_system.h"
 #include "tests/core/fake_app.h"
 
@@ -118,6 +120,46 @@ TEST_F(Startup, FailedStartShowsTheStatusAlertStopsOnlyAStartedAppAndKeepsPrefer
     EXPECT_EQ(app.count("Tick"), 0) << c.name << ": no frame may run around the alert";
     EXPECT_EQ(storedBlock(QVPrefsKey(QVPREFS_CORE_ID, true)).size(), 200u) << c.name;
   }
+}
+
+// A sound device that cannot open: level 3 fails after graphics has started.
+class UnopenableDevice : public AuAudioDevice {
+ public:
+  explicit UnopenableDevice(int* deleted) : m_deleted(deleted) {}
+  ~UnopenableDevice() override { ++*m_deleted; }
+  QVStatus initialise() override { return QVSTATUS_FAILED; }
+  QVStatus shutdown() override { return 0; }
+  QVStatus setActive(bool) override { return 0; }
+  QVStatus playSample(QVSampleData*, uint16_t, int32_t, int32_t*, uint8_t) override { return QVSTATUS_FAILED; }
+  QVStatus stopAll() override { return 0; }
+  QVStatus setVolume(int32_t) override { return 0; }
+  int16_t getVolume() override { return 0; }
+  QVStatus update() override { return 0; }
+  int32_t getDeviceType() override { return 0; }
+  bool isMultichannel() override { return false; }
+  bool isAvailable() override { return false; }
+  bool isReserved() override { return false; }
+
+ private:
+  int* m_deleted;
+};
+
+TEST_F(Startup, LevelFailingBeforeTheApplicationStopsTheLevelsAndCleansUpWhatStarted) {
+  int deleted = 0;
+  g_soundDevice = new UnopenableDevice(&deleted);
+  EXPECT_EQ(run(), 0);
+  // Nothing after the failing level ran: no first run, no application start, so no stop.
+  EXPECT_EQ(app.count("FirstRun"), 0);
+  EXPECT_EQ(app.count("Start"), 0);
+  EXPECT_EQ(app.count("Stop"), 0);
+  EXPECT_EQ(app.count("Tick"), 0);
+  EXPECT_EQ(alertCaptions(), std::vector<std::u16string>{u"Application Error"});
+  // The half-started sound part is taken down once; the preferences opened at level 1 are saved.
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(g_soundDevice, nullptr);
+  EXPECT_EQ(storedBlock(QVPrefsKey(QVPREFS_CORE_ID, true)).size(), 200u);
+  EXPECT_EQ(QVStopApplication(), 0);
+  EXPECT_EQ(deleted, 1);
 }
 
 TEST_F(Startup, StartStoppedBeforeTheApplicationWritesTheDefaultUnsavedBlock) {

@@ -295,3 +295,16 @@ TEST_F(Window, OrientationChoiceRotatesOnlyWhenTheDisplayDoesNotSuit) {
   // so a later display reset asks again.
   EXPECT_EQ(g_instance.requiredOrientation, 1u);
 }
+
+TEST_F(Window, InputPanelSettingChangeRedrawsAndOtherSettingsDoNot) {
+  start();
+  const struct {
+    WPARAM setting;
+    int redraws;
+  } cases[] = {{SPI_SETSIPINFO, 1}, {SPI_SETSIPINFO + 1, 0}, {0, 0}};
+  for (const auto& c : cases) {
+    app.log.clear();
+    send(WM_SETTINGCHANGE, c.setting, 0);
+    EXPECT_EQ(app.count("Redraw"), c.redraws) << "setting " << c.setting;
+  }
+}

@@ -8,6 +8,7 @@
 
 #include "platform/qv_platform.h"
 #include "tests/platform/win_test_support.h"
+#include "tests/support/vz_test_dirs.h"
 
 LANGID QVLangIdFromLocale(const char* name);
 
@@ -219,4 +220,21 @@ TEST(WinSystem, FileTimeRoundTripsSystemTime) {
   EXPECT_EQ(back.wMilliseconds, 789);
   SYSTEMTIME bad{2026, 13, 0, 1, 0, 0, 0, 0};
   EXPECT_FALSE(SystemTimeToFileTime(&bad, &ft));
+}
+
+TEST(WinSystem, DebugOutputReachesStderrOnlyWhenTracing) {
+  vztest::ScopedTestDirs dirs("trace");  // no settings file of the user's is read
+  QVHeadlessReset();
+  unsetenv("VZ_TRACE");
+  testing::internal::CaptureStderr();
+  OutputDebugStringW(u"quiet");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  setenv("VZ_TRACE", "1", 1);
+  testing::internal::CaptureStderr();
+  OutputDebugStringW(u"caf\u00e9 ready");
+  OutputDebugStringW(u"line\n");
+  OutputDebugStringW(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "caf\xc3\xa9 ready\nline\n");
+  unsetenv("VZ_TRACE");
 }

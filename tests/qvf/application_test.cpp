@@ -251,7 +251,26 @@ TEST_F(Application, RunFrameAnswersByState) {
   }
 }
 
+// Counts the close messages the main window gets, and keeps the window.
+static int g_closeMessages = 0;
+static LRESULT CALLBACK CloseCountingWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE) {
+    ++g_closeMessages;
+    return 0;
+  }
+  return vzgfx::PlainWindow(hwnd, msg, wParam, lParam);
+}
+
 TEST_F(Application, QuitRequestClosesTheWindowUnlessFocusComesFirst) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = CloseCountingWindow;
+  wc.lpszClassName = u"VZAppCloseTest";
+  RegisterClassW(&wc);
+  HWND plain = g_instance.mainWindow;
+  g_instance.mainWindow = CreateWindowW(u"VZAppCloseTest", u"C", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(g_instance.mainWindow, nullptr);
+  g_closeMessages = 0;
   TestApp app;
   ASSERT_EQ(app.startUp(), 0);
   app.requestQuit();
@@ -261,6 +280,7 @@ TEST_F(Application, QuitRequestClosesTheWindowUnlessFocusComesFirst) {
   EXPECT_EQ(app.quitRequested(), 0);
   EXPECT_EQ(QVIsFullScreen(), 1);
   EXPECT_EQ(app.runFrame(), QVSTATUS_HANDLED);
+  EXPECT_EQ(g_closeMessages, 0) << "the focus cancelled the quit";
 
   log.clear();
   app.redraw();  // started, with graphics: drawn, and the next frame redraws everything too
@@ -273,11 +293,15 @@ TEST_F(Application, QuitRequestClosesTheWindowUnlessFocusComesFirst) {
   EXPECT_EQ(QVIsFullScreen(), 0);
   app.requestQuit();
   EXPECT_EQ(app.runFrame(), QVSTATUS_QUIT);
+  EXPECT_EQ(g_closeMessages, 1) << "the frame after the quit request closes the window";
   log.clear();
   app.redraw();  // while quitting nothing is drawn; a pen and a key find no UI
   EXPECT_FALSE(logged("drawFrame"));
   EXPECT_EQ(app.handlePen(QVPEN_DOWN, 10, 10), QVSTATUS_NOTHANDLED);
   EXPECT_EQ(app.setActive(0), QVSTATUS_NOTHANDLED);
+  app.shutDown();
+  DestroyWindow(g_instance.mainWindow);
+  g_instance.mainWindow = plain;
 }
 
 TEST_F(Application, OnlyATurnedDisplayRestartsAndARestartKeepsTheApplication) {
