@@ -103,6 +103,20 @@ void QVJpegDecoder::init() {
 }
 
 __attribute__((always_inline)) inline void QVJpegDecoder::fill() {
+  if (m_left >= 8) {
+    // Eight bytes at once: take the whole bytes that fit below the bits still held, exactly as
+    // the byte loop below would.
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | m_ptr[i];
+    const int n = (64 - m_bits) >> 3;
+    const int filled = m_bits + 8 * n;
+    const uint64_t keep = filled >= 64 ? ~uint64_t(0) : ~(~uint64_t(0) >> filled);
+    m_buf |= (v >> m_bits) & keep;
+    m_ptr += n;
+    m_left -= size_t(n);
+    m_bits = filled;
+    return;
+  }
   while (m_bits <= 56) {
     if (m_left) {
       m_buf |= uint64_t(*m_ptr++) << (56 - m_bits);

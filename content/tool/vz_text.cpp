@@ -217,6 +217,7 @@ bool VZDumpARIL(const QVPdbImageEntry& e, std::ostream& out, std::string* err) {
     *err = "'aRIL' count " + std::to_string(count) + " x size " + std::to_string(size) + " does not fit";
     return false;
   }
+  out << "    " << count << (count == 1 ? " remap" : " remaps") << "\n";
   for (int16_t i = 0; i < count; ++i) {
     QVByteReader x(e.data.data() + 6 + size_t(i) * size_t(size), 12);
     const int16_t mode = x.i16be();
