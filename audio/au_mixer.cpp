@@ -16,9 +16,51 @@ uint32_t ClampStep(uint64_t step) { return step > kMaxStep ? kMaxStep : uint32_t
 
 inline int32_t Clamp16(int64_t v) { return v > 32767 ? 32767 : (v < -32767 ? -32767 : int32_t(v)); }
 
+// One sample frame as a signed value: U8 is centred on 128, S8 and S16 (little-endian) as stored.
+template <int kFormat>
+inline int32_t ReadSample(const uint8_t* q) {
+  if (kFormat == AU_FORMAT_U8) return int32_t(q[0]) - 128;
+  if (kFormat == AU_FORMAT_S8) return int32_t(int8_t(q[0]));
+  return int32_t(int16_t(uint16_t(q[0] | (q[1] << 8))));
+}
+
+// The inner loop over a run that never leaves the sample: no bounds or loop tests per frame.
+// For 8-bit samples the volume and the pan weight fold into one factor (s x vol x w is the
+// same product either way); 16-bit samples keep the volume's /256 before the pan's /16, as the
+// result rounds there.
+template <int kFormat, bool kStereo>
+inline uint64_t MixRun(const uint8_t* p, uint64_t f, uint32_t step, int32_t* a, int32_t run, int32_t vol,
+                       int32_t wLeft, int32_t wRight) {
+  const size_t bytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
+  if (kFormat == AU_FORMAT_S16) {
+    if (kStereo) {
+      for (int32_t k = 0; k < run; ++k, a += 2, f += step) {
+        const int32_t smp = (ReadSample<kFormat>(p + size_t(f >> 16) * bytesPer) * vol) / 256;
+        a[0] += (smp * wLeft) / 16;
+        a[1] += (smp * wRight) / 16;
+      }
+    } else {
+      for (int32_t k = 0; k < run; ++k, f += step) a[k] += (ReadSample<kFormat>(p + size_t(f >> 16) * 2) * vol) / 256;
+    }
+  } else {
+    if (kStereo) {
+      const int32_t volLeft = vol * wLeft;
+      const int32_t volRight = vol * wRight;
+      for (int32_t k = 0; k < run; ++k, a += 2, f += step) {
+        const int32_t s = ReadSample<kFormat>(p + size_t(f >> 16));
+        a[0] += (s * volLeft) / 16;
+        a[1] += (s * volRight) / 16;
+      }
+    } else {
+      for (int32_t k = 0; k < run; ++k, f += step) a[k] += ReadSample<kFormat>(p + size_t(f >> 16)) * vol;
+    }
+  }
+  return f;
+}
+
 // Mixes `frames` frames of one playing voice into the accumulator (one word per frame mono,
 // two stereo). Positions are byte offsets from the sample start, tested against the length
-// before every read, so a voice set past its end or onto a bad loop never reads outside.
+// before every run, so a voice set past its end or onto a bad loop never reads outside.
 template <int kFormat, bool kStereo>
 void MixVoice(AuMixerVoice& v, int32_t* acc, int32_t frames) {
   const uint8_t* base = v.start;
@@ -45,35 +87,17 @@ void MixVoice(AuMixerVoice& v, int32_t* acc, int32_t frames) {
       pos = loop;
     }
     // Frames that read strictly inside the sample: frame k reads sample
-    // (frac + k x step) >> 16 past the position, so the end test leaves the inner loop.
+    // (frac + k x step) >> 16 past the position, so the run ends at the loop or the end.
     const uint64_t samplesLeft = (len - pos) / bytesPer;
     int32_t run = frames - i;
     if (step != 0) {
-      uint64_t fit = ((samplesLeft << 16) - frac + step - 1) / step;
+      const uint64_t need = (samplesLeft << 16) - frac + step - 1;
+      // Most runs fit 32 bits (a short loop or a block's worth), where the division is cheap.
+      const uint64_t fit = need <= 0xFFFFFFFFu ? uint64_t(uint32_t(need) / step) : need / step;
       if (fit < uint64_t(run)) run = int32_t(fit);
     }
-    const uint8_t* p = base + pos;
-    uint64_t f = frac;
     int32_t* a = kStereo ? acc + 2 * i : acc + i;
-    for (int32_t k = 0; k < run; ++k) {
-      const uint8_t* q = p + size_t(f >> 16) * bytesPer;
-      int32_t smp;
-      if (kFormat == AU_FORMAT_U8) {
-        smp = (int32_t(q[0]) - 128) * vol;
-      } else if (kFormat == AU_FORMAT_S8) {
-        smp = int32_t(int8_t(q[0])) * vol;
-      } else {
-        int32_t raw = int16_t(uint16_t(q[0] | (q[1] << 8)));
-        smp = (raw * vol) / 256;
-      }
-      if (kStereo) {
-        a[2 * k] += (smp * wLeft) / 16;
-        a[2 * k + 1] += (smp * wRight) / 16;
-      } else {
-        a[k] += smp;
-      }
-      f += step;
-    }
+    const uint64_t f = MixRun<kFormat, kStereo>(base + pos, frac, step, a, run, vol, wLeft, wRight);
     pos += size_t(f >> 16) * bytesPer;
     frac = uint32_t(f & 0xFFFF);
     i += run;

@@ -74,7 +74,7 @@ struct AuMixerVoice {
 class AuMixer {
  public:
   static const int kMaxVoices = 32;
-  static const int kBlockWords = 256;
+  static const int kBlockWords = 1024;
 
   AuMixer();
   ~AuMixer();
