@@ -42,7 +42,7 @@ char16_t FoldUnit(char16_t c) {
 void SplitPath(const std::string& path, std::string* folder, std::string* leaf) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
-    *folder = ".";
+    folder->assign(1, '.');
     *leaf = path;
   } else {
     *folder = slash == 0 ? std::string("/") : path.substr(0, slash);

@@ -2,6 +2,8 @@
 // tick clock, consumed messages, popup-menu suspension, commands, suspend and resume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/qv_prefs.h"
 #include "core/qv_screen.h"
 #include "core/qv_system.h"
@@ -306,5 +308,39 @@ TEST_F(Window, InputPanelSettingChangeRedrawsAndOtherSettingsDoNot) {
     app.log.clear();
     send(WM_SETTINGCHANGE, c.setting, 0);
     EXPECT_EQ(app.count("Redraw"), c.redraws) << "setting " << c.setting;
+  }
+}
+
+TEST_F(Window, SuspendAndResumeTouchTheFrameTimerOnlyWithAFrameInterval) {
+  struct Case {
+    const char* name;
+    int16_t interval;
+    bool timerBefore;
+    uint8_t active;
+    bool timerAfter;
+  };
+  const Case cases[] = {
+      {"suspend at interval 5 stops the timer", 5, true, 0, false},
+      {"suspend without an interval leaves the timer alone", -1, true, 0, true},
+      {"resume at interval 5 starts the timer", 5, false, 1, true},
+      {"resume without an interval starts nothing", -1, false, 1, false},
+      {"resume at interval 0 starts nothing", 0, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    QVHeadlessReset();
+    QVCoreReset();
+    SetUp();
+    start();
+    HWND w = QVGetMainWindow();
+    if (c.timerBefore) SetTimer(w, QV_FRAME_TIMER_ID, QV_FRAME_TIMER_MS, nullptr);
+    else KillTimer(w, QV_FRAME_TIMER_ID);
+    g_coreUnsavedPrefs.frameInterval = c.interval;
+    app.log.clear();
+    QVActivate(c.active);
+    EXPECT_EQ(app.count(c.active ? "Activate1" : "Activate0"), 1) << c.name;
+    app.windowMessages.clear();
+    pumpUntil(QVHeadlessNow() + 200);
+    const bool timer = std::count(app.windowMessages.begin(), app.windowMessages.end(), UINT(WM_TIMER)) > 0;
+    EXPECT_EQ(timer, c.timerAfter) << c.name;
   }
 }
