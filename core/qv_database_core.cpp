@@ -135,6 +135,26 @@ QVStatus QVDbCreateFile(const WCHAR* name, uint32_t creator, uint32_t type, uint
   return QVWriteWholeFile(QVPathToUtf8(path), bytes, sizeof bytes) ? QVSTATUS_OK : QVSTATUS_FAILED;
 }
 
+QVStatus QVDbReadTable(QVFile* f, const uint8_t header78[QVPDB_HEADER_SIZE], bool resource,
+                       QVPdbHeader* header, std::vector<QVPdbTableEntry>* table) {
+  if (QVPdbParseHeader(header78, QVPDB_HEADER_SIZE, header) != QVSTATUS_OK) return QVSTATUS_DBNOTFOUND;
+  const int64_t length = QVFileLength(f);
+  const size_t n = header->count;
+  if (length < 0 || uint64_t(length) < QVPdbDataStart(resource, n)) return QVSTATUS_FAILED;
+  std::vector<uint8_t> raw(n * (resource ? QVPDB_RESOURCE_ENTRY_SIZE : QVPDB_RECORD_ENTRY_SIZE));
+  if (!raw.empty() && QVFileRead(raw.data(), 1, raw.size(), f) != raw.size()) return QVSTATUS_FAILED;
+  return QVPdbParseTable(raw.data(), raw.size(), resource, header->count, uint64_t(length), table);
+}
+
+bool QVDbBeginFile(const QVPdbHeader& header, size_t n, QVByteWriter* w) {
+  if (n > 0xFFFF) return false;
+  QVPdbHeader h = header;
+  h.count = uint16_t(n);
+  w->zeros(QVPDB_HEADER_SIZE);
+  QVPdbWriteHeader(h, w->buffer().data());
+  return true;
+}
+
 // ---- CQVCoreDatabaseWin32 ---------------------------------------------------------------
 
 CQVCoreDatabaseWin32::CQVCoreDatabaseWin32() {}

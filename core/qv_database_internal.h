@@ -1,9 +1,12 @@
 // Helpers shared by the resource and record databases: finding a file by name through the
-// database folders, and converting the stored UTF-16 paths for the file layer.
+// database folders, converting the stored UTF-16 paths for the file layer, and reading and
+// writing the header and entry table that both kinds of file share.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "core/qv_bytes.h"
 #include "core/qv_database.h"
 #include "platform/qv_file.h"
 
@@ -19,3 +22,34 @@ QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, boo
                          uint8_t header78[QVPDB_HEADER_SIZE], WCHAR* pathOut);
 // Writes the empty database file of create (header with count 0 and 2 zero bytes).
 QVStatus QVDbCreateFile(const WCHAR* name, uint32_t creator, uint32_t type, uint16_t attributes);
+
+// Parses the header bytes and reads the entry table that follows them from f (open just past
+// the header, as QVDbOpenMatching leaves it), checked against the file's length. Answers
+// QVSTATUS_DBNOTFOUND when the header does not parse and QVSTATUS_FAILED when the table is
+// short or does not fit the file; f stays open either way.
+QVStatus QVDbReadTable(QVFile* f, const uint8_t header78[QVPDB_HEADER_SIZE], bool resource,
+                       QVPdbHeader* header, std::vector<QVPdbTableEntry>* table);
+
+// Starts the bytes of a database file in w: the header with the entry count n. False when
+// n does not fit the 16-bit count.
+bool QVDbBeginFile(const QVPdbHeader& header, size_t n, QVByteWriter* w);
+
+// Ends w (header and table) with the 2 filler bytes and writes it to path, followed by the
+// data of each entry (its `size` bytes at `data`) in table order. A failed write discards
+// the new file, so the old one stays as it was.
+template <class Entries>
+QVStatus QVDbWriteFile(const WCHAR* path, QVByteWriter* w, const Entries& entries) {
+  w->zeros(2);
+  QVFile* f = QVFileOpenW(path, "wb");
+  if (!f) return QVSTATUS_FAILED;
+  bool ok = QVFileWrite(w->buffer().data(), 1, w->size(), f) == w->size();
+  for (const auto& e : entries) {
+    if (!ok) break;
+    if (e.size) ok = QVFileWrite(e.data.get(), 1, e.size, f) == e.size;
+  }
+  if (!ok) {
+    QVFileDiscard(f);
+    return QVSTATUS_FAILED;
+  }
+  return QVFileClose(f) == 0 ? QVSTATUS_OK : QVSTATUS_FAILED;
+}

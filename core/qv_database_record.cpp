@@ -31,20 +31,14 @@ QVStatus CQVRecordDatabaseWin32::open(const WCHAR* name, uint32_t creator, uint3
     return QVSTATUS_DBNOTFOUND;
   }
   QVPdbHeader h;
-  if (QVPdbParseHeader(head, sizeof head, &h) != QVSTATUS_OK) {
+  std::vector<QVPdbTableEntry> table;
+  const QVStatus st = QVDbReadTable(f, head, false, &h, &table);
+  if (st == QVSTATUS_DBNOTFOUND) {
     QVFileClose(f);
     return QVSTATUS_DBNOTFOUND;
   }
-  const int64_t length = QVFileLength(f);
   const size_t n = h.count;
-  bool ok = length >= 0 && uint64_t(length) >= QVPdbDataStart(false, n);
-  std::vector<QVPdbTableEntry> table;
-  if (ok) {
-    std::vector<uint8_t> raw(n * QVPDB_RECORD_ENTRY_SIZE);
-    ok = raw.empty() || QVFileRead(raw.data(), 1, raw.size(), f) == raw.size();
-    ok = ok &&
-         QVPdbParseTable(raw.data(), raw.size(), false, h.count, uint64_t(length), &table) == QVSTATUS_OK;
-  }
+  bool ok = st == QVSTATUS_OK;
   if (ok) {
     m_records.resize(n);
     for (size_t i = 0; i < n && ok; ++i) {
@@ -68,13 +62,9 @@ QVStatus CQVRecordDatabaseWin32::open(const WCHAR* name, uint32_t creator, uint3
 
 QVStatus CQVRecordDatabaseWin32::write() {
   const size_t n = m_records.size();
-  if (n > 0xFFFF) return QVSTATUS_FAILED;
   uint64_t offset = QVPdbDataStart(false, n);
   QVByteWriter w;
-  QVPdbHeader h = m_header;
-  h.count = uint16_t(n);
-  w.zeros(QVPDB_HEADER_SIZE);
-  QVPdbWriteHeader(h, w.buffer().data());
+  if (!QVDbBeginFile(m_header, n, &w)) return QVSTATUS_FAILED;
   for (const auto& r : m_records) {
     if (offset > 0xFFFFFFFFull) return QVSTATUS_FAILED;
     w.u32be(uint32_t(offset));
@@ -83,19 +73,7 @@ QVStatus CQVRecordDatabaseWin32::write() {
     offset += r.size;
   }
   if (offset > 0xFFFFFFFFull) return QVSTATUS_FAILED;
-  w.zeros(2);
-  QVFile* f = QVFileOpenW(m_path, "wb");
-  if (!f) return QVSTATUS_FAILED;
-  bool ok = QVFileWrite(w.buffer().data(), 1, w.size(), f) == w.size();
-  for (const auto& r : m_records) {
-    if (!ok) break;
-    if (r.size) ok = QVFileWrite(r.data.get(), 1, r.size, f) == r.size;
-  }
-  if (!ok) {
-    QVFileDiscard(f);
-    return QVSTATUS_FAILED;
-  }
-  return QVFileClose(f) == 0 ? QVSTATUS_OK : QVSTATUS_FAILED;
+  return QVDbWriteFile(m_path, &w, m_records);
 }
 
 QVStatus CQVRecordDatabaseWin32::save() {

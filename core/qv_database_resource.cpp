@@ -67,22 +67,16 @@ QVStatus CQVResourceDatabaseWin32::open(const WCHAR* name, uint32_t creator, uin
     m_path[0] = 0;
     return QVSTATUS_DBNOTFOUND;
   }
+  // Anything past the header fails as -1 and leaves the database closed, the path naming the file.
   QVPdbHeader h;
-  if (QVPdbParseHeader(head, sizeof head, &h) != QVSTATUS_OK) {
+  std::vector<QVPdbTableEntry> table;
+  const QVStatus st = QVDbReadTable(f, head, true, &h, &table);
+  if (st == QVSTATUS_DBNOTFOUND) {
     QVFileClose(f);
     return QVSTATUS_DBNOTFOUND;
   }
-  // Everything below fails as -1 and leaves the database closed, the path naming the file.
-  const int64_t length = QVFileLength(f);
   const size_t n = h.count;
-  bool ok = length >= 0 && uint64_t(length) >= QVPdbDataStart(true, n);
-  std::vector<QVPdbTableEntry> table;
-  if (ok) {
-    std::vector<uint8_t> raw(n * QVPDB_RESOURCE_ENTRY_SIZE);
-    ok = raw.empty() || QVFileRead(raw.data(), 1, raw.size(), f) == raw.size();
-    ok =
-        ok && QVPdbParseTable(raw.data(), raw.size(), true, h.count, uint64_t(length), &table) == QVSTATUS_OK;
-  }
+  bool ok = st == QVSTATUS_OK;
   if (ok) {
     reserveFor(n + kTableStep);
     m_entries.resize(n);
@@ -129,13 +123,9 @@ QVStatus CQVResourceDatabaseWin32::loadEntry(Entry* e) {
 
 QVStatus CQVResourceDatabaseWin32::write() {
   const size_t n = m_entries.size();
-  if (n > 0xFFFF) return QVSTATUS_FAILED;
   uint64_t offset = QVPdbDataStart(true, n);
   QVByteWriter w;
-  QVPdbHeader h = m_header;
-  h.count = uint16_t(n);
-  w.zeros(QVPDB_HEADER_SIZE);
-  QVPdbWriteHeader(h, w.buffer().data());
+  if (!QVDbBeginFile(m_header, n, &w)) return QVSTATUS_FAILED;
   for (const auto& e : m_entries) {
     if (!e.data && e.size) return QVSTATUS_FAILED;  // never write a hole
     if (offset > 0xFFFFFFFFull) return QVSTATUS_FAILED;
@@ -145,19 +135,7 @@ QVStatus CQVResourceDatabaseWin32::write() {
     offset += e.size;
   }
   if (offset > 0xFFFFFFFFull) return QVSTATUS_FAILED;
-  w.zeros(2);
-  QVFile* f = QVFileOpenW(m_path, "wb");
-  if (!f) return QVSTATUS_FAILED;
-  bool ok = QVFileWrite(w.buffer().data(), 1, w.size(), f) == w.size();
-  for (const auto& e : m_entries) {
-    if (!ok) break;
-    if (e.size) ok = QVFileWrite(e.data.get(), 1, e.size, f) == e.size;
-  }
-  if (!ok) {
-    QVFileDiscard(f);
-    return QVSTATUS_FAILED;
-  }
-  return QVFileClose(f) == 0 ? QVSTATUS_OK : QVSTATUS_FAILED;
+  return QVDbWriteFile(m_path, &w, m_entries);
 }
 
 QVStatus CQVResourceDatabaseWin32::save() {

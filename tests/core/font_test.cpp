@@ -11,26 +11,16 @@
 #include "core/qv_startup.h"
 #include "platform/qv_headless.h"
 #include "platform/qv_win.h"
+#include "tests/support/vz_gfx_window.h"
 
 namespace {
-
-LRESULT Plain(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
 
 class SystemFonts : public ::testing::Test {
  protected:
   HWND window = nullptr;
   void Start(int designW, int designH) {
-    QVCoreReset();
-    QVHeadlessReset();
-    QVHeadlessSetClientSize(designW, designH);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Plain;
-    wc.lpszClassName = u"VZFontTest";
-    RegisterClassW(&wc);
-    window = CreateWindowW(u"VZFontTest", u"Fonts", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                           nullptr, nullptr, nullptr);
+    window = vztest::OpenGfxWindow(designW, designH);
     ASSERT_NE(window, nullptr);
-    g_instance.mainWindow = window;
     ASSERT_EQ(QVStartGraphics(), QVSTATUS_OK);
     ASSERT_EQ(QVSetScreenMode(16, int16_t(designW), int16_t(designH)), QVSTATUS_OK);
     ASSERT_EQ(QVCreateScreenPlane(int16_t(designW), int16_t(designH)), QVSTATUS_OK);
@@ -40,8 +30,7 @@ class SystemFonts : public ::testing::Test {
   void TearDown() override {
     QVDeleteAllFonts();
     QVStopGraphics();
-    g_instance.mainWindow = nullptr;
-    QVHeadlessReset();
+    vztest::CloseGfxWindow();
   }
   LOGFONTW Selected() {
     LOGFONTW lf{};

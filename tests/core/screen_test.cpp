@@ -12,36 +12,25 @@
 #include "core/qv_window.h"
 #include "platform/qv_headless.h"
 #include "platform/qv_win.h"
+#include "tests/support/vz_gfx_window.h"
 
 namespace {
 
 constexpr uint16_t kSentinel = 0x1234;
 constexpr uint8_t kBorderIndex = 227;  // red 0x80
 
-LRESULT Plain(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
-
 class Screen : public ::testing::Test {
  protected:
   HWND window = nullptr;
   void Open(int clientW, int clientH) {
-    QVCoreReset();
-    QVHeadlessReset();
-    QVHeadlessSetClientSize(clientW, clientH);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Plain;
-    wc.lpszClassName = u"VZScreenTest";
-    RegisterClassW(&wc);
-    window = CreateWindowW(u"VZScreenTest", u"Screen", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                           nullptr, nullptr, nullptr);
+    window = vztest::OpenGfxWindow(clientW, clientH);
     ASSERT_NE(window, nullptr);
-    g_instance.mainWindow = window;
     g_startupConfig.borderColour = kBorderIndex;
     ASSERT_EQ(QVStartGraphics(), QVSTATUS_OK);
   }
   void TearDown() override {
     QVStopGraphics();
-    g_instance.mainWindow = nullptr;
-    QVHeadlessReset();
+    vztest::CloseGfxWindow();
   }
   // Sets the design size, makes the back buffer and fills it with a pattern free of the
   // sentinel and the border colour.

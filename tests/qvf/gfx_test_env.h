@@ -23,6 +23,7 @@
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_object.h"
 #include "qvf/qvf_resource_manager.h"
+#include "tests/support/vz_gfx_window.h"
 
 namespace vzgfx {
 
@@ -102,17 +103,8 @@ inline LRESULT PlainWindow(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 class GraphicsEnv : public ::testing::Test {
  protected:
   void StartCore(int clientW = 240, int clientH = 320, const std::vector<uint16_t>& art = {68}) {
-    QVCoreReset();
-    QVHeadlessReset();
-    QVHeadlessSetClientSize(clientW, clientH);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainWindow;
-    wc.lpszClassName = u"VZGfxTest";
-    RegisterClassW(&wc);
-    m_window = CreateWindowW(u"VZGfxTest", u"G", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                             nullptr, nullptr, nullptr);
+    m_window = vztest::OpenGfxWindow(clientW, clientH);
     ASSERT_NE(m_window, nullptr);
-    g_instance.mainWindow = m_window;
     g_startupConfig.blobMapSize = 7000;
     g_startupConfig.planeTableSize = 64;
     ASSERT_EQ(QVStartGraphics(), QVSTATUS_OK);
@@ -133,10 +125,9 @@ class GraphicsEnv : public ::testing::Test {
     m_resources.reset();
     QVStopGraphics();
     QVGetResourceManager()->reset();
-    g_instance.mainWindow = nullptr;
     g_startupConfig.blobMapSize = 0;
     g_startupConfig.planeTableSize = 0;
-    QVHeadlessReset();
+    vztest::CloseGfxWindow();
   }
   // The back buffer's pixel.
   static uint16_t Px(int x, int y) { return g_screenPlane.colour[y * g_screenPlane.stride + x]; }
