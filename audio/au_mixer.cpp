@@ -14,7 +14,24 @@ const uint32_t kMaxStep = 256u << 16;
 
 uint32_t ClampStep(uint64_t step) { return step > kMaxStep ? kMaxStep : uint32_t(step); }
 
-inline int32_t Clamp16(int64_t v) { return v > 32767 ? 32767 : (v < -32767 ? -32767 : int32_t(v)); }
+// Scales the accumulator by gain and shifts it into 16 bits, clamped to +/-32767: the same as
+// clamping (gain x acc) >> shift computed in 64 bits, but every step stays in 32 bits, so the
+// loop has no branches and vectorises. The accumulator is first held to the range beyond which
+// the result clamps anyway, where gain x acc still fits 32 bits (gain is 24..768).
+void ScaleAndClamp(const int32_t* acc, int16_t* out, int32_t words, int32_t gain, int shift) {
+  const int32_t q = (int32_t(32767) << shift) / gain;  // gain x (q + 1) > 32767 << shift
+  const int32_t hi = q + 1;
+  const int32_t lo = -(q + 1);
+  for (int32_t i = 0; i < words; ++i) {
+    int32_t a = acc[i];
+    a = a > hi ? hi : a;
+    a = a < lo ? lo : a;
+    int32_t r = (gain * a) >> shift;
+    r = r > 32767 ? 32767 : r;
+    r = r < -32767 ? -32767 : r;
+    out[i] = int16_t(r);
+  }
+}
 
 // One sample frame as a signed value: U8 is centred on 128, S8 and S16 (little-endian) as stored.
 template <int kFormat>
@@ -32,6 +49,8 @@ template <int kFormat, bool kStereo>
 inline uint64_t MixRun(const uint8_t* p, uint64_t f, uint32_t step, int32_t* a, int32_t run, int32_t vol,
                        int32_t wLeft, int32_t wRight) {
   const size_t bytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
+  // A silent voice adds exactly zero: only its position moves.
+  if (vol == 0) return f + uint64_t(uint32_t(run)) * step;
   if (kFormat == AU_FORMAT_S16) {
     if (kStereo) {
       for (int32_t k = 0; k < run; ++k, a += 2, f += step) {
@@ -264,7 +283,7 @@ void AuMixer::mixMono(int16_t* out, int32_t frames) {
     std::memset(out, 0, sizeof(int16_t) * size_t(frames));
     return;
   }
-  const int64_t gain = 768 / m_voicesInUse;
+  const int32_t gain = 768 / m_voicesInUse;
   while (frames > 0) {
     int32_t block = frames < kBlockWords ? frames : kBlockWords;
     std::memset(m_accumulator, 0, sizeof(int32_t) * size_t(block));
@@ -272,7 +291,7 @@ void AuMixer::mixMono(int16_t* out, int32_t frames) {
       AuMixerVoice& v = m_voices[i];
       if (v.current != nullptr) MixVoiceAnyFormat<false>(v, m_accumulator, block);
     }
-    for (int32_t i = 0; i < block; ++i) out[i] = int16_t(Clamp16((gain * m_accumulator[i]) >> 6));
+    ScaleAndClamp(m_accumulator, out, block, gain, 6);
     out += block;
     frames -= block;
   }
@@ -283,7 +302,7 @@ void AuMixer::mixStereo(int16_t* out, int32_t frames) {
     std::memset(out, 0, sizeof(int16_t) * 2 * size_t(frames));
     return;
   }
-  const int64_t gain = 768 / m_voicesInUse;
+  const int32_t gain = 768 / m_voicesInUse;
   const int32_t maxFrames = kBlockWords / 2;
   while (frames > 0) {
     int32_t block = frames < maxFrames ? frames : maxFrames;
@@ -292,7 +311,7 @@ void AuMixer::mixStereo(int16_t* out, int32_t frames) {
       AuMixerVoice& v = m_voices[i];
       if (v.current != nullptr) MixVoiceAnyFormat<true>(v, m_accumulator, block);
     }
-    for (int32_t i = 0; i < 2 * block; ++i) out[i] = int16_t(Clamp16((gain * m_accumulator[i]) >> 5));
+    ScaleAndClamp(m_accumulator, out, 2 * block, gain, 5);
     out += 2 * block;
     frames -= block;
   }

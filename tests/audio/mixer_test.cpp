@@ -345,3 +345,49 @@ TEST(AuMixer, TicksLandOnTheSameFramesWhateverTheBufferSize) {
     }
   }
 }
+
+// The gain and clamp at the edge of 16 bits: values one step either side of the clamp point, for
+// voice counts whose gains (768 / n) do not divide the limit evenly, against the plain 64-bit
+// formula out = clamp((gain x sum) >> shift, +/-32767).
+TEST(AuMixer, OutputClampsExactlyAtTheEdgeForEveryGain) {
+  std::vector<int16_t> ramp;
+  for (int base : {1440, 2715}) {
+    for (int d = 0; d < 35; ++d) {
+      ramp.push_back(int16_t(base + d));
+      ramp.push_back(int16_t(-(base + d)));
+    }
+  }
+  std::vector<uint8_t> bytes;
+  for (int16_t s : ramp) {
+    bytes.push_back(uint8_t(uint16_t(s) & 0xFF));
+    bytes.push_back(uint8_t(uint16_t(s) >> 8));
+  }
+  const int frames = int(ramp.size());
+  for (int n : {1, 3, 5, 7, 11, 32}) {
+    for (bool stereo : {false, true}) {
+      AuMixer m;
+      m.setMixRate(22050);
+      m.setVoiceCount(int16_t(n));
+      m.setStereo(stereo);
+      for (int i = 0; i < n; ++i) {
+        m.voice(i)->setSample(bytes.data(), bytes.data() + bytes.size(), nullptr, 4096, AU_FORMAT_S16);
+        m.voice(i)->setVolume(256);
+        m.voice(i)->setPan(15);
+        m.voice(i)->playAtRate(22050);
+      }
+      std::vector<int16_t> out = Render(m, frames);
+      const int64_t gain = 768 / n;
+      for (int k = 0; k < frames; ++k) {
+        const int64_t smp = ramp[size_t(k)];
+        const int64_t right = stereo ? n * ((smp * 15) / 16) : n * smp;
+        int64_t want = (gain * right) >> (stereo ? 5 : 6);
+        want = want > 32767 ? 32767 : (want < -32767 ? -32767 : want);
+        const int16_t got = stereo ? out[size_t(2 * k + 1)] : out[size_t(k)];
+        ASSERT_EQ(got, want) << "voices=" << n << " stereo=" << stereo << " sample=" << smp;
+        if (stereo) {
+          ASSERT_EQ(out[size_t(2 * k)], 0) << "voices=" << n << " left of sample " << smp;
+        }
+      }
+    }
+  }
+}
