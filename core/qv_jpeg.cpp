@@ -47,6 +47,40 @@ inline uint8_t Clamp255(int64_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : 
 
 constexpr int32_t kFix1_082 = 277, kFix1_414 = 362, kFix1_847 = 473, kFix2_613 = 669;
 
+// The row pass of the inverse transform over the 8 rows of the work block ws, computed in
+// Wide (int32_t, or int64_t where the sums could pass 32 bits), shifted and clamped into 8
+// output rows. Inlined into both callers so each keeps its own straight-line code.
+template <class Wide>
+__attribute__((always_inline)) inline void RowPass(const int32_t* ws, uint8_t* out, int outStride) {
+  for (int r = 0; r < 8; ++r) {
+    const int32_t* wp = ws + r * 8;
+    uint8_t* op = out + r * outStride;
+    if (!(wp[1] | wp[2] | wp[3] | wp[4] | wp[5] | wp[6] | wp[7])) {
+      std::memset(op, Clamp255((wp[0] >> 5) + 128), 8);
+      continue;
+    }
+    const Wide w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6], w7 = wp[7];
+    Wide t10 = w0 + w4, t11 = w0 - w4, t13 = w2 + w6;
+    Wide t12 = Mul(w2 - w6, kFix1_414) - t13;
+    Wide t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
+    Wide z13 = w5 + w3, z10 = w5 - w3, z11 = w1 + w7, z12 = w1 - w7;
+    Wide t7 = z11 + z13;
+    t11 = Mul(z11 - z13, kFix1_414);
+    Wide z5 = Mul(z10 + z12, kFix1_847);
+    t10 = Mul(z12, kFix1_082) - z5;
+    t12 = Mul(z10, -kFix2_613) + z5;
+    Wide t6 = t12 - t7, t5 = t11 - t6, t4 = t10 + t5;
+    op[0] = Clamp255(((t0 + t7) >> 5) + 128);
+    op[7] = Clamp255(((t0 - t7) >> 5) + 128);
+    op[1] = Clamp255(((t1 + t6) >> 5) + 128);
+    op[6] = Clamp255(((t1 - t6) >> 5) + 128);
+    op[2] = Clamp255(((t2 + t5) >> 5) + 128);
+    op[5] = Clamp255(((t2 - t5) >> 5) + 128);
+    op[4] = Clamp255(((t3 + t4) >> 5) + 128);
+    op[3] = Clamp255(((t3 - t4) >> 5) + 128);
+  }
+}
+
 }  // namespace
 
 int QVJpegDecoder::readHeader(const uint8_t* data, size_t dataLength, uint16_t* width, uint16_t* height,
@@ -260,66 +294,12 @@ void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t*
     wp[32] = t3 + t4;
     wp[24] = t3 - t4;
   }
+  // A block with large coefficients runs its row pass in 64 bits so the sums cannot overflow.
   if (wide) {
-    // A block with large coefficients runs its row pass in 64 bits so the sums cannot overflow.
-    for (int r = 0; r < 8; ++r) {
-      const int32_t* wp = ws + r * 8;
-      uint8_t* op = out + r * outStride;
-      if (!(wp[1] | wp[2] | wp[3] | wp[4] | wp[5] | wp[6] | wp[7])) {
-        std::memset(op, Clamp255((wp[0] >> 5) + 128), 8);
-        continue;
-      }
-      const int64_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6],
-                    w7 = wp[7];
-      int64_t t10 = w0 + w4, t11 = w0 - w4, t13 = w2 + w6;
-      int64_t t12 = Mul(w2 - w6, kFix1_414) - t13;
-      int64_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
-      int64_t z13 = w5 + w3, z10 = w5 - w3, z11 = w1 + w7, z12 = w1 - w7;
-      int64_t t7 = z11 + z13;
-      t11 = Mul(z11 - z13, kFix1_414);
-      int64_t z5 = Mul(z10 + z12, kFix1_847);
-      t10 = Mul(z12, kFix1_082) - z5;
-      t12 = Mul(z10, -kFix2_613) + z5;
-      int64_t t6 = t12 - t7, t5 = t11 - t6, t4 = t10 + t5;
-      op[0] = Clamp255(((t0 + t7) >> 5) + 128);
-      op[7] = Clamp255(((t0 - t7) >> 5) + 128);
-      op[1] = Clamp255(((t1 + t6) >> 5) + 128);
-      op[6] = Clamp255(((t1 - t6) >> 5) + 128);
-      op[2] = Clamp255(((t2 + t5) >> 5) + 128);
-      op[5] = Clamp255(((t2 - t5) >> 5) + 128);
-      op[4] = Clamp255(((t3 + t4) >> 5) + 128);
-      op[3] = Clamp255(((t3 - t4) >> 5) + 128);
-    }
+    RowPass<int64_t>(ws, out, outStride);
     return;
   }
-  for (int r = 0; r < 8; ++r) {
-    const int32_t* wp = ws + r * 8;
-    uint8_t* op = out + r * outStride;
-    if (!(wp[1] | wp[2] | wp[3] | wp[4] | wp[5] | wp[6] | wp[7])) {
-      std::memset(op, Clamp255((wp[0] >> 5) + 128), 8);
-      continue;
-    }
-    const int32_t w0 = wp[0], w1 = wp[1], w2 = wp[2], w3 = wp[3], w4 = wp[4], w5 = wp[5], w6 = wp[6],
-                  w7 = wp[7];
-    int32_t t10 = w0 + w4, t11 = w0 - w4, t13 = w2 + w6;
-    int32_t t12 = Mul(w2 - w6, kFix1_414) - t13;
-    int32_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
-    int32_t z13 = w5 + w3, z10 = w5 - w3, z11 = w1 + w7, z12 = w1 - w7;
-    int32_t t7 = z11 + z13;
-    t11 = Mul(z11 - z13, kFix1_414);
-    int32_t z5 = Mul(z10 + z12, kFix1_847);
-    t10 = Mul(z12, kFix1_082) - z5;
-    t12 = Mul(z10, -kFix2_613) + z5;
-    int32_t t6 = t12 - t7, t5 = t11 - t6, t4 = t10 + t5;
-    op[0] = Clamp255(((t0 + t7) >> 5) + 128);
-    op[7] = Clamp255(((t0 - t7) >> 5) + 128);
-    op[1] = Clamp255(((t1 + t6) >> 5) + 128);
-    op[6] = Clamp255(((t1 - t6) >> 5) + 128);
-    op[2] = Clamp255(((t2 + t5) >> 5) + 128);
-    op[5] = Clamp255(((t2 - t5) >> 5) + 128);
-    op[4] = Clamp255(((t3 + t4) >> 5) + 128);
-    op[3] = Clamp255(((t3 - t4) >> 5) + 128);
-  }
+  RowPass<int32_t>(ws, out, outStride);
 }
 
 void QVJpegDecoder::convertMcu(uint16_t* out, int stride, int w, int h) {
