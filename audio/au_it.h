@@ -84,9 +84,8 @@ class AuImpulseTrackerPlayer : public AuSongPlayer {
   void unpackRow();
   void playNote(int32_t c, bool firstTick);
   int32_t voiceForChannel(int32_t c);
-  void globalEffect(int32_t c);
-  void rowEffect(int32_t c);
-  void tickEffect(int32_t c);
+  // The channel's effect on the row's first tick (firstTick) or on a later tick.
+  void channelEffect(int32_t c, bool firstTick);
   void updateEnvelope(int32_t slot);
   void applyChannel(int32_t slot);
   void itVolumeSlide(AuChannelState& ch, uint8_t info, bool firstTick);

@@ -131,8 +131,8 @@ void AuImpulseTrackerPlayer::processRow() {
     if (channelOn(c)) playNote(c, true);
   for (int32_t c = 0; c < m_songChannels; ++c) {
     if (!channelOn(c)) continue;
-    globalEffect(c);
-    rowEffect(c);
+    (void)songFlowEffect(m_entries[c].command, m_entries[c].info);
+    channelEffect(c, true);
   }
   for (int32_t s = 0; s < m_songChannels; ++s) {
     updateEnvelope(s);
@@ -144,7 +144,7 @@ void AuImpulseTrackerPlayer::processTick() {
   for (int32_t c = 0; c < m_songChannels; ++c) {
     if (!channelOn(c)) continue;
     playNote(c, false);
-    tickEffect(c);
+    channelEffect(c, false);
   }
   for (int32_t s = 0; s < m_songChannels; ++s) {
     updateEnvelope(s);
@@ -240,27 +240,7 @@ void AuImpulseTrackerPlayer::playNote(int32_t c, bool firstTick) {
   }
 }
 
-void AuImpulseTrackerPlayer::globalEffect(int32_t c) {
-  const AuPatternEntry& e = m_entries[c];
-  switch (e.command + 'A' - 1) {
-    case 'A':
-      setSpeed(e.info);
-      break;
-    case 'B':
-      jumpToOrder(e.info);
-      break;
-    case 'C':
-      breakToNextOrder();
-      break;
-    case 'T':
-      setTempo(e.info);
-      break;
-    default:
-      break;
-  }
-}
-
-void AuImpulseTrackerPlayer::rowEffect(int32_t c) {
+void AuImpulseTrackerPlayer::channelEffect(int32_t c, bool firstTick) {
   const AuPatternEntry& e = m_entries[c];
   int32_t slot = slotFor(c);
   if (slot < 0) return;
@@ -268,67 +248,37 @@ void AuImpulseTrackerPlayer::rowEffect(int32_t c) {
   AuMixerVoice* voice = voiceFor(slot);
   switch (e.command + 'A' - 1) {
     case 'D':
-      itVolumeSlide(ch, e.info, true);
+      itVolumeSlide(ch, e.info, firstTick);
       break;
     case 'E':
-      linearPortamento(ch, true, e.info, true);
+      linearPortamento(ch, true, e.info, firstTick);
       break;
     case 'F':
-      linearPortamento(ch, false, e.info, true);
+      linearPortamento(ch, false, e.info, firstTick);
       break;
     case 'G':
-      linearTonePortamento(ch, e.note, e.info);
+      // The target note is taken on the first tick only.
+      linearTonePortamento(ch, firstTick ? e.note : 0, e.info);
       break;
     case 'H': {
+      // On the first tick of a song without old effects the depth is a quarter of the
+      // info's and the vibrato steps at once.
+      const bool newForm = firstTick && !itSong()->oldEffects();
       uint8_t info = e.info;
-      if (!itSong()->oldEffects()) info = uint8_t((info & 0xF0) | ((info & 15) >> 2));
-      vibrato(ch, voice, info, true);
-      if (!itSong()->oldEffects()) vibratoStep(ch, voice);
+      if (newForm) info = uint8_t((info & 0xF0) | ((info & 15) >> 2));
+      vibrato(ch, voice, info, firstTick);
+      if (newForm) vibratoStep(ch, voice);
       break;
     }
     case 'K':
-      itVolumeSlide(ch, e.info, true);
-      vibrato(ch, voice, 0, true);
+      itVolumeSlide(ch, e.info, firstTick);
+      vibrato(ch, voice, 0, firstTick);
       break;
     case 'O':
-      sampleOffset(voice, e.info);
+      if (firstTick) sampleOffset(voice, e.info);
       break;
     case 'S':
-      special(voice, e.info, true, &m_channelPan[c]);
-      break;
-    default:
-      break;
-  }
-}
-
-void AuImpulseTrackerPlayer::tickEffect(int32_t c) {
-  const AuPatternEntry& e = m_entries[c];
-  int32_t slot = slotFor(c);
-  if (slot < 0) return;
-  AuChannelState& ch = m_channels[slot];
-  AuMixerVoice* voice = voiceFor(slot);
-  switch (e.command + 'A' - 1) {
-    case 'D':
-      itVolumeSlide(ch, e.info, false);
-      break;
-    case 'E':
-      linearPortamento(ch, true, e.info, false);
-      break;
-    case 'F':
-      linearPortamento(ch, false, e.info, false);
-      break;
-    case 'G':
-      linearTonePortamento(ch, 0, e.info);
-      break;
-    case 'H':
-      vibrato(ch, voice, e.info, false);
-      break;
-    case 'K':
-      itVolumeSlide(ch, e.info, false);
-      vibrato(ch, voice, 0, false);
-      break;
-    case 'S':
-      special(voice, e.info, false, &m_channelPan[c]);
+      special(voice, e.info, firstTick, &m_channelPan[c]);
       break;
     default:
       break;

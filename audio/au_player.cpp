@@ -225,6 +225,25 @@ void AuSongPlayer::breakToNextOrder() {
   m_breakRow = 0;
 }
 
+bool AuSongPlayer::songFlowEffect(uint8_t command, uint8_t info) {
+  switch (command + 'A' - 1) {
+    case 'A':
+      setSpeed(info);
+      return true;
+    case 'B':
+      jumpToOrder(info);
+      return true;
+    case 'C':
+      breakToNextOrder();
+      return true;
+    case 'T':
+      setTempo(info);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void AuSongPlayer::noteRowStart() {
   if (m_observer != nullptr) m_observer(m_observerContext, m_order, m_pattern, m_row, m_framesPlayed);
 }

@@ -129,6 +129,9 @@ class AuSongPlayer {
   // Jumps at the end of the row (B and C).
   void jumpToOrder(int32_t order);
   void breakToNextOrder();
+  // The row effects on speed, order flow and tempo (A, B, C and T), the same in both song
+  // formats. True when the command was one of them.
+  bool songFlowEffect(uint8_t command, uint8_t info);
   // Tells the observer that the current row starts.
   void noteRowStart();
   // Scales a channel volume (0..64) by a global volume out of `globalMax` and the music volume.

@@ -38,8 +38,8 @@ class AuScreamTrackerPlayer : public AuSongPlayer {
  private:
   void unpackRow();
   void playNote(int32_t c);
-  void rowEffect(int32_t c);
-  void tickEffect(int32_t c);
+  // The channel's effect on the row's first tick (firstTick) or on a later tick.
+  void channelEffect(int32_t c, bool firstTick);
   bool channelOn(int32_t c) const;
 
   AuPatternEntry m_entries[32];

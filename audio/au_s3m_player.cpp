@@ -73,13 +73,13 @@ void AuScreamTrackerPlayer::processRow() {
   for (int32_t c = 0; c < m_songChannels; ++c) {
     if (!channelOn(c)) continue;
     playNote(c);
-    rowEffect(c);
+    channelEffect(c, true);
   }
 }
 
 void AuScreamTrackerPlayer::processTick() {
   for (int32_t c = 0; c < m_songChannels; ++c)
-    if (channelOn(c)) tickEffect(c);
+    if (channelOn(c)) channelEffect(c, false);
 }
 
 void AuScreamTrackerPlayer::playNote(int32_t c) {
@@ -117,82 +117,39 @@ void AuScreamTrackerPlayer::playNote(int32_t c) {
   if (voice != nullptr && ch.period > 0) voice->setPeriod(ch.period * 2);
 }
 
-void AuScreamTrackerPlayer::rowEffect(int32_t c) {
+void AuScreamTrackerPlayer::channelEffect(int32_t c, bool firstTick) {
   const AuPatternEntry& e = m_entries[c];
+  if (firstTick && songFlowEffect(e.command, e.info)) return;
   AuChannelState& ch = m_channels[c];
   AuMixerVoice* voice = voiceFor(c);
   switch (e.command + 'A' - 1) {
-    case 'A':
-      setSpeed(e.info);
-      break;
-    case 'B':
-      jumpToOrder(e.info);
-      break;
-    case 'C':
-      breakToNextOrder();
-      break;
     case 'D':
-      volumeSlide(ch, voice, e.info, true);
+      volumeSlide(ch, voice, e.info, firstTick);
       break;
     case 'E':
-      portamento(ch, voice, true, e.info, true);
+      portamento(ch, voice, true, e.info, firstTick);
       break;
     case 'F':
-      portamento(ch, voice, false, e.info, true);
+      portamento(ch, voice, false, e.info, firstTick);
       break;
     case 'G':
-      tonePortamento(ch, voice, e.note, e.info, true);
+      tonePortamento(ch, voice, e.note, e.info, firstTick);
       break;
     case 'H':
-      vibrato(ch, voice, e.info, true);
+      vibrato(ch, voice, e.info, firstTick);
       break;
     case 'K':
-      volumeSlide(ch, voice, e.info, true);
-      vibrato(ch, voice, 0, true);
+      volumeSlide(ch, voice, e.info, firstTick);
+      vibrato(ch, voice, 0, firstTick);
       break;
     case 'O':
-      sampleOffset(voice, e.info);
+      if (firstTick) sampleOffset(voice, e.info);
       break;
     case 'S':
-      special(voice, e.info, true, &ch.pan);
-      break;
-    case 'T':
-      setTempo(e.info);
+      special(voice, e.info, firstTick, &ch.pan);
       break;
     case 'V':
-      m_globalVolume = e.info > 64 ? 64 : e.info;
-      break;
-    default:
-      break;
-  }
-}
-
-void AuScreamTrackerPlayer::tickEffect(int32_t c) {
-  const AuPatternEntry& e = m_entries[c];
-  AuChannelState& ch = m_channels[c];
-  AuMixerVoice* voice = voiceFor(c);
-  switch (e.command + 'A' - 1) {
-    case 'D':
-      volumeSlide(ch, voice, e.info, false);
-      break;
-    case 'E':
-      portamento(ch, voice, true, e.info, false);
-      break;
-    case 'F':
-      portamento(ch, voice, false, e.info, false);
-      break;
-    case 'G':
-      tonePortamento(ch, voice, e.note, e.info, false);
-      break;
-    case 'H':
-      vibrato(ch, voice, e.info, false);
-      break;
-    case 'K':
-      volumeSlide(ch, voice, e.info, false);
-      vibrato(ch, voice, 0, false);
-      break;
-    case 'S':
-      special(voice, e.info, false, &ch.pan);
+      if (firstTick) m_globalVolume = e.info > 64 ? 64 : e.info;
       break;
     default:
       break;
