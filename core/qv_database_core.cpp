@@ -97,8 +97,8 @@ size_t QVDbTextLength(const WCHAR* text) {
   return n;
 }
 
-QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, bool anyName,
-                         uint8_t header78[QVPDB_HEADER_SIZE], WCHAR* pathOut) {
+QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, bool anyName, QVPdbHeader* header,
+                         WCHAR* pathOut) {
   std::u16string wanted(name ? name : u"");
   if (wanted.size() > QVPDB_MAX_NAME) wanted.resize(QVPDB_MAX_NAME);
   for (int i = 0; i < QVDB_FOLDER_COUNT; ++i) {
@@ -106,12 +106,14 @@ QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, boo
     if (QVBuildDatabasePath(i, name, true, false, path) != QVSTATUS_OK) continue;
     QVFile* f = QVFileOpenW(path, "rb");
     if (!f) continue;
+    uint8_t header78[QVPDB_HEADER_SIZE];
     QVPdbHeader h;
     // A header shorter than its fixed part never matches.
     if (QVFileRead(header78, 1, QVPDB_HEADER_SIZE, f) == QVPDB_HEADER_SIZE &&
         QVPdbParseHeader(header78, QVPDB_HEADER_SIZE, &h) == QVSTATUS_OK && h.creator == creator &&
         h.type == type && (anyName || QVNameEqualsNoCase(std::u16string(h.name), wanted))) {
       std::memcpy(pathOut, path, sizeof path);
+      *header = h;
       return f;
     }
     QVFileClose(f);
@@ -135,15 +137,13 @@ QVStatus QVDbCreateFile(const WCHAR* name, uint32_t creator, uint32_t type, uint
   return QVWriteWholeFile(QVPathToUtf8(path), bytes, sizeof bytes) ? QVSTATUS_OK : QVSTATUS_FAILED;
 }
 
-QVStatus QVDbReadTable(QVFile* f, const uint8_t header78[QVPDB_HEADER_SIZE], bool resource,
-                       QVPdbHeader* header, std::vector<QVPdbTableEntry>* table) {
-  if (QVPdbParseHeader(header78, QVPDB_HEADER_SIZE, header) != QVSTATUS_OK) return QVSTATUS_DBNOTFOUND;
+QVStatus QVDbReadTable(QVFile* f, const QVPdbHeader& header, bool resource, std::vector<QVPdbTableEntry>* table) {
   const int64_t length = QVFileLength(f);
-  const size_t n = header->count;
+  const size_t n = header.count;
   if (length < 0 || uint64_t(length) < QVPdbDataStart(resource, n)) return QVSTATUS_FAILED;
   std::vector<uint8_t> raw(n * (resource ? QVPDB_RESOURCE_ENTRY_SIZE : QVPDB_RECORD_ENTRY_SIZE));
   if (!raw.empty() && QVFileRead(raw.data(), 1, raw.size(), f) != raw.size()) return QVSTATUS_FAILED;
-  return QVPdbParseTable(raw.data(), raw.size(), resource, header->count, uint64_t(length), table);
+  return QVPdbParseTable(raw.data(), raw.size(), resource, header.count, uint64_t(length), table);
 }
 
 bool QVDbBeginFile(const QVPdbHeader& header, size_t n, QVByteWriter* w) {

@@ -17,18 +17,16 @@ size_t QVDbTextLength(const WCHAR* text);
 
 // Looks for name.pdb in folders 0..12 and answers the first file whose header has the
 // creator and type (and, unless anyName, the name ignoring case), open for reading at
-// offset 78, with its header bytes in header78 and its path in pathOut. Null when none.
-QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, bool anyName,
-                         uint8_t header78[QVPDB_HEADER_SIZE], WCHAR* pathOut);
+// offset 78, with its parsed header in header and its path in pathOut. Null when none.
+QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, bool anyName, QVPdbHeader* header,
+                         WCHAR* pathOut);
 // Writes the empty database file of create (header with count 0 and 2 zero bytes).
 QVStatus QVDbCreateFile(const WCHAR* name, uint32_t creator, uint32_t type, uint16_t attributes);
 
-// Parses the header bytes and reads the entry table that follows them from f (open just past
-// the header, as QVDbOpenMatching leaves it), checked against the file's length. Answers
-// QVSTATUS_DBNOTFOUND when the header does not parse and QVSTATUS_FAILED when the table is
-// short or does not fit the file; f stays open either way.
-QVStatus QVDbReadTable(QVFile* f, const uint8_t header78[QVPDB_HEADER_SIZE], bool resource,
-                       QVPdbHeader* header, std::vector<QVPdbTableEntry>* table);
+// Reads the entry table of header.count entries that follows the header in f (open just
+// past it, as QVDbOpenMatching leaves it) and checks it against the file's length.
+// QVSTATUS_FAILED when the table is short or does not fit the file; f stays open.
+QVStatus QVDbReadTable(QVFile* f, const QVPdbHeader& header, bool resource, std::vector<QVPdbTableEntry>* table);
 
 // Starts the bytes of a database file in w: the header with the entry count n. False when
 // n does not fit the 16-bit count.

@@ -24,21 +24,15 @@ QVStatus CQVRecordDatabaseWin32::open(const WCHAR* name, uint32_t creator, uint3
   if (m_open) return QVSTATUS_DBNOTFOUND;
   m_header = QVPdbHeader();
   m_records.clear();
-  uint8_t head[QVPDB_HEADER_SIZE];
-  QVFile* f = QVDbOpenMatching(name, creator, type, anyName != 0, head, m_path);
+  QVPdbHeader h;
+  QVFile* f = QVDbOpenMatching(name, creator, type, anyName != 0, &h, m_path);
   if (!f) {
     m_path[0] = 0;
     return QVSTATUS_DBNOTFOUND;
   }
-  QVPdbHeader h;
   std::vector<QVPdbTableEntry> table;
-  const QVStatus st = QVDbReadTable(f, head, false, &h, &table);
-  if (st == QVSTATUS_DBNOTFOUND) {
-    QVFileClose(f);
-    return QVSTATUS_DBNOTFOUND;
-  }
+  bool ok = QVDbReadTable(f, h, false, &table) == QVSTATUS_OK;
   const size_t n = h.count;
-  bool ok = st == QVSTATUS_OK;
   if (ok) {
     m_records.resize(n);
     for (size_t i = 0; i < n && ok; ++i) {

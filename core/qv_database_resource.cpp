@@ -61,22 +61,16 @@ QVStatus CQVResourceDatabaseWin32::open(const WCHAR* name, uint32_t creator, uin
   m_header = QVPdbHeader();
   m_lazy = lazy ? 1 : 0;
   freeAll();
-  uint8_t head[QVPDB_HEADER_SIZE];
-  QVFile* f = QVDbOpenMatching(name, creator, type, anyName != 0, head, m_path);
+  QVPdbHeader h;
+  QVFile* f = QVDbOpenMatching(name, creator, type, anyName != 0, &h, m_path);
   if (!f) {
     m_path[0] = 0;
     return QVSTATUS_DBNOTFOUND;
   }
   // Anything past the header fails as -1 and leaves the database closed, the path naming the file.
-  QVPdbHeader h;
   std::vector<QVPdbTableEntry> table;
-  const QVStatus st = QVDbReadTable(f, head, true, &h, &table);
-  if (st == QVSTATUS_DBNOTFOUND) {
-    QVFileClose(f);
-    return QVSTATUS_DBNOTFOUND;
-  }
+  bool ok = QVDbReadTable(f, h, true, &table) == QVSTATUS_OK;
   const size_t n = h.count;
-  bool ok = st == QVSTATUS_OK;
   if (ok) {
     reserveFor(n + kTableStep);
     m_entries.resize(n);

@@ -14,22 +14,12 @@
 #include "core/qv_startup.h"
 #include "core/qv_strings.h"
 #include "platform/qv_file.h"
+#include "tests/support/vz_test_app.h"
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
 
 const std::u16string kDefault900 = u"5\nPlayer 1,10\nPlayer 2,9\nPlayer 3,8\nPlayer 4,7\nPlayer 5,6\n";
-std::map<uint16_t, std::u16string> g_strings;
-
-int Strings(uint16_t id, WCHAR* buffer, int maxChars) {
-  auto it = g_strings.find(id);
-  if (it == g_strings.end()) return 0;
-  int n = std::min<int>(int(it->second.size()), maxChars - 1);
-  std::copy(it->second.begin(), it->second.begin() + n, buffer);
-  buffer[n] = 0;
-  return n;
-}
-
 std::vector<uint32_t> Scores(QVHighscoreTable* t) {
   std::vector<uint32_t> v;
   for (uint16_t i = 0; i < QVGetHighscoreCount(t); ++i)
@@ -46,17 +36,13 @@ std::string Name(QVHighscoreTable* t, int i) {
 class Highscores : public ::testing::Test {
  protected:
   void SetUp() override {
-    QVCoreReset();
-    g_strings = {{900, kDefault900}};
-    QVSetExecutableStringLoader(Strings);
-    g_startupConfig.creatorCode = QV_CODE("xMqJ");
-    std::u16string title = u"Vantaro Zelvo";
-    std::copy(title.begin(), title.end(), g_instance.title);
+    vztest::ResetTestApp();
+    vztest::UseStringTable({{900, kDefault900}});
     ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK);
   }
   void TearDown() override {
     QVClosePreferences();
-    QVSetExecutableStringLoader(nullptr);
+    vztest::ClearStringTable();
     QVCoreReset();
   }
   vztest::ScopedTestDirs dirs{"hs"};

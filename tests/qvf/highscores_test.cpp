@@ -11,34 +11,24 @@
 #include "core/qv_startup.h"
 #include "core/qv_strings.h"
 #include "qvf/qvf_highscores.h"
+#include "tests/support/vz_test_app.h"
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
 
-int Strings(uint16_t id, WCHAR* buffer, int maxChars) {
-  static const std::map<uint16_t, std::u16string> strings = {
-      {900, u"5\nPlayer 1,10\nPlayer 2,9\nPlayer 3,8\nPlayer 4,7\nPlayer 5,6\n"}, {800, u"6 1 1 0 0 0 0"}};
-  auto it = strings.find(id);
-  if (it == strings.end()) return 0;
-  int n = std::min<int>(int(it->second.size()), maxChars - 1);
-  std::copy(it->second.begin(), it->second.begin() + n, buffer);
-  buffer[n] = 0;
-  return n;
-}
+const std::map<uint16_t, std::u16string> kStrings = {
+    {900, u"5\nPlayer 1,10\nPlayer 2,9\nPlayer 3,8\nPlayer 4,7\nPlayer 5,6\n"}, {800, u"6 1 1 0 0 0 0"}};
 
 class Highscores : public ::testing::Test {
  protected:
   void SetUp() override {
-    QVCoreReset();
-    QVSetExecutableStringLoader(Strings);
-    g_startupConfig.creatorCode = QV_CODE("xMqJ");
-    std::u16string title = u"Vantaro Zelvo";
-    std::copy(title.begin(), title.end(), g_instance.title);
+    vztest::ResetTestApp();
+    vztest::UseStringTable(kStrings);
     ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK);
   }
   void TearDown() override {
     QVClosePreferences();
-    QVSetExecutableStringLoader(nullptr);
+    vztest::ClearStringTable();
     QVCoreReset();
   }
   static uint32_t Score(CQVFHighscores& h, uint16_t k) { return QVHighscoreEntryScore(h.entries(0, k)); }

@@ -8,6 +8,7 @@
 #include "core/qv_prefs.h"
 #include "core/qv_startup.h"
 #include "qvf/qvf_preferences.h"
+#include "tests/support/vz_test_app.h"
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
@@ -50,10 +51,7 @@ class EmptyPrefs : public CQVFPreferences {
 class Preferences : public ::testing::Test {
  protected:
   void SetUp() override {
-    QVCoreReset();
-    g_startupConfig.creatorCode = QV_CODE("xMqJ");
-    std::u16string title = u"Vantaro Zelvo";
-    std::copy(title.begin(), title.end(), g_instance.title);
+    vztest::ResetTestApp();
     ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK);
   }
   void TearDown() override {
