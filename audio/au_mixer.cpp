@@ -52,7 +52,16 @@ inline uint64_t MixRun(const uint8_t* p, uint64_t f, uint32_t step, int32_t* a, 
   // A silent voice adds exactly zero: only its position moves.
   if (vol == 0) return f + uint64_t(uint32_t(run)) * step;
   if (kFormat == AU_FORMAT_S16) {
-    if (kStereo) {
+    if (kStereo && wLeft >= 0 && wRight >= 0) {
+      // With both weights >= 0 each product has the sample's sign (or is 0), so one rounding
+      // bias (15 for a negative sample) serves both divisions by 16.
+      for (int32_t k = 0; k < run; ++k, a += 2, f += step) {
+        const int32_t smp = (ReadSample<kFormat>(p + size_t(f >> 16) * bytesPer) * vol) / 256;
+        const int32_t bias = (smp >> 31) & 15;
+        a[0] += (smp * wLeft + bias) >> 4;
+        a[1] += (smp * wRight + bias) >> 4;
+      }
+    } else if (kStereo) {
       for (int32_t k = 0; k < run; ++k, a += 2, f += step) {
         const int32_t smp = (ReadSample<kFormat>(p + size_t(f >> 16) * bytesPer) * vol) / 256;
         a[0] += (smp * wLeft) / 16;
@@ -65,10 +74,19 @@ inline uint64_t MixRun(const uint8_t* p, uint64_t f, uint32_t step, int32_t* a, 
     if (kStereo) {
       const int32_t volLeft = vol * wLeft;
       const int32_t volRight = vol * wRight;
-      for (int32_t k = 0; k < run; ++k, a += 2, f += step) {
-        const int32_t s = ReadSample<kFormat>(p + size_t(f >> 16));
-        a[0] += (s * volLeft) / 16;
-        a[1] += (s * volRight) / 16;
+      if (volLeft >= 0 && volRight >= 0) {
+        for (int32_t k = 0; k < run; ++k, a += 2, f += step) {
+          const int32_t s = ReadSample<kFormat>(p + size_t(f >> 16));
+          const int32_t bias = (s >> 31) & 15;
+          a[0] += (s * volLeft + bias) >> 4;
+          a[1] += (s * volRight + bias) >> 4;
+        }
+      } else {
+        for (int32_t k = 0; k < run; ++k, a += 2, f += step) {
+          const int32_t s = ReadSample<kFormat>(p + size_t(f >> 16));
+          a[0] += (s * volLeft) / 16;
+          a[1] += (s * volRight) / 16;
+        }
       }
     } else {
       for (int32_t k = 0; k < run; ++k, f += step) a[k] += ReadSample<kFormat>(p + size_t(f >> 16)) * vol;
