@@ -9,18 +9,18 @@
 
 namespace {
 
-void BuildHuffTable(const QVJpegHuffSpec& spec, QVJpegDecoder::HuffTable& t) {
+void BuildHuffTable(const QVJpegHuffDefinition& definition, QVJpegDecoder::HuffTable& t) {
   std::memset(&t, 0, sizeof t);
-  std::memcpy(t.values, spec.values, size_t(spec.count));
+  std::memcpy(t.values, definition.values, size_t(definition.count));
   int code = 0, k = 0;
   for (int len = 1; len <= 16; ++len) {
-    const int n = spec.bits[len - 1];
+    const int n = definition.bits[len - 1];
     t.valOffset[len] = k - code;
     for (int i = 0; i < n; ++i, ++k, ++code) {
       if (len <= 9) {
         const int shift = 9 - len;
         for (int f = code << shift; f < (code + 1) << shift; ++f)
-          t.fast[f] = uint16_t(len << 8 | spec.values[k]);
+          t.fast[f] = uint16_t(len << 8 | definition.values[k]);
       }
     }
     t.maxCode[len] = n ? code - 1 : -1;

@@ -14,12 +14,12 @@ extern const uint8_t g_jpegBaseLuminance[64];
 extern const uint8_t g_jpegBaseChrominance[64];
 
 // A Huffman table as stored: code counts per length 1..16, then the symbols in code order.
-struct QVJpegHuffSpec {
+struct QVJpegHuffDefinition {
   uint8_t bits[16];
   const uint8_t* values;
   int count;
 };
-extern const QVJpegHuffSpec g_jpegDcLuminance, g_jpegAcLuminance, g_jpegDcChrominance, g_jpegAcChrominance;
+extern const QVJpegHuffDefinition g_jpegDcLuminance, g_jpegAcLuminance, g_jpegDcChrominance, g_jpegAcChrominance;
 
 // Fast-transform scale factors (16384 = 1.0) in natural order.
 extern const uint16_t g_jpegAanScales[64];

@@ -14,12 +14,12 @@ namespace {
 struct HuffCodes {
   uint16_t code[256] = {};
   uint8_t size[256] = {};
-  explicit HuffCodes(const QVJpegHuffSpec& spec) {
+  explicit HuffCodes(const QVJpegHuffDefinition& definition) {
     int c = 0, k = 0;
     for (int len = 1; len <= 16; ++len) {
-      for (int i = 0; i < spec.bits[len - 1]; ++i, ++k, ++c) {
-        code[spec.values[k]] = uint16_t(c);
-        size[spec.values[k]] = uint8_t(len);
+      for (int i = 0; i < definition.bits[len - 1]; ++i, ++k, ++c) {
+        code[definition.values[k]] = uint16_t(c);
+        size[definition.values[k]] = uint8_t(len);
       }
       c <<= 1;
     }
@@ -169,10 +169,10 @@ void Marker(QVByteWriter& w, uint8_t m) {
   w.u8(m);
 }
 
-void HuffSegment(QVByteWriter& w, uint8_t classId, const QVJpegHuffSpec& spec) {
+void HuffSegment(QVByteWriter& w, uint8_t classId, const QVJpegHuffDefinition& definition) {
   w.u8(classId);
-  w.bytes(spec.bits, 16);
-  w.bytes(spec.values, size_t(spec.count));
+  w.bytes(definition.bits, 16);
+  w.bytes(definition.values, size_t(definition.count));
 }
 
 }  // namespace
@@ -228,10 +228,10 @@ std::vector<uint8_t> JpegEncodeJfif(const RgbaImage& image, int quality, bool wi
 
   if (withHuffmanTables) {
     Marker(w, 0xC4);
-    const QVJpegHuffSpec* specs[4] = {&g_jpegDcLuminance, &g_jpegAcLuminance, &g_jpegDcChrominance,
+    const QVJpegHuffDefinition* definitions[4] = {&g_jpegDcLuminance, &g_jpegAcLuminance, &g_jpegDcChrominance,
                                       &g_jpegAcChrominance};
     size_t len = 2;
-    for (const QVJpegHuffSpec* s : specs) len += 17 + size_t(s->count);
+    for (const QVJpegHuffDefinition* s : definitions) len += 17 + size_t(s->count);
     w.u16be(uint16_t(len));
     HuffSegment(w, 0x00, g_jpegDcLuminance);
     HuffSegment(w, 0x10, g_jpegAcLuminance);
