@@ -192,8 +192,9 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int*
   for (int i = 0; i < n; ++i) {
     uint32_t c = text[i];
     bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
-    std::vector<uint32_t> cp = Decode(text + i, pair ? 2 : 1);
-    width += f->glyph(cp[0]).advance;
+    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // unpaired surrogate
+    width += f->glyph(c).advance;
     if (dx) {
       dx[unit++] = width;
       if (pair) dx[unit++] = width;
