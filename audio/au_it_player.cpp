@@ -247,15 +247,9 @@ void AuImpulseTrackerPlayer::channelEffect(int32_t c, bool firstTick) {
   AuChannelState& ch = m_channels[slot];
   AuMixerVoice* voice = voiceFor(slot);
   switch (e.command + 'A' - 1) {
-    case 'D':
-      itVolumeSlide(ch, e.info, firstTick);
-      break;
-    case 'E':
-      linearPortamento(ch, true, e.info, firstTick);
-      break;
-    case 'F':
-      linearPortamento(ch, false, e.info, firstTick);
-      break;
+    case 'D': itVolumeSlide(ch, e.info, firstTick); break;
+    case 'E': linearPortamento(ch, true, e.info, firstTick); break;
+    case 'F': linearPortamento(ch, false, e.info, firstTick); break;
     case 'G':
       // The target note is taken on the first tick only.
       linearTonePortamento(ch, firstTick ? e.note : 0, e.info);
@@ -277,11 +271,8 @@ void AuImpulseTrackerPlayer::channelEffect(int32_t c, bool firstTick) {
     case 'O':
       if (firstTick) sampleOffset(voice, e.info);
       break;
-    case 'S':
-      special(voice, e.info, firstTick, &m_channelPan[c]);
-      break;
-    default:
-      break;
+    case 'S': special(voice, e.info, firstTick, &m_channelPan[c]); break;
+    default: break;
   }
 }
 

@@ -68,7 +68,8 @@ inline uint64_t MixRun(const uint8_t* p, uint64_t f, uint32_t step, int32_t* a, 
         a[1] += (smp * wRight) / 16;
       }
     } else {
-      for (int32_t k = 0; k < run; ++k, f += step) a[k] += (ReadSample<kFormat>(p + size_t(f >> 16) * 2) * vol) / 256;
+      for (int32_t k = 0; k < run; ++k, f += step)
+        a[k] += (ReadSample<kFormat>(p + size_t(f >> 16) * 2) * vol) / 256;
     }
   } else {
     if (kStereo) {
@@ -156,18 +157,10 @@ void MixVoiceAnyFormat(AuMixerVoice& v, int32_t* acc, int32_t frames) {
     return;
   }
   switch (v.format) {
-    case AU_FORMAT_U8:
-      MixVoice<AU_FORMAT_U8, kStereo>(v, acc, frames);
-      break;
-    case AU_FORMAT_S8:
-      MixVoice<AU_FORMAT_S8, kStereo>(v, acc, frames);
-      break;
-    case AU_FORMAT_S16:
-      MixVoice<AU_FORMAT_S16, kStereo>(v, acc, frames);
-      break;
-    default:
-      v.current = nullptr;
-      break;  // unknown format: nothing to play
+    case AU_FORMAT_U8: MixVoice<AU_FORMAT_U8, kStereo>(v, acc, frames); break;
+    case AU_FORMAT_S8: MixVoice<AU_FORMAT_S8, kStereo>(v, acc, frames); break;
+    case AU_FORMAT_S16: MixVoice<AU_FORMAT_S16, kStereo>(v, acc, frames); break;
+    default: v.current = nullptr; break;  // unknown format: nothing to play
   }
 }
 

@@ -227,20 +227,11 @@ void AuSongPlayer::breakToNextOrder() {
 
 bool AuSongPlayer::songFlowEffect(uint8_t command, uint8_t info) {
   switch (command + 'A' - 1) {
-    case 'A':
-      setSpeed(info);
-      return true;
-    case 'B':
-      jumpToOrder(info);
-      return true;
-    case 'C':
-      breakToNextOrder();
-      return true;
-    case 'T':
-      setTempo(info);
-      return true;
-    default:
-      return false;
+    case 'A': setSpeed(info); return true;
+    case 'B': jumpToOrder(info); return true;
+    case 'C': breakToNextOrder(); return true;
+    case 'T': setTempo(info); return true;
+    default: return false;
   }
 }
 

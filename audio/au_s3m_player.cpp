@@ -123,21 +123,11 @@ void AuScreamTrackerPlayer::channelEffect(int32_t c, bool firstTick) {
   AuChannelState& ch = m_channels[c];
   AuMixerVoice* voice = voiceFor(c);
   switch (e.command + 'A' - 1) {
-    case 'D':
-      volumeSlide(ch, voice, e.info, firstTick);
-      break;
-    case 'E':
-      portamento(ch, voice, true, e.info, firstTick);
-      break;
-    case 'F':
-      portamento(ch, voice, false, e.info, firstTick);
-      break;
-    case 'G':
-      tonePortamento(ch, voice, e.note, e.info, firstTick);
-      break;
-    case 'H':
-      vibrato(ch, voice, e.info, firstTick);
-      break;
+    case 'D': volumeSlide(ch, voice, e.info, firstTick); break;
+    case 'E': portamento(ch, voice, true, e.info, firstTick); break;
+    case 'F': portamento(ch, voice, false, e.info, firstTick); break;
+    case 'G': tonePortamento(ch, voice, e.note, e.info, firstTick); break;
+    case 'H': vibrato(ch, voice, e.info, firstTick); break;
     case 'K':
       volumeSlide(ch, voice, e.info, firstTick);
       vibrato(ch, voice, 0, firstTick);
@@ -145,13 +135,10 @@ void AuScreamTrackerPlayer::channelEffect(int32_t c, bool firstTick) {
     case 'O':
       if (firstTick) sampleOffset(voice, e.info);
       break;
-    case 'S':
-      special(voice, e.info, firstTick, &ch.pan);
-      break;
+    case 'S': special(voice, e.info, firstTick, &ch.pan); break;
     case 'V':
       if (firstTick) m_globalVolume = e.info > 64 ? 64 : e.info;
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -37,7 +37,8 @@ struct Screen {
         mask8[i] = transparent ? 0 : 0xFF;
       }
     pdst = pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, reinterpret_cast<uint32_t*>(dst.colour), kW * 2);
-    psprite = pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, reinterpret_cast<uint32_t*>(sprite.colour), kW * 2);
+    psprite =
+        pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, reinterpret_cast<uint32_t*>(sprite.colour), kW * 2);
     pmask = pixman_image_create_bits(PIXMAN_a8, kW, kH, reinterpret_cast<uint32_t*>(mask8.data()), kW);
     QVDrawToPlanePtr(&dst);
   }
@@ -58,7 +59,8 @@ void Rate(benchmark::State& state) {
 // A solid colour 0xA5C3 at an alpha (0-255) as pixman's premultiplied solid source.
 pixman_image_t* Solid(uint16_t c, int alpha) {
   auto widen = [alpha](int v, int bits) { return uint16_t(v * 65535 / ((1 << bits) - 1) * alpha / 255); };
-  pixman_color_t colour = {widen(c >> 11, 5), widen((c >> 5) & 63, 6), widen(c & 31, 5), uint16_t(alpha * 257)};
+  pixman_color_t colour = {widen(c >> 11, 5), widen((c >> 5) & 63, 6), widen(c & 31, 5),
+                           uint16_t(alpha * 257)};
   return pixman_image_create_solid_fill(&colour);
 }
 
@@ -177,8 +179,8 @@ void BM_RotatedPlane_Pixman(benchmark::State& state) {
   Screen s;
   std::vector<uint16_t> pixels(size_t(kWheel) * kWheel);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(i * 40503u);
-  pixman_image_t* src =
-      pixman_image_create_bits(PIXMAN_r5g6b5, kWheel, kWheel, reinterpret_cast<uint32_t*>(pixels.data()), kWheel * 2);
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_r5g6b5, kWheel, kWheel,
+                                                 reinterpret_cast<uint32_t*>(pixels.data()), kWheel * 2);
   // Destination -> source: move the centre to the origin, turn back, move to the plane's centre.
   const QVRotationEntry& e = g_rotationTable[kAngle];
   pixman_transform_t t;

@@ -29,8 +29,8 @@ void BM_Present2x(benchmark::State& state) {
   wc.lpfnWndProc = Plain;
   wc.lpszClassName = u"VZPresentBench";
   RegisterClassW(&wc);
-  g_instance.mainWindow = CreateWindowW(u"VZPresentBench", u"B", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                                        nullptr, nullptr, nullptr, nullptr);
+  g_instance.mainWindow = CreateWindowW(u"VZPresentBench", u"B", WS_VISIBLE, 0, 0, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   if (QVStartGraphics() < 0 || QVSetScreenMode(16, kW, kH) < 0 || QVCreateScreenPlane(kW, kH) < 0 ||
       g_presentScale != kScale) {
     state.SkipWithError("no 2x layout");
@@ -68,8 +68,8 @@ void BM_ScaleCopy2x_Pixman(benchmark::State& state) {
   Buffers b;
   pixman_image_t* src =
       pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, reinterpret_cast<uint32_t*>(b.src.data()), kW * 2);
-  pixman_image_t* dst =
-      pixman_image_create_bits(PIXMAN_r5g6b5, 2 * kW, 2 * kH, reinterpret_cast<uint32_t*>(b.dst.data()), kW * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_r5g6b5, 2 * kW, 2 * kH,
+                                                 reinterpret_cast<uint32_t*>(b.dst.data()), kW * 4);
   pixman_transform_t t;
   pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
   pixman_image_set_transform(src, &t);

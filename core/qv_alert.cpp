@@ -39,12 +39,18 @@ uint32_t QVAlert(uint16_t id) {
   if (count < 4) return QVALERT_NONE;
 
   UINT style = MB_SETFOREGROUND;
-  if (equalsNoCase(fields[0], "CONFIRMATION")) style |= MB_ICONQUESTION;
-  else if (equalsNoCase(fields[0], "WARNING")) style |= MB_ICONEXCLAMATION;
-  else if (equalsNoCase(fields[0], "ERROR")) style |= MB_ICONSTOP;
-  else if (equalsNoCase(fields[0], "INFORMATION")) style |= MB_ICONINFORMATION;
-  if (equalsNoCase(fields[3], "OKCancel")) style |= MB_OKCANCEL;
-  else if (equalsNoCase(fields[3], "YesNo")) style |= MB_YESNO;
+  if (equalsNoCase(fields[0], "CONFIRMATION"))
+    style |= MB_ICONQUESTION;
+  else if (equalsNoCase(fields[0], "WARNING"))
+    style |= MB_ICONEXCLAMATION;
+  else if (equalsNoCase(fields[0], "ERROR"))
+    style |= MB_ICONSTOP;
+  else if (equalsNoCase(fields[0], "INFORMATION"))
+    style |= MB_ICONINFORMATION;
+  if (equalsNoCase(fields[3], "OKCancel"))
+    style |= MB_OKCANCEL;
+  else if (equalsNoCase(fields[3], "YesNo"))
+    style |= MB_YESNO;
 
   switch (MessageBoxW(g_instance.mainWindow, fields[2], fields[1], style)) {
     case IDOK:

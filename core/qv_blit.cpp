@@ -39,8 +39,11 @@ static constexpr auto _MakeColourTable() {
 static constexpr auto kColourTable = _MakeColourTable();
 const uint32_t g_colourTable[256] = {
 #define QV_E(n) kColourTable.v[n]
-#define QV_R8(n) QV_E(n), QV_E(n + 1), QV_E(n + 2), QV_E(n + 3), QV_E(n + 4), QV_E(n + 5), QV_E(n + 6), QV_E(n + 7)
-#define QV_R64(n) QV_R8(n), QV_R8(n + 8), QV_R8(n + 16), QV_R8(n + 24), QV_R8(n + 32), QV_R8(n + 40), QV_R8(n + 48), QV_R8(n + 56)
+#define QV_R8(n) \
+  QV_E(n), QV_E(n + 1), QV_E(n + 2), QV_E(n + 3), QV_E(n + 4), QV_E(n + 5), QV_E(n + 6), QV_E(n + 7)
+#define QV_R64(n)                                                                                    \
+  QV_R8(n), QV_R8(n + 8), QV_R8(n + 16), QV_R8(n + 24), QV_R8(n + 32), QV_R8(n + 40), QV_R8(n + 48), \
+      QV_R8(n + 56)
     QV_R64(0), QV_R64(64), QV_R64(128), QV_R64(192)
 #undef QV_R64
 #undef QV_R8
@@ -94,7 +97,8 @@ static uint16_t* _DrawRows(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
   return p->colour;
 }
 
-void QVLLFill16BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour, uint16_t flags, uint16_t alpha) {
+void QVLLFill16BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour, uint16_t flags,
+                   uint16_t alpha) {
   if (x0 >= x1 || y0 >= y1) return;
   uint16_t* bits = _DrawRows(x0, y0, x1, y1);
   if (!bits) return;
@@ -114,9 +118,11 @@ static inline uint32_t _Load32(const uint16_t* p) {
 }
 static inline void _Store32(uint16_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-void QVLLFill32BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint32_t argb, uint16_t flags, uint16_t alpha) {
+void QVLLFill32BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint32_t argb, uint16_t flags,
+                   uint16_t alpha) {
   QVPlane* p = g_drawPlane;
-  if (x0 >= x1 || y0 >= y1 || !p || !p->colour || x0 < 0 || y0 < 0 || y1 > p->height || 2 * x1 > p->stride) return;
+  if (x0 >= x1 || y0 >= y1 || !p || !p->colour || x0 < 0 || y0 < 0 || y1 > p->height || 2 * x1 > p->stride)
+    return;
   uint16_t f = uint16_t(uint32_t(alpha) * (argb >> 24) / 256);
   for (int y = y0; y < y1; ++y) {
     uint16_t* row = p->colour + y * p->stride;
@@ -134,7 +140,8 @@ void QVLLFill32BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint32_t argb
 
 void QVLLFill8BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t value) {
   QVPlane* p = g_drawPlane;
-  if (x0 >= x1 || y0 >= y1 || !p || !p->colour || x0 < 0 || y0 < 0 || y1 > p->height || x1 > 2 * p->stride) return;
+  if (x0 >= x1 || y0 >= y1 || !p || !p->colour || x0 < 0 || y0 < 0 || y1 > p->height || x1 > 2 * p->stride)
+    return;
   auto* bytes = reinterpret_cast<uint8_t*>(p->colour);
   for (int y = y0; y < y1; ++y) std::memset(bytes + y * 2 * p->stride + x0, value, size_t(x1 - x0));
 }
@@ -155,13 +162,14 @@ void QVLLClear8BPP(uint8_t value) {
   std::memset(p->colour, value, size_t(p->stride) * size_t(p->height) * 2);
 }
 
-void QVLLGradientFill16BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t topColour, uint16_t bottomColour,
-                           uint16_t flags, uint16_t alpha) {
+void QVLLGradientFill16BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t topColour,
+                           uint16_t bottomColour, uint16_t flags, uint16_t alpha) {
   if (x0 >= x1 || y0 >= y1) return;
   uint16_t* bits = _DrawRows(x0, y0, x1, y1);
   if (!bits) return;
   const int tr = (topColour >> 8) & 0xF8, tg = (topColour & 0x7E0) >> 3, tb = (topColour & 0x1F) << 3;
-  const int br = (bottomColour >> 8) & 0xF8, bg = (bottomColour & 0x7E0) >> 3, bb = (bottomColour & 0x1F) << 3;
+  const int br = (bottomColour >> 8) & 0xF8, bg = (bottomColour & 0x7E0) >> 3,
+            bb = (bottomColour & 0x1F) << 3;
   const int divisor = y1 - y0 ? y1 - y0 : 1;
   const int stride = g_drawPlane->stride;
   for (int y = y0; y < y1; ++y) {
@@ -182,7 +190,8 @@ void QVFillRectRGB(uint32_t colourRef, const QVRect* rect) {
   if (!p || !rect) return;
   int x0 = std::max<int>(rect->x, 0), y0 = std::max<int>(rect->y, 0);
   int x1 = std::min<int>(rect->x + rect->w, p->width), y1 = std::min<int>(rect->y + rect->h, p->height);
-  QVLLFill16BPP(int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1), QVColourRefTo565(colourRef), 0, QV_ALPHA_OPAQUE);
+  QVLLFill16BPP(int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1), QVColourRefTo565(colourRef), 0,
+                QV_ALPHA_OPAQUE);
 }
 
 void QVFillDrawPlaneRGB(uint32_t colourRef) {
@@ -219,13 +228,13 @@ int QVClipCopy(const QVPlane* source, const QVPlane* destination, int16_t* srcX,
 }
 
 // d = (s AND NOT m) OR (d AND m): mask 0xFFFF keeps the destination, 0 takes the source.
-QV_HOT_LOOP static void _RowMasked(uint16_t* __restrict d, const uint16_t* __restrict s, const uint16_t* __restrict m,
-                                   int n) {
+QV_HOT_LOOP static void _RowMasked(uint16_t* __restrict d, const uint16_t* __restrict s,
+                                   const uint16_t* __restrict m, int n) {
   for (int x = 0; x < n; ++x) d[x] = uint16_t((s[x] & ~m[x]) | (d[x] & m[x]));
 }
 
-void QVLLSpriteCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY, int16_t width,
-                         int16_t height, int16_t dstX, int16_t dstY) {
+void QVLLSpriteCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY,
+                         int16_t width, int16_t height, int16_t dstX, int16_t dstY) {
   if (!source || !destination || !source->colour || !destination->colour) return;
   if (!QVClipCopy(source, destination, &srcX, &srcY, &dstX, &dstY, &width, &height)) return;
   const int ss = source->stride, ds = destination->stride;
@@ -239,8 +248,8 @@ void QVLLSpriteCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t sr
   for (int y = 0; y < height; ++y, s += ss, d += ds, m += ss) _RowMasked(d, s, m, width);
 }
 
-void QVLLSpriteCopy32BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY, int16_t width,
-                         int16_t height, int16_t dstX, int16_t dstY) {
+void QVLLSpriteCopy32BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY,
+                         int16_t width, int16_t height, int16_t dstX, int16_t dstY) {
   if (!source || !destination || !source->colour || !destination->colour) return;
   if (!QVClipCopy(source, destination, &srcX, &srcY, &dstX, &dstY, &width, &height)) return;
   const int ss = source->stride, ds = destination->stride;
@@ -261,8 +270,8 @@ void QVLLSpriteCopy32BPP(const QVPlane* source, QVPlane* destination, int16_t sr
   }
 }
 
-void QVLLSpriteCopy8BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY, int16_t width,
-                        int16_t height, int16_t dstX, int16_t dstY, const uint8_t* table) {
+void QVLLSpriteCopy8BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY,
+                        int16_t width, int16_t height, int16_t dstX, int16_t dstY, const uint8_t* table) {
   if (!source || !destination || !source->colour || !destination->colour || !table) return;
   // Byte planes: the planes' widths count bytes here.
   if (!QVClipCopy(source, destination, &srcX, &srcY, &dstX, &dstY, &width, &height)) return;
@@ -279,8 +288,9 @@ void QVLLSpriteCopy8BPP(const QVPlane* source, QVPlane* destination, int16_t src
   }
 }
 
-void QVLLOffsetCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY, int16_t width,
-                         int16_t height, int16_t dstX, int16_t dstY, int16_t dRed, int16_t dGreen, int16_t dBlue) {
+void QVLLOffsetCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY,
+                         int16_t width, int16_t height, int16_t dstX, int16_t dstY, int16_t dRed,
+                         int16_t dGreen, int16_t dBlue) {
   if (!source || !destination || !source->colour || !destination->colour) return;
   if (!QVClipCopy(source, destination, &srcX, &srcY, &dstX, &dstY, &width, &height)) return;
   const int ss = source->stride, ds = destination->stride;
@@ -292,13 +302,14 @@ void QVLLOffsetCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t sr
       uint8_t r, g, b;
       QVRGB565ToRGB(source->colour[si], &r, &g, &b);
       int nr = clamp(r + dRed), ng = clamp(g + dGreen), nb = clamp(b + dBlue);
-      destination->colour[(dstY + y) * ds + dstX + x] = uint16_t(((nr & 0xF8) << 8) | ((ng & 0xFC) << 3) | (nb >> 3));
+      destination->colour[(dstY + y) * ds + dstX + x] =
+          uint16_t(((nr & 0xF8) << 8) | ((ng & 0xFC) << 3) | (nb >> 3));
     }
   }
 }
 
-QVStatus QVSpriteDraw(const QVPlane* plane, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY, int16_t width,
-                      int16_t height) {
+QVStatus QVSpriteDraw(const QVPlane* plane, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY,
+                      int16_t width, int16_t height) {
   if (!plane) return QVSTATUS_BADPLANE;
   int sx = srcX, sy = srcY, dx = dstX, dy = dstY, w = width, h = height;
   if (g_spriteClip.enabled) {
@@ -317,9 +328,11 @@ QVStatus QVSpriteDraw(const QVPlane* plane, int16_t srcX, int16_t srcY, int16_t 
   }
   if (w <= 0 || h <= 0 || !g_drawPlane) return QVSTATUS_OK;
   if (g_screenDepth == 32)
-    QVLLSpriteCopy32BPP(plane, g_drawPlane, int16_t(sx), int16_t(sy), int16_t(w), int16_t(h), int16_t(dx), int16_t(dy));
+    QVLLSpriteCopy32BPP(plane, g_drawPlane, int16_t(sx), int16_t(sy), int16_t(w), int16_t(h), int16_t(dx),
+                        int16_t(dy));
   else
-    QVLLSpriteCopy16BPP(plane, g_drawPlane, int16_t(sx), int16_t(sy), int16_t(w), int16_t(h), int16_t(dx), int16_t(dy));
+    QVLLSpriteCopy16BPP(plane, g_drawPlane, int16_t(sx), int16_t(sy), int16_t(w), int16_t(h), int16_t(dx),
+                        int16_t(dy));
   return QVSTATUS_OK;
 }
 
@@ -357,7 +370,9 @@ void QVBlendARGBPixel(uint32_t* pixel, uint32_t argb, uint16_t alpha) {
   *pixel = out;
 }
 
-void QVLLPlot(int16_t x, int16_t y, uint16_t colour) { g_drawPlane->colour[y * g_drawPlane->stride + x] = colour; }
+void QVLLPlot(int16_t x, int16_t y, uint16_t colour) {
+  g_drawPlane->colour[y * g_drawPlane->stride + x] = colour;
+}
 void QVLLPlotMany(const QVPlotPoint* list, int count) {
   for (int i = 0; i < count; ++i) QVLLPlot(list[i].x, list[i].y, list[i].colour);
 }
@@ -392,7 +407,8 @@ uint8_t QVClosestColour(const QVRGBRecord* rgb) {
   int32_t bestDistance = INT32_MAX;
   for (int i = 0; i < 256; ++i) {
     uint32_t e = g_colourTable[i];
-    int dr = int(e & 0xFF) - rgb->red, dg = int((e >> 8) & 0xFF) - rgb->green, db = int((e >> 16) & 0xFF) - rgb->blue;
+    int dr = int(e & 0xFF) - rgb->red, dg = int((e >> 8) & 0xFF) - rgb->green,
+        db = int((e >> 16) & 0xFF) - rgb->blue;
     int32_t distance = dr * dr + dg * dg + db * db;
     if (distance < bestDistance) bestDistance = distance, best = uint8_t(i);
   }

@@ -41,14 +41,16 @@ inline uint32_t QVAddend565(uint16_t colour, uint32_t alpha) {
 }
 
 // Fills of the drawing plane, x1 and y1 exclusive; the callers clip to the plane.
-void QVLLFill16BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour, uint16_t flags, uint16_t alpha);
-void QVLLFill32BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint32_t argb, uint16_t flags, uint16_t alpha);
+void QVLLFill16BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour, uint16_t flags,
+                   uint16_t alpha);
+void QVLLFill32BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint32_t argb, uint16_t flags,
+                   uint16_t alpha);
 void QVLLFill8BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t value);
 void QVLLClear16BPP(uint16_t value, int which);
 void QVClearDrawPlane(uint16_t value);
 void QVLLClear8BPP(uint8_t value);
-void QVLLGradientFill16BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t topColour, uint16_t bottomColour,
-                           uint16_t flags, uint16_t alpha);
+void QVLLGradientFill16BPP(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t topColour,
+                           uint16_t bottomColour, uint16_t flags, uint16_t alpha);
 
 // Fills by a colour value 0x00BBGGRR or a colour-table index, clipped to the drawing plane.
 void QVFillDrawPlaneRGB(uint32_t colourRef);
@@ -58,16 +60,17 @@ void QVFillRectIndexed(uint8_t index, const QVRect* rect);
 uint16_t QVColourRefTo565(uint32_t colourRef);
 
 // Copies into the drawing plane.
-QVStatus QVSpriteDraw(const QVPlane* plane, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY, int16_t width,
-                      int16_t height);
-void QVLLSpriteCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY, int16_t width,
-                         int16_t height, int16_t dstX, int16_t dstY);
-void QVLLSpriteCopy32BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY, int16_t width,
-                         int16_t height, int16_t dstX, int16_t dstY);
-void QVLLSpriteCopy8BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY, int16_t width,
-                        int16_t height, int16_t dstX, int16_t dstY, const uint8_t* table);
-void QVLLOffsetCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY, int16_t width,
-                         int16_t height, int16_t dstX, int16_t dstY, int16_t dRed, int16_t dGreen, int16_t dBlue);
+QVStatus QVSpriteDraw(const QVPlane* plane, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY,
+                      int16_t width, int16_t height);
+void QVLLSpriteCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY,
+                         int16_t width, int16_t height, int16_t dstX, int16_t dstY);
+void QVLLSpriteCopy32BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY,
+                         int16_t width, int16_t height, int16_t dstX, int16_t dstY);
+void QVLLSpriteCopy8BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY,
+                        int16_t width, int16_t height, int16_t dstX, int16_t dstY, const uint8_t* table);
+void QVLLOffsetCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY,
+                         int16_t width, int16_t height, int16_t dstX, int16_t dstY, int16_t dRed,
+                         int16_t dGreen, int16_t dBlue);
 // Clips a copy against both planes: 0 nothing to copy, 1 clipped, 2 whole.
 int QVClipCopy(const QVPlane* source, const QVPlane* destination, int16_t* srcX, int16_t* srcY, int16_t* dstX,
                int16_t* dstY, int16_t* width, int16_t* height);

@@ -17,13 +17,25 @@ inline uint16_t QVGetU16LE(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8
 inline uint32_t QVGetU32LE(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-inline void QVPutU16BE(uint8_t* p, uint16_t v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); }
-inline void QVPutU32BE(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v);
+inline void QVPutU16BE(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
 }
-inline void QVPutU16LE(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void QVPutU32BE(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+inline void QVPutU16LE(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
 inline void QVPutU32LE(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
 }
 
 // Reads from (data, size) with a cursor. Failures are sticky: after the first short read
@@ -43,28 +55,64 @@ class QVByteReader {
 
   // True when n more bytes are available; marks the reader failed otherwise.
   bool need(size_t n) {
-    if (m_failed || n > m_size - m_pos) { m_failed = true; return false; }
+    if (m_failed || n > m_size - m_pos) {
+      m_failed = true;
+      return false;
+    }
     return true;
   }
   bool seek(size_t pos) {
-    if (m_failed || pos > m_size) { m_failed = true; return false; }
+    if (m_failed || pos > m_size) {
+      m_failed = true;
+      return false;
+    }
     m_pos = pos;
     return true;
   }
-  bool skip(size_t n) { if (!need(n)) return false; m_pos += n; return true; }
+  bool skip(size_t n) {
+    if (!need(n)) return false;
+    m_pos += n;
+    return true;
+  }
 
-  uint8_t u8() { if (!need(1)) return 0; return m_data[m_pos++]; }
+  uint8_t u8() {
+    if (!need(1)) return 0;
+    return m_data[m_pos++];
+  }
   int8_t i8() { return int8_t(u8()); }
-  uint16_t u16be() { if (!need(2)) return 0; uint16_t v = QVGetU16BE(m_data + m_pos); m_pos += 2; return v; }
-  uint32_t u32be() { if (!need(4)) return 0; uint32_t v = QVGetU32BE(m_data + m_pos); m_pos += 4; return v; }
-  uint16_t u16le() { if (!need(2)) return 0; uint16_t v = QVGetU16LE(m_data + m_pos); m_pos += 2; return v; }
-  uint32_t u32le() { if (!need(4)) return 0; uint32_t v = QVGetU32LE(m_data + m_pos); m_pos += 4; return v; }
+  uint16_t u16be() {
+    if (!need(2)) return 0;
+    uint16_t v = QVGetU16BE(m_data + m_pos);
+    m_pos += 2;
+    return v;
+  }
+  uint32_t u32be() {
+    if (!need(4)) return 0;
+    uint32_t v = QVGetU32BE(m_data + m_pos);
+    m_pos += 4;
+    return v;
+  }
+  uint16_t u16le() {
+    if (!need(2)) return 0;
+    uint16_t v = QVGetU16LE(m_data + m_pos);
+    m_pos += 2;
+    return v;
+  }
+  uint32_t u32le() {
+    if (!need(4)) return 0;
+    uint32_t v = QVGetU32LE(m_data + m_pos);
+    m_pos += 4;
+    return v;
+  }
   int16_t i16be() { return int16_t(u16be()); }
   int32_t i32be() { return int32_t(u32be()); }
   int16_t i16le() { return int16_t(u16le()); }
   int32_t i32le() { return int32_t(u32le()); }
   bool bytes(void* out, size_t n) {
-    if (!need(n)) { if (n) std::memset(out, 0, n); return false; }
+    if (!need(n)) {
+      if (n) std::memset(out, 0, n);
+      return false;
+    }
     std::memcpy(out, m_data + m_pos, n);
     m_pos += n;
     return true;
@@ -86,10 +134,22 @@ class QVByteWriter {
   const std::vector<uint8_t>& buffer() const { return m_buf; }
   size_t size() const { return m_buf.size(); }
   void u8(uint8_t v) { m_buf.push_back(v); }
-  void u16be(uint16_t v) { u8(uint8_t(v >> 8)); u8(uint8_t(v)); }
-  void u32be(uint32_t v) { u16be(uint16_t(v >> 16)); u16be(uint16_t(v)); }
-  void u16le(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
-  void u32le(uint32_t v) { u16le(uint16_t(v)); u16le(uint16_t(v >> 16)); }
+  void u16be(uint16_t v) {
+    u8(uint8_t(v >> 8));
+    u8(uint8_t(v));
+  }
+  void u32be(uint32_t v) {
+    u16be(uint16_t(v >> 16));
+    u16be(uint16_t(v));
+  }
+  void u16le(uint16_t v) {
+    u8(uint8_t(v));
+    u8(uint8_t(v >> 8));
+  }
+  void u32le(uint32_t v) {
+    u16le(uint16_t(v));
+    u16le(uint16_t(v >> 16));
+  }
   void bytes(const void* p, size_t n) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
     m_buf.insert(m_buf.end(), b, b + n);

@@ -97,8 +97,8 @@ size_t QVDbTextLength(const WCHAR* text) {
   return n;
 }
 
-QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, bool anyName, QVPdbHeader* header,
-                         WCHAR* pathOut) {
+QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, bool anyName,
+                         QVPdbHeader* header, WCHAR* pathOut) {
   std::u16string wanted(name ? name : u"");
   if (wanted.size() > QVPDB_MAX_NAME) wanted.resize(QVPDB_MAX_NAME);
   for (int i = 0; i < QVDB_FOLDER_COUNT; ++i) {
@@ -137,7 +137,8 @@ QVStatus QVDbCreateFile(const WCHAR* name, uint32_t creator, uint32_t type, uint
   return QVWriteWholeFile(QVPathToUtf8(path), bytes, sizeof bytes) ? QVSTATUS_OK : QVSTATUS_FAILED;
 }
 
-QVStatus QVDbReadTable(QVFile* f, const QVPdbHeader& header, bool resource, std::vector<QVPdbTableEntry>* table) {
+QVStatus QVDbReadTable(QVFile* f, const QVPdbHeader& header, bool resource,
+                       std::vector<QVPdbTableEntry>* table) {
   const int64_t length = QVFileLength(f);
   const size_t n = header.count;
   if (length < 0 || uint64_t(length) < QVPdbDataStart(resource, n)) return QVSTATUS_FAILED;

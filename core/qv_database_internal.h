@@ -18,15 +18,16 @@ size_t QVDbTextLength(const WCHAR* text);
 // Looks for name.pdb in folders 0..12 and answers the first file whose header has the
 // creator and type (and, unless anyName, the name ignoring case), open for reading at
 // offset 78, with its parsed header in header and its path in pathOut. Null when none.
-QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, bool anyName, QVPdbHeader* header,
-                         WCHAR* pathOut);
+QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, bool anyName,
+                         QVPdbHeader* header, WCHAR* pathOut);
 // Writes the empty database file of create (header with count 0 and 2 zero bytes).
 QVStatus QVDbCreateFile(const WCHAR* name, uint32_t creator, uint32_t type, uint16_t attributes);
 
 // Reads the entry table of header.count entries that follows the header in f (open just
 // past it, as QVDbOpenMatching leaves it) and checks it against the file's length.
 // QVSTATUS_FAILED when the table is short or does not fit the file; f stays open.
-QVStatus QVDbReadTable(QVFile* f, const QVPdbHeader& header, bool resource, std::vector<QVPdbTableEntry>* table);
+QVStatus QVDbReadTable(QVFile* f, const QVPdbHeader& header, bool resource,
+                       std::vector<QVPdbTableEntry>* table);
 
 // Starts the bytes of a database file in w: the header with the entry count n. False when
 // n does not fit the 16-bit count.

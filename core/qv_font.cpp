@@ -26,7 +26,9 @@ struct DefaultFace {
 constexpr DefaultFace kDefaults[8] = {{14, 0}, {14, 1}, {18, 0}, {18, 1}, {28, 0}, {28, 1}, {36, 0}, {36, 1}};
 
 // Slot 0-3 become 4-7 on graphics wider than 320; other slots stay.
-int16_t EffectiveSlot(int16_t slot) { return (slot <= 3 && QVGetGraphicsWidth() > 320) ? int16_t(slot + 4) : slot; }
+int16_t EffectiveSlot(int16_t slot) {
+  return (slot <= 3 && QVGetGraphicsWidth() > 320) ? int16_t(slot + 4) : slot;
+}
 
 }  // namespace
 
@@ -135,7 +137,9 @@ QVStatus QVDrawText(const WCHAR* text, int16_t x, int16_t y, uint16_t align, uin
   COLORREF previousColour = SetTextColor(dc, g_colourTable[colourIndex]);
   int previousMode = SetBkMode(dc, TRANSPARENT);
   UINT format = DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX |
-                (align == QVALIGN_CENTRE ? DT_CENTER : align == QVALIGN_RIGHT ? DT_RIGHT : DT_LEFT);
+                (align == QVALIGN_CENTRE  ? DT_CENTER
+                 : align == QVALIGN_RIGHT ? DT_RIGHT
+                                          : DT_LEFT);
   DrawTextW(dc, text, -1, &box, format);
   SetBkMode(dc, previousMode);
   SetTextColor(dc, previousColour);

@@ -119,7 +119,8 @@ QVStatus CQVAsyncHttpWin32::connect() {
   std::memcpy(info.destinationNetwork, kInternetNetwork, sizeof kInternetNetwork);
   QVConnHandle handle = nullptr;
   DWORD status = 0;
-  if (QVConnMgrEstablishConnectionSync(&info, &handle, kEstablishTimeoutMs, &status) < 0) return QVSTATUS_FAILED;
+  if (QVConnMgrEstablishConnectionSync(&info, &handle, kEstablishTimeoutMs, &status) < 0)
+    return QVSTATUS_FAILED;
   m_connection = handle;
   return QVSTATUS_OK;
 }
@@ -213,8 +214,8 @@ QVStatus CQVAsyncHttpWin32::poll() {
 
     case QVHTTPSTATE_SEND: {
       BOOL ok = HttpSendRequestW(m_request, m_hasHeaders ? m_headers.c_str() : nullptr,
-                                 m_hasHeaders ? DWORD(m_headers.size()) : 0, m_hasBody ? m_body.data() : nullptr,
-                                 m_hasBody ? DWORD(m_body.size()) : 0);
+                                 m_hasHeaders ? DWORD(m_headers.size()) : 0,
+                                 m_hasBody ? m_body.data() : nullptr, m_hasBody ? DWORD(m_body.size()) : 0);
       if (ok) {
         m_state = QVHTTPSTATE_READ;
       } else if (!pending()) {
@@ -277,8 +278,7 @@ QVStatus CQVAsyncHttpWin32::poll() {
       m_state = QVHTTPSTATE_IDLE;
       break;
 
-    default:
-      break;
+    default: break;
   }
   return QVSTATUS_OK;
 }

@@ -19,7 +19,8 @@ struct QVJpegHuffDefinition {
   const uint8_t* values;
   int count;
 };
-extern const QVJpegHuffDefinition g_jpegDcLuminance, g_jpegAcLuminance, g_jpegDcChrominance, g_jpegAcChrominance;
+extern const QVJpegHuffDefinition g_jpegDcLuminance, g_jpegAcLuminance, g_jpegDcChrominance,
+    g_jpegAcChrominance;
 
 // Fast-transform scale factors (16384 = 1.0) in natural order.
 extern const uint16_t g_jpegAanScales[64];

@@ -87,9 +87,7 @@ int32_t QVDecompress(const void* block, size_t blockSize, void* out, size_t outC
   while (s.nextCmd(c)) {
     bool ok;
     switch (c) {
-      case 0:
-        ok = s.literals(1);
-        break;
+      case 0: ok = s.literals(1); break;
       case 1:
         if (!s.nextCmd(n)) return -1;
         if (n >= 3) {

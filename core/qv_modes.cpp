@@ -35,8 +35,8 @@ QVStatus QVSetGraphicsMode(uint16_t modeCode) {
   return rm->setGraphicsModeAndLanguage(int16_t(modeCode), rm->language());
 }
 
-QVStatus QVSelectGraphicsMode(uint16_t count, const QVScreenMode* modes, uint16_t* chosenCode, uint8_t* chosenIndex,
-                              uint8_t* firstUsableIndex, uint8_t* firstWithArtIndex) {
+QVStatus QVSelectGraphicsMode(uint16_t count, const QVScreenMode* modes, uint16_t* chosenCode,
+                              uint8_t* chosenIndex, uint8_t* firstUsableIndex, uint8_t* firstWithArtIndex) {
   uint16_t code = QV_MODE_INDEX_NONE;
   uint8_t index = QV_MODE_INDEX_NONE, firstUsable = QV_MODE_INDEX_NONE, firstWithArt = QV_MODE_INDEX_NONE;
   const int32_t screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
@@ -55,7 +55,8 @@ QVStatus QVSelectGraphicsMode(uint16_t count, const QVScreenMode* modes, uint16_
     if (!QVScreenSupportsMode(int16_t(m.bitsPerPixel), int16_t(m.width), int16_t(m.height))) continue;
     lastAccepted = m.modeCode;
     if (m.width == 0 || m.height == 0) continue;
-    const int32_t sx = int32_t(int64_t(screenW) * 2048 / m.width), sy = int32_t(int64_t(screenH) * 2048 / m.height);
+    const int32_t sx = int32_t(int64_t(screenW) * 2048 / m.width),
+                  sy = int32_t(int64_t(screenH) * 2048 / m.height);
     const int32_t scale = sx < sy ? sx : sy;
     if (firstUsable == QV_MODE_INDEX_NONE) firstUsable = uint8_t(i);
     if (!QVHasGraphicsModeData(m.modeCode)) continue;
@@ -70,7 +71,8 @@ QVStatus QVSelectGraphicsMode(uint16_t count, const QVScreenMode* modes, uint16_
       bestDistance = distance;
     }
   }
-  if (bestRating == 2 && index != QV_MODE_INDEX_NONE) QVChooseOrientation(modes[index].width, modes[index].height);
+  if (bestRating == 2 && index != QV_MODE_INDEX_NONE)
+    QVChooseOrientation(modes[index].width, modes[index].height);
 
   if (chosenCode) *chosenCode = code;
   if (chosenIndex) *chosenIndex = index;

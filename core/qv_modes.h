@@ -32,8 +32,8 @@ uint8_t QVHasGraphicsModeData(uint16_t modeCode);
 QVStatus QVSetGraphicsMode(uint16_t modeCode);
 // Every output starts at 99 (none). 0, QVSTATUS_NODATA (art seen, none chosen) or
 // QVSTATUS_NOMODE.
-QVStatus QVSelectGraphicsMode(uint16_t count, const QVScreenMode* modes, uint16_t* chosenCode, uint8_t* chosenIndex,
-                              uint8_t* firstUsableIndex, uint8_t* firstWithArtIndex);
+QVStatus QVSelectGraphicsMode(uint16_t count, const QVScreenMode* modes, uint16_t* chosenCode,
+                              uint8_t* chosenIndex, uint8_t* firstUsableIndex, uint8_t* firstWithArtIndex);
 // The choice for start-up: QVSelectGraphicsMode, and when no mode fits, alert 51 and
 // QVSTATUS_QUIT.
 QVStatus QVSelectGraphicsModeOrAlert(uint16_t count, const QVScreenMode* modes, uint16_t* chosenCode,

@@ -80,8 +80,8 @@ void RunRecord(uint16_t type, const uint8_t* body) {
       auto sine = g.take<int16_t>(), cosine = g.take<int16_t>();
       auto angle = g.take<uint16_t>();
       if (sine == 0 && cosine == 256 && (alpha >= 255 || int16_t(alpha) < 0) && flags == 0)
-        (void)QVSpriteDraw(plane, 0, 0, int16_t(x - plane->width / 2), int16_t(y - plane->height / 2), plane->width,
-                           plane->height);
+        (void)QVSpriteDraw(plane, 0, 0, int16_t(x - plane->width / 2), int16_t(y - plane->height / 2),
+                           plane->width, plane->height);
       else
         (void)QVDrawPlaneRotated(plane, x, y, angle, sine, cosine, alpha, flags);
       break;
@@ -102,8 +102,7 @@ void RunRecord(uint16_t type, const uint8_t* body) {
         QVLLGradientFill16BPP(c[0], c[1], c[2], c[3], uint16_t(top), uint16_t(bottom), flags, alpha);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -165,7 +164,8 @@ QVStatus QVGraphicsPipe::addBlob(uint16_t blobRef, int16_t x, int16_t y, uint16_
   return QVSTATUS_OK;
 }
 
-QVStatus QVGraphicsPipe::addBlobPtr(const QVBlob* blob, int16_t x, int16_t y, uint16_t flags, uint16_t alpha) {
+QVStatus QVGraphicsPipe::addBlobPtr(const QVBlob* blob, int16_t x, int16_t y, uint16_t flags,
+                                    uint16_t alpha) {
   if (alpha == 0) return QVSTATUS_OK;
   uint8_t* p = _Begin(this, QVPIPE_BLOB, QVPIPE_BLOB_SIZE);
   if (!p) return QVSTATUS_NOROOM;
@@ -173,8 +173,8 @@ QVStatus QVGraphicsPipe::addBlobPtr(const QVBlob* blob, int16_t x, int16_t y, ui
   return QVSTATUS_OK;
 }
 
-QVStatus QVGraphicsPipe::addFillRectangle(uint16_t colour, int16_t x, int16_t y, int16_t width, int16_t height,
-                                          uint16_t flags, uint16_t alpha) {
+QVStatus QVGraphicsPipe::addFillRectangle(uint16_t colour, int16_t x, int16_t y, int16_t width,
+                                          int16_t height, uint16_t flags, uint16_t alpha) {
   if (alpha == 0) return QVSTATUS_OK;
   uint8_t* p = _Begin(this, QVPIPE_FILL, QVPIPE_FILL_SIZE);
   if (!p) return QVSTATUS_NOROOM;
@@ -182,7 +182,8 @@ QVStatus QVGraphicsPipe::addFillRectangle(uint16_t colour, int16_t x, int16_t y,
   return QVSTATUS_OK;
 }
 
-QVStatus QVGraphicsPipe::addFillRectangleRect(uint16_t colour, const QVRect* rect, uint16_t flags, uint16_t alpha) {
+QVStatus QVGraphicsPipe::addFillRectangleRect(uint16_t colour, const QVRect* rect, uint16_t flags,
+                                              uint16_t alpha) {
   if (!rect) return QVSTATUS_OK;
   return addFillRectangle(colour, rect->x, rect->y, rect->w, rect->h, flags, alpha);
 }
@@ -202,14 +203,15 @@ QVStatus QVGraphicsPipe::addGradientFillRect(uint16_t topColour, uint16_t bottom
   return addGradientFill(topColour, bottomColour, rect->x, rect->y, rect->w, rect->h, flags, alpha);
 }
 
-QVStatus QVGraphicsPipe::addRotatedPlane(uint16_t planeId, int16_t x, int16_t y, uint16_t flags, uint16_t alpha,
-                                         int16_t angle) {
+QVStatus QVGraphicsPipe::addRotatedPlane(uint16_t planeId, int16_t x, int16_t y, uint16_t flags,
+                                         uint16_t alpha, int16_t angle) {
   const QVPlane* plane = QVGetPlane(planeId, 0);
   if (!plane || alpha == 0 || angle < 0 || angle > 255) return QVSTATUS_OK;
   uint8_t* p = _Begin(this, QVPIPE_ROTATED, QVPIPE_ROTATED_SIZE);
   if (!p) return QVSTATUS_NOROOM;
   const QVRotationEntry& e = g_rotationTable[angle];
-  Put{p}(reinterpret_cast<uintptr_t>(plane))(x)(y)(flags)(alpha)(e.sine)(int16_t(-e.minusCosine))(uint16_t(angle));
+  Put{p}(reinterpret_cast<uintptr_t>(plane))(x)(y)(flags)(alpha)(e.sine)(int16_t(-e.minusCosine))(
+      uint16_t(angle));
   return QVSTATUS_OK;
 }
 

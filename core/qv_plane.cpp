@@ -120,8 +120,12 @@ void QVSetPlaneSize(QVPlane* plane, int16_t width, int16_t height) {
   plane->stride = QVPlaneStride(width);
 }
 
-void QVSetPlaneBitmap(QVPlane* plane, const QVBitmapHandle* handle) { plane->colour = handle ? *handle : nullptr; }
-void QVSetPlaneMask(QVPlane* plane, const QVBitmapHandle* handle) { plane->mask = handle ? *handle : nullptr; }
+void QVSetPlaneBitmap(QVPlane* plane, const QVBitmapHandle* handle) {
+  plane->colour = handle ? *handle : nullptr;
+}
+void QVSetPlaneMask(QVPlane* plane, const QVBitmapHandle* handle) {
+  plane->mask = handle ? *handle : nullptr;
+}
 
 uint16_t* QVGetPlaneBits(const QVPlane* plane, int which) {
   if (!plane) return nullptr;

@@ -13,13 +13,13 @@
 typedef uint16_t* QVBitmapHandle;
 
 struct QVPlane {
-  uint8_t inUse;         // 1 once the plane has bitmaps; 0 = free slot
-  int16_t width;         // pixels
-  int16_t height;        // pixels
-  int16_t stride;        // row length in 16-bit words
-  uint16_t transparent;  // transparent palette index of an 'aPLN' image with that flag, else 0
-  QVBitmapHandle colour; // RGB565 pixels (or 0xAARRGGBB pairs of words at depth 32)
-  QVBitmapHandle mask;   // mask words or null
+  uint8_t inUse;          // 1 once the plane has bitmaps; 0 = free slot
+  int16_t width;          // pixels
+  int16_t height;         // pixels
+  int16_t stride;         // row length in 16-bit words
+  uint16_t transparent;   // transparent palette index of an 'aPLN' image with that flag, else 0
+  QVBitmapHandle colour;  // RGB565 pixels (or 0xAARRGGBB pairs of words at depth 32)
+  QVBitmapHandle mask;    // mask words or null
 };
 
 // The display depth in bits per pixel; 16 here (the 32-bit drawing forms exist but nothing

@@ -157,7 +157,8 @@ QVStatus QVReadPreferences(uint16_t id, uint8_t saved, void* buffer, uint32_t si
   return QVReadCheckedPreferences(id, saved, buffer, size, 0);
 }
 
-QVStatus QVReadCheckedPreferences(uint16_t id, uint8_t saved, void* buffer, uint32_t size, uint8_t withCheck) {
+QVStatus QVReadCheckedPreferences(uint16_t id, uint8_t saved, void* buffer, uint32_t size,
+                                  uint8_t withCheck) {
   if (size && !buffer) return QVSTATUS_FAILED;
   std::vector<uint8_t> block;
   if (readBlock(id, saved, size, &block) != QVSTATUS_OK) return QVSTATUS_FAILED;

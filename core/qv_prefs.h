@@ -14,7 +14,9 @@ constexpr size_t QVPREFS_CORE_UNSAVED_SIZE = 12;
 constexpr size_t QVPREFS_CORE_SAVED_SIZE = 200;
 
 // The resource type of block id: (id << 16) | 'SA' for a saved block, | 'UN' for an unsaved one.
-constexpr uint32_t QVPrefsKey(uint16_t id, bool saved) { return (uint32_t(id) << 16) | (saved ? 0x5341u : 0x554Eu); }
+constexpr uint32_t QVPrefsKey(uint16_t id, bool saved) {
+  return (uint32_t(id) << 16) | (saved ? 0x5341u : 0x554Eu);
+}
 
 // Frame timing and the state mailbox; stored as 12 little-endian bytes.
 struct QVCoreUnsavedPrefs {

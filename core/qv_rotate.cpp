@@ -53,7 +53,8 @@ Box TurnedBox(int x, int y, int hw, int hh, int sine, int cosine, int scale) {
       int64_t px = int64_t((cx * cosine - cy * sine) / 256) * scale / 256;
       int64_t py = int64_t((cx * sine + cy * cosine) / 256) * scale / 256;
       int ix = int(std::clamp<int64_t>(px, -32760, 32760)), iy = int(std::clamp<int64_t>(py, -32760, 32760));
-      minX = std::min(minX, ix), maxX = std::max(maxX, ix), minY = std::min(minY, iy), maxY = std::max(maxY, iy);
+      minX = std::min(minX, ix), maxX = std::max(maxX, ix), minY = std::min(minY, iy),
+      maxY = std::max(maxY, iy);
     }
   return {x + minX - 2, y + minY - 2, x + maxX + 2, y + maxY + 2};
 }
@@ -107,8 +108,8 @@ void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t
 }
 
 template <Mode M, bool Masked>
-void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv, int64_t duRow,
-              int64_t dvRow, int shift, bool floor, uint32_t alpha) {
+void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv,
+              int64_t duRow, int64_t dvRow, int shift, bool floor, uint32_t alpha) {
   const int ds = g_drawPlane->stride, n = b.x1 - b.x0;
   const int64_t one = int64_t(1) << shift;
   // Source positions that map inside: [0, w) after rounding; truncation also takes (-1, 0).
@@ -131,8 +132,8 @@ void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_
 void MapBox(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv, int64_t duRow,
             int64_t dvRow, int shift, bool floor, bool useMask, Mode mode, uint32_t alpha) {
   auto run = [&](auto modeTag, auto maskedTag) {
-    MapBoxAs<decltype(modeTag)::value, decltype(maskedTag)::value>(plane, b, u0, v0, du, dv, duRow, dvRow, shift,
-                                                                    floor, alpha);
+    MapBoxAs<decltype(modeTag)::value, decltype(maskedTag)::value>(plane, b, u0, v0, du, dv, duRow, dvRow,
+                                                                   shift, floor, alpha);
   };
   using Masked = std::true_type;
   using Plain = std::false_type;
@@ -160,8 +161,8 @@ QVStatus CheckTargets(const QVPlane* plane, bool* draw) {
 
 // The turned draw; scale 0 is the plain rotated draw (1/256 units, truncated), any other
 // scale (256 = 1:1) steps by 8192 / scale in 1/8192 units, rounded down.
-QVStatus DrawTurned(const QVPlane* plane, int x, int y, int sine, int cosine, int scale, bool useMask, Mode mode,
-                    uint32_t alpha) {
+QVStatus DrawTurned(const QVPlane* plane, int x, int y, int sine, int cosine, int scale, bool useMask,
+                    Mode mode, uint32_t alpha) {
   bool draw;
   QVStatus st = CheckTargets(plane, &draw);
   if (st < 0 || !draw) return st;
@@ -183,8 +184,8 @@ QVStatus DrawTurned(const QVPlane* plane, int x, int y, int sine, int cosine, in
 
 const QVRotationEntry* const g_rotationTable = kRotation.e;
 
-QVStatus QVDrawPlaneRotated(const QVPlane* plane, int16_t x, int16_t y, uint16_t, int16_t sine, int16_t cosine,
-                            uint16_t alpha, uint16_t flags) {
+QVStatus QVDrawPlaneRotated(const QVPlane* plane, int16_t x, int16_t y, uint16_t, int16_t sine,
+                            int16_t cosine, uint16_t alpha, uint16_t flags) {
   const bool useMask = plane && plane->mask && !(flags & QV_ROTATE_NOMASK);
   Mode mode = Mode::Blend;
   if (alpha >= QV_ALPHA_OPAQUE) mode = Mode::Copy;
@@ -192,11 +193,14 @@ QVStatus QVDrawPlaneRotated(const QVPlane* plane, int16_t x, int16_t y, uint16_t
   return DrawTurned(plane, x, y, sine, cosine, 0, useMask, mode, alpha);
 }
 
-QVStatus QVDrawPlaneRotatedById(uint16_t id, int16_t x, int16_t y, int16_t angle, uint16_t alpha, uint8_t additive) {
+QVStatus QVDrawPlaneRotatedById(uint16_t id, int16_t x, int16_t y, int16_t angle, uint16_t alpha,
+                                uint8_t additive) {
   if (angle < 0 || angle > 255) return QVSTATUS_OK;
-  uint16_t flags = uint16_t(((id & QV_PLANE_NOMASK) ? QV_ROTATE_NOMASK : 0) | (additive ? QV_ROTATE_ADDITIVE : 0));
+  uint16_t flags =
+      uint16_t(((id & QV_PLANE_NOMASK) ? QV_ROTATE_NOMASK : 0) | (additive ? QV_ROTATE_ADDITIVE : 0));
   const QVRotationEntry& e = g_rotationTable[angle];
-  return QVDrawPlaneRotated(QVGetPlane(id, 0), x, y, uint16_t(angle), e.sine, int16_t(-e.minusCosine), alpha, flags);
+  return QVDrawPlaneRotated(QVGetPlane(id, 0), x, y, uint16_t(angle), e.sine, int16_t(-e.minusCosine), alpha,
+                            flags);
 }
 
 QVStatus QVDrawPlaneRotatedScaled(uint16_t id, int16_t x, int16_t y, int16_t angle, int32_t scale) {

@@ -99,15 +99,16 @@ void BlitPlane(HDC target, HDC scratch, const QVPlane* plane, int x, int y) {
   if (!bitmap) return;
   if (view.colour)
     for (int row = 0; row < plane->height; ++row)
-      std::memcpy(view.colour + row * view.stride, plane->colour + row * plane->stride, size_t(plane->width) * 2);
+      std::memcpy(view.colour + row * view.stride, plane->colour + row * plane->stride,
+                  size_t(plane->width) * 2);
   HGDIOBJ old = SelectObject(scratch, bitmap);
   BitBlt(target, x, y, plane->width, plane->height, scratch, 0, 0, SRCCOPY);
   SelectObject(scratch, old);
   DeleteObject(bitmap);
 }
 
-void ScaleCopy(const uint16_t* source, int sourceStride, uint16_t* destination, int sourceWidth, int sourceHeight,
-               int destinationStride, int32_t scale, const QVRect& r) {
+void ScaleCopy(const uint16_t* source, int sourceStride, uint16_t* destination, int sourceWidth,
+               int sourceHeight, int destinationStride, int32_t scale, const QVRect& r) {
   if (!source || !destination || scale <= 0 || r.w <= 0 || r.h <= 0) return;
   // Source column of each destination column, worked out once per band of columns.
   constexpr int kBand = 1024;
@@ -194,7 +195,9 @@ int16_t QVGetDisplayDepth() {
   return int16_t(bpp);
 }
 
-uint8_t QVScreenSupportsMode(int16_t bitsPerPixel, int16_t, int16_t) { return QVGetDisplayDepth() == bitsPerPixel; }
+uint8_t QVScreenSupportsMode(int16_t bitsPerPixel, int16_t, int16_t) {
+  return QVGetDisplayDepth() == bitsPerPixel;
+}
 
 QVStatus QVSetScreenMode(int16_t bitsPerPixel, int16_t width, int16_t height) {
   g_borderColour = g_colourTable[g_startupConfig.borderColour & 0xFF];
@@ -310,7 +313,8 @@ const QVRect* QVLayoutScreen(uint8_t onlyIfNotLaidOut) {
 
 void QVScaleCopy(const uint16_t* source, uint16_t* destination, int16_t sourceWidth, int16_t sourceHeight,
                  int16_t destinationStride, int32_t scale, const QVRect* rect) {
-  if (rect) ScaleCopy(source, sourceWidth, destination, sourceWidth, sourceHeight, destinationStride, scale, *rect);
+  if (rect)
+    ScaleCopy(source, sourceWidth, destination, sourceWidth, sourceHeight, destinationStride, scale, *rect);
 }
 
 QVStatus QVFlipScreen(const QVRect* rect) {
@@ -349,7 +353,8 @@ QVStatus QVFlipScreen(const QVRect* rect) {
   QVRect inside = {0, 0, g_scaledPlane.width, g_scaledPlane.height}, cut;
   QVIntersectRect(&target, &inside, &cut);
   if (cut.w > 0 && cut.h > 0) {
-    ScaleCopy(g_screenPlane.colour, g_screenPlane.stride, g_scaledPlane.colour, gw, gh, g_scaledPlane.stride, s, cut);
+    ScaleCopy(g_screenPlane.colour, g_screenPlane.stride, g_scaledPlane.colour, gw, gh, g_scaledPlane.stride,
+              s, cut);
     BitBlt(dc, cut.x - ox, cut.y - oy, cut.w, cut.h, s_obj.scaledDC, cut.x, cut.y, SRCCOPY);
   }
   ReleaseTarget(dc);

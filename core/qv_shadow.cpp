@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-QVPlane* QVMakeGlowPlane(const QVPlane* source, int16_t x, int16_t y, int16_t width, int16_t height, int16_t radius,
-                         uint32_t colour, int16_t lowPercent, int16_t highPercent) {
+QVPlane* QVMakeGlowPlane(const QVPlane* source, int16_t x, int16_t y, int16_t width, int16_t height,
+                         int16_t radius, uint32_t colour, int16_t lowPercent, int16_t highPercent) {
   if (!source || radius < 0) return nullptr;
   // Cut the source rectangle to the source plane.
   int x0 = std::max<int>(x, 0), y0 = std::max<int>(y, 0);
@@ -44,9 +44,11 @@ QVPlane* QVMakeGlowPlane(const QVPlane* source, int16_t x, int16_t y, int16_t wi
       sums[(sy + 1) * (w + 1) + sx + 1] = (opaque(sx, sy) ? 1 : 0) + sums[sy * (w + 1) + sx + 1] +
                                           sums[(sy + 1) * (w + 1) + sx] - sums[sy * (w + 1) + sx];
   auto boxCount = [&](int cx0, int cy0, int cx1, int cy1) {  // inclusive start, exclusive end
-    cx0 = std::clamp(cx0, 0, w), cx1 = std::clamp(cx1, 0, w), cy0 = std::clamp(cy0, 0, h), cy1 = std::clamp(cy1, 0, h);
+    cx0 = std::clamp(cx0, 0, w), cx1 = std::clamp(cx1, 0, w), cy0 = std::clamp(cy0, 0, h),
+    cy1 = std::clamp(cy1, 0, h);
     if (cx0 >= cx1 || cy0 >= cy1) return 0;
-    return sums[cy1 * (w + 1) + cx1] - sums[cy0 * (w + 1) + cx1] - sums[cy1 * (w + 1) + cx0] + sums[cy0 * (w + 1) + cx0];
+    return sums[cy1 * (w + 1) + cx1] - sums[cy0 * (w + 1) + cx1] - sums[cy1 * (w + 1) + cx0] +
+           sums[cy0 * (w + 1) + cx0];
   };
 
   // Interior test: a word reaches 0 where the pixel and its four neighbours are opaque.

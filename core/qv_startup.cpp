@@ -3,12 +3,11 @@
 // step is one marked line so its owner wires it in where it stands.
 #include "core/qv_startup.h"
 
-#include "core/qv_font.h"
-
 #include <cstring>
 
 #include "core/qv_alert.h"
 #include "core/qv_database.h"
+#include "core/qv_font.h"
 #include "core/qv_prefs.h"
 #include "core/qv_resource.h"
 #include "core/qv_screen.h"
@@ -123,8 +122,7 @@ QVStatus QVStartApplication(int level) {
       QVLoadCorePrefs();
       QVSeedRandom(QVGetTicks());
       return QVSTATUS_OK;
-    case 2:
-      return QVRegisterResourceSources(g_startupConfig.creatorCode);
+    case 2: return QVRegisterResourceSources(g_startupConfig.creatorCode);
     case 3:
       st = QVStartGraphics();
       if (st < 0) return st;
@@ -150,8 +148,7 @@ QVStatus QVStartApplication(int level) {
     case 9:
       if (QVIsFullScreen() && QVGetDeviceType() == 0x403) ShowWindow(g_instance.mainWindow, SW_SHOWNORMAL);
       return QVSTATUS_OK;
-    default:
-      return QVSTATUS_OK;
+    default: return QVSTATUS_OK;
   }
 }
 
@@ -189,13 +186,17 @@ QVStatus QVRegisterWindowClass(HINSTANCE instance, const WCHAR* className) {
 }
 
 void QVRequestState(uint32_t state) {
-  if (state == QVSTATE_QUIT) g_instance.quit = 1;
-  else g_coreUnsavedPrefs.requestedState = state;
+  if (state == QVSTATE_QUIT)
+    g_instance.quit = 1;
+  else
+    g_coreUnsavedPrefs.requestedState = state;
 }
 
 void QVSetState(uint32_t state) {
-  if (state == QVSTATE_QUIT) g_instance.quit = 1;
-  else g_coreUnsavedPrefs.currentState = state;
+  if (state == QVSTATE_QUIT)
+    g_instance.quit = 1;
+  else
+    g_coreUnsavedPrefs.currentState = state;
 }
 
 uint32_t QVGetState() { return g_coreUnsavedPrefs.currentState; }

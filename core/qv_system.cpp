@@ -88,10 +88,14 @@ uint32_t computeDeviceType() {
   const bool ce52 = v.dwMajorVersion == 5 && v.dwMinorVersion == 2;
   // The platform's version byte: CE 3 -> 2, CE 4 -> 3, CE 5.2 -> 6, CE 5 and later -> 5.
   uint32_t version;
-  if (v.dwMajorVersion == 3) version = 2;
-  else if (v.dwMajorVersion == 4) version = 3;
-  else if (v.dwMajorVersion >= 5) version = ce52 ? 6 : 5;
-  else return 0;
+  if (v.dwMajorVersion == 3)
+    version = 2;
+  else if (v.dwMajorVersion == 4)
+    version = 3;
+  else if (v.dwMajorVersion >= 5)
+    version = ce52 ? 6 : 5;
+  else
+    return 0;
   if (!ok) {
     // A refused platform-type query is how a Smartphone answers, except on CE 5.2.
     if (err == ERROR_ACCESS_DENIED && !ce52) return 0x400 | version;
@@ -177,22 +181,26 @@ void formatInto(WCHAR* out, size_t length, const char* text) {
 void QVFormatDate(WCHAR* out, size_t length, uint16_t day, uint16_t month, uint16_t year) {
   char buf[32];
   // United States English puts the month first; the other supported locales the day.
-  if (GetUserDefaultLangID() == 0x0409) snprintf(buf, sizeof(buf), "%u/%u/%04u", month, day, year);
-  else snprintf(buf, sizeof(buf), "%02u/%02u/%04u", day, month, year);
+  if (GetUserDefaultLangID() == 0x0409)
+    snprintf(buf, sizeof(buf), "%u/%u/%04u", month, day, year);
+  else
+    snprintf(buf, sizeof(buf), "%02u/%02u/%04u", day, month, year);
   formatInto(out, length, buf);
 }
 
 void QVFormatTime(WCHAR* out, size_t length, uint8_t withSeconds, uint16_t hour, uint16_t minute,
                   uint16_t second) {
   char buf[32];
-  if (withSeconds) snprintf(buf, sizeof(buf), "%02u:%02u:%02u", hour, minute, second);
-  else snprintf(buf, sizeof(buf), "%02u:%02u", hour, minute);
+  if (withSeconds)
+    snprintf(buf, sizeof(buf), "%02u:%02u:%02u", hour, minute, second);
+  else
+    snprintf(buf, sizeof(buf), "%02u:%02u", hour, minute);
   formatInto(out, length, buf);
 }
 
 void QVFormatDateTime(WCHAR* dateOut, WCHAR* timeOut, size_t dateLength, size_t timeLength,
-                      uint8_t withSeconds, uint16_t hour, uint16_t minute, uint16_t second,
-                      uint16_t day, uint16_t month, uint16_t year) {
+                      uint8_t withSeconds, uint16_t hour, uint16_t minute, uint16_t second, uint16_t day,
+                      uint16_t month, uint16_t year) {
   QVFormatDate(dateOut, dateLength, day, month, year);
   QVFormatTime(timeOut, timeLength, withSeconds, hour, minute, second);
 }
@@ -213,8 +221,8 @@ void QVFormatCurrentDateTime(WCHAR* dateOut, WCHAR* timeOut, size_t dateLength, 
                              uint8_t withSeconds) {
   QVLocalTime t{};
   QVGetLocalTime(&t);
-  QVFormatDateTime(dateOut, timeOut, dateLength, timeLength, withSeconds, t.hour, t.minute, t.second,
-                   t.day, t.month, t.year);
+  QVFormatDateTime(dateOut, timeOut, dateLength, timeLength, withSeconds, t.hour, t.minute, t.second, t.day,
+                   t.month, t.year);
 }
 
 int32_t QVGetBatteryStatus(QVBatteryStatus* status) {

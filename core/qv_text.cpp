@@ -32,8 +32,8 @@ QVStatus QVUrlEncode(WCHAR* out, size_t capacity, const WCHAR* in) {
     WCHAR piece[3];
     size_t len = 0;
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '*' || c == '-' || c == '.' || c == '/' || c == '&' || c == '=' ||
-                       c == '?' || c == '_';
+                       c == '*' || c == '-' || c == '.' || c == '/' || c == '&' || c == '=' || c == '?' ||
+                       c == '_';
     if (plain) {
       piece[len++] = c;
     } else if (c == ' ') {

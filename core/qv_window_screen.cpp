@@ -7,7 +7,6 @@
 #include "core/qv_window_internal.h"
 #include "platform/qv_win.h"
 
-
 namespace {
 struct FullScreenState {
   uint8_t requested = 0, managed = 0, applied = 0;
@@ -70,7 +69,8 @@ void QVApplyFullScreen(uint8_t on) {
     if (w) MoveWindow(w, f.left, f.top, f.right - f.left, f.bottom - f.top, FALSE);
     SHFullScreen(w, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
     s_fs.applied = 1;
-    if (g_instance.menuBar) SetWindowPos(g_instance.menuBar, nullptr, -1, -1, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (g_instance.menuBar)
+      SetWindowPos(g_instance.menuBar, nullptr, -1, -1, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     s_fs.managed = 0;
     if (w) MoveWindow(w, f.left, f.top, f.right - f.left, f.bottom - f.top, FALSE);

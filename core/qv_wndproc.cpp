@@ -8,11 +8,11 @@
 
 #include "core/qv_alert.h"
 #include "core/qv_prefs.h"
+#include "core/qv_screen.h"
 #include "core/qv_sound.h"
 #include "core/qv_startup.h"
 #include "core/qv_system.h"
 #include "core/qv_text.h"
-#include "core/qv_screen.h"
 #include "core/qv_window.h"
 #include "core/qv_window_internal.h"
 #include "platform/qv_win.h"
@@ -172,7 +172,8 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       GetClassNameW(window, cls, QV_TITLE_UNITS);
       std::u16string a(cls), b(g_instance.className);
       if (a == b) g_instance.mainWindow = window;
-      if (g_startupConfig.menuBarId > 0 && QVCreateMenuBar(window, g_startupConfig.menuBarId) == QVSTATUS_OK &&
+      if (g_startupConfig.menuBarId > 0 &&
+          QVCreateMenuBar(window, g_startupConfig.menuBarId) == QVSTATUS_OK &&
           g_startupConfig.menuBarCallback)
         g_startupConfig.menuBarCallback(g_instance.menuBar);
       QVGetWorkArea();
@@ -207,8 +208,8 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_ACTIVATE:
-      debugLine("WndProc: WM_ACTIVATE: active=%d, hwnd=%lx, previous=%lx [qvwin=%lx]\r\n", int(LOWORD(wParam)),
-                (unsigned long)(uintptr_t)window, (unsigned long)lParam,
+      debugLine("WndProc: WM_ACTIVATE: active=%d, hwnd=%lx, previous=%lx [qvwin=%lx]\r\n",
+                int(LOWORD(wParam)), (unsigned long)(uintptr_t)window, (unsigned long)lParam,
                 (unsigned long)(uintptr_t)g_instance.mainWindow);
       if (window == g_instance.mainWindow) {
         if (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE) {
@@ -226,9 +227,7 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       QVWindowLayoutScreen();
       QVResumeInputMode();
       break;
-    case WM_KILLFOCUS:
-      QVSuspendInputMode();
-      break;
+    case WM_KILLFOCUS: QVSuspendInputMode(); break;
     case WM_ENABLE:
       debugLine("WndProc: WM_ENABLE: enable=%d, hwnd=%p [qvwin=%p]\r\n", int(wParam), (void*)window,
                 (void*)g_instance.mainWindow);
@@ -242,12 +241,11 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       g_instance.screenSuspended = 0;
       QVPaint(window);
       break;
-    case WM_CLOSE:
-      QVRequestState(QVSTATE_QUIT);
-      break;
+    case WM_CLOSE: QVRequestState(QVSTATE_QUIT); break;
     case WM_SETTINGCHANGE:
       if (wParam == SETTINGCHANGE_RESET) {
-        if (!QVCheckOrientation() && QVCanRotateDisplay()) QVSetOrientation(g_instance.requiredOrientation, 0);
+        if (!QVCheckOrientation() && QVCanRotateDisplay())
+          QVSetOrientation(g_instance.requiredOrientation, 0);
       } else if (wParam == SPI_SETSIPINFO) {
         SIPINFO si{};
         si.cbSize = 48;
@@ -262,7 +260,8 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_COMMAND:
-      if (uint16_t(qvapp::OnCommand(LOWORD(wParam))) == 0) return DefWindowProcW(window, message, wParam, lParam);
+      if (uint16_t(qvapp::OnCommand(LOWORD(wParam))) == 0)
+        return DefWindowProcW(window, message, wParam, lParam);
       break;
     case WM_TIMER:
       if (!g_instance.screenSuspended && !g_instance.stopped) {
@@ -271,12 +270,8 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CHAR:
-    case WM_HOTKEY:
-      qvapp::OnKeyEvent(LOWORD(wParam), 0, 0);
-      break;
-    case WM_INITMENUPOPUP:
-      g_instance.screenSuspended = 1;
-      break;
+    case WM_HOTKEY: qvapp::OnKeyEvent(LOWORD(wParam), 0, 0); break;
+    case WM_INITMENUPOPUP: g_instance.screenSuspended = 1; break;
     case WM_MOUSEMOVE:
       switch (wParam & (MK_LBUTTON | MK_RBUTTON)) {
         case MK_LBUTTON:
@@ -285,21 +280,18 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         default: break;
       }
       break;
-    case WM_LBUTTONDOWN:
-      penEvent(QVPEN_DOWN, lParam);
-      break;
-    case WM_LBUTTONUP:
-      penEvent(QVPEN_UP, lParam);
-      break;
+    case WM_LBUTTONDOWN: penEvent(QVPEN_DOWN, lParam); break;
+    case WM_LBUTTONUP: penEvent(QVPEN_UP, lParam); break;
     case WM_IME_REQUEST:
       if (isSmartphone() && (QVGetDeviceType() & 0xFF) >= 5 && wParam == 0x1000) return 1;
       break;
     case WM_QVPOWER:
-      if (wParam == 0) QVPowerOff();
-      else if (wParam == 1) QVPowerOn();
+      if (wParam == 0)
+        QVPowerOff();
+      else if (wParam == 1)
+        QVPowerOn();
       break;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
   QVUpdateSound();
   qvapp::OnMessageDone(&msg);

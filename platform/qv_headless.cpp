@@ -292,36 +292,16 @@ void QVHeadlessRunDueScript() {
   while (st.scriptNext < st.script.size() && st.script[st.scriptNext].at <= now) {
     QVScriptEvent e = st.script[st.scriptNext++];
     switch (e.kind) {
-      case QVScriptEvent::Down:
-        QVHeadlessPenDown(e.a, e.b);
-        break;
-      case QVScriptEvent::Move:
-        QVHeadlessPenMove(e.a, e.b);
-        break;
-      case QVScriptEvent::Up:
-        QVHeadlessPenUp(e.a, e.b);
-        break;
-      case QVScriptEvent::RightMove:
-        QVHeadlessRightMove(e.a, e.b);
-        break;
-      case QVScriptEvent::KeyDown:
-        QVHeadlessKeyDown((WORD)e.a);
-        break;
-      case QVScriptEvent::KeyUp:
-        QVHeadlessKeyUp((WORD)e.a);
-        break;
-      case QVScriptEvent::Char:
-        QVHeadlessChar((WCHAR)e.a);
-        break;
-      case QVScriptEvent::Focus:
-        QVHeadlessFocus(e.a != 0);
-        break;
-      case QVScriptEvent::Close:
-        QVHeadlessClose();
-        break;
-      case QVScriptEvent::Size:
-        QVHeadlessSetClientSize(e.a, e.b);
-        break;
+      case QVScriptEvent::Down: QVHeadlessPenDown(e.a, e.b); break;
+      case QVScriptEvent::Move: QVHeadlessPenMove(e.a, e.b); break;
+      case QVScriptEvent::Up: QVHeadlessPenUp(e.a, e.b); break;
+      case QVScriptEvent::RightMove: QVHeadlessRightMove(e.a, e.b); break;
+      case QVScriptEvent::KeyDown: QVHeadlessKeyDown((WORD)e.a); break;
+      case QVScriptEvent::KeyUp: QVHeadlessKeyUp((WORD)e.a); break;
+      case QVScriptEvent::Char: QVHeadlessChar((WCHAR)e.a); break;
+      case QVScriptEvent::Focus: QVHeadlessFocus(e.a != 0); break;
+      case QVScriptEvent::Close: QVHeadlessClose(); break;
+      case QVScriptEvent::Size: QVHeadlessSetClientSize(e.a, e.b); break;
     }
   }
 }

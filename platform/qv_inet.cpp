@@ -258,8 +258,8 @@ HINTERNET SockOpen(LPCWSTR, DWORD, LPCWSTR, LPCWSTR, DWORD) {
   return h;
 }
 
-HINTERNET SockConnect(HINTERNET internet, LPCWSTR serverName, INTERNET_PORT port, LPCWSTR, LPCWSTR, DWORD service,
-                      DWORD, uintptr_t) {
+HINTERNET SockConnect(HINTERNET internet, LPCWSTR serverName, INTERNET_PORT port, LPCWSTR, LPCWSTR,
+                      DWORD service, DWORD, uintptr_t) {
   if (!internet || internet->kind != Kind::Internet || !serverName || !*serverName ||
       service != INTERNET_SERVICE_HTTP) {
     Fail(QV_ERROR_INVALID_PARAMETER);
@@ -367,12 +367,13 @@ BOOL SockQueryDataAvailable(HINTERNET request, DWORD* bytesAvailable, DWORD, uin
       *bytesAvailable = DWORD(request->body.size());
       return TRUE;
     }
-    if (request->headersDone && request->haveLength && request->received >= request->contentLength) return TRUE;
+    if (request->headersDone && request->haveLength && request->received >= request->contentLength)
+      return TRUE;
     if (request->eof) {
       if (!request->headersDone) return Fail(QV_ERROR_HTTP_INVALID_SERVER_RESPONSE);
       if (request->haveLength && request->received < request->contentLength)
         return Fail(QV_ERROR_INTERNET_CONNECTION_RESET);  // cut short
-      return TRUE;  // the server closed after the whole body
+      return TRUE;                                        // the server closed after the whole body
     }
     if (!ReceiveSome(request)) return FALSE;
   }
@@ -408,14 +409,16 @@ long SockEstablish(const QVConnMgrConnectionInfo* info, QVConnHandle* connection
 
 long SockRelease(QVConnHandle connection, long) { return connection ? 0 : -1; }
 
-const QVInetApi kSocketApi = {SockOpen,         SockConnect,  SockOpenRequest, SockSendRequest,
-                              SockQueryDataAvailable, SockReadFile, SockCloseHandle, SockGetLastError,
-                              SockEstablish,    SockRelease};
+const QVInetApi kSocketApi = {
+    SockOpen,     SockConnect,     SockOpenRequest,  SockSendRequest, SockQueryDataAvailable,
+    SockReadFile, SockCloseHandle, SockGetLastError, SockEstablish,   SockRelease};
 std::atomic<const QVInetApi*> g_api{&kSocketApi};
 
 }  // namespace
 
-HINTERNET InternetOpenW(LPCWSTR a, DWORD b, LPCWSTR c, LPCWSTR d, DWORD e) { return g_api.load()->open(a, b, c, d, e); }
+HINTERNET InternetOpenW(LPCWSTR a, DWORD b, LPCWSTR c, LPCWSTR d, DWORD e) {
+  return g_api.load()->open(a, b, c, d, e);
+}
 HINTERNET InternetConnectW(HINTERNET a, LPCWSTR b, INTERNET_PORT c, LPCWSTR d, LPCWSTR e, DWORD f, DWORD g,
                            uintptr_t h) {
   return g_api.load()->connect(a, b, c, d, e, f, g, h);
@@ -446,5 +449,6 @@ QVInetTimeouts QVInetDefaultTimeouts() {
     long v = QVSettingGetInt(name, 15000);
     return DWORD(v > 0 ? v : 15000);
   };
-  return {get("VZ_HTTP_CONNECT_TIMEOUT_MS"), get("VZ_HTTP_SEND_TIMEOUT_MS"), get("VZ_HTTP_RECEIVE_TIMEOUT_MS")};
+  return {get("VZ_HTTP_CONNECT_TIMEOUT_MS"), get("VZ_HTTP_SEND_TIMEOUT_MS"),
+          get("VZ_HTTP_RECEIVE_TIMEOUT_MS")};
 }

@@ -47,8 +47,7 @@ const uint64_t kMaxPullMs = 2000;
 void SetFlags(WAVEHDR* hdr, DWORD set, DWORD clear) {
   std::atomic_ref<DWORD> f(hdr->dwFlags);
   DWORD old = f.load();
-  while (!f.compare_exchange_weak(old, (old & ~clear) | set)) {
-  }
+  while (!f.compare_exchange_weak(old, (old & ~clear) | set)) {}
 }
 
 bool IsHeadlessBackend() { return QVPlatformIsHeadless() != 0; }

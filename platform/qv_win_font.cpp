@@ -192,8 +192,10 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int*
   for (int i = 0; i < n; ++i) {
     uint32_t c = text[i];
     bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
-    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // unpaired surrogate
+    if (pair)
+      c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD;  // unpaired surrogate
     width += f->glyph(c).advance;
     if (dx) {
       dx[unit++] = width;
@@ -227,12 +229,16 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
     return extent.cy;
   }
   int x = rect->left;
-  if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - extent.cx) / 2;
-  else if (format & DT_RIGHT) x = rect->right - extent.cx;
+  if (format & DT_CENTER)
+    x = rect->left + (rect->right - rect->left - extent.cx) / 2;
+  else if (format & DT_RIGHT)
+    x = rect->right - extent.cx;
   int y = rect->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - extent.cy) / 2;
-    else if (format & DT_BOTTOM) y = rect->bottom - extent.cy;
+    if (format & DT_VCENTER)
+      y = rect->top + (rect->bottom - rect->top - extent.cy) / 2;
+    else if (format & DT_BOTTOM)
+      y = rect->bottom - extent.cy;
   }
   QVSurface s;
   if (!QVDCSurface(hdc, &s)) return extent.cy;

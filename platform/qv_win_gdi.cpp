@@ -270,16 +270,11 @@ int GetDeviceCaps(HDC hdc, int index) {
     h = GetSystemMetrics(SM_CYSCREEN);
   }
   switch (index) {
-    case BITSPIXEL:
-      return 16;
-    case PLANES:
-      return 1;
-    case HORZRES:
-      return w;
-    case VERTRES:
-      return h;
-    default:
-      return 0;
+    case BITSPIXEL: return 16;
+    case PLANES: return 1;
+    case HORZRES: return w;
+    case VERTRES: return h;
+    default: return 0;
   }
 }
 
@@ -328,15 +323,9 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
       if (dc->kind != QVWinDC::Memory) return nullptr;
       slot = &dc->bitmap;
       break;
-    case QVGdiKind::Brush:
-      slot = &dc->brush;
-      break;
-    case QVGdiKind::Pen:
-      slot = &dc->pen;
-      break;
-    case QVGdiKind::Font:
-      slot = &dc->font;
-      break;
+    case QVGdiKind::Brush: slot = &dc->brush; break;
+    case QVGdiKind::Pen: slot = &dc->pen; break;
+    case QVGdiKind::Font: slot = &dc->font; break;
   }
   HGDIOBJ old = *slot;
   if (old == obj) return old;

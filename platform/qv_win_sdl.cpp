@@ -60,39 +60,23 @@ WORD VirtualKey(SDL_Keycode k) {
   if (k >= SDLK_0 && k <= SDLK_9) return (WORD)('0' + (k - SDLK_0));
   if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return (WORD)('1' + (k - SDLK_KP_1));
   switch (k) {
-    case SDLK_KP_0:
-      return '0';
-    case SDLK_BACKSPACE:
-      return VK_BACK;
-    case SDLK_TAB:
-      return VK_TAB;
+    case SDLK_KP_0: return '0';
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return VK_RETURN;
-    case SDLK_ESCAPE:
-      return VK_ESCAPE;
-    case SDLK_SPACE:
-      return VK_SPACE;
-    case SDLK_LEFT:
-      return VK_LEFT;
-    case SDLK_UP:
-      return VK_UP;
-    case SDLK_RIGHT:
-      return VK_RIGHT;
-    case SDLK_DOWN:
-      return VK_DOWN;
-    case SDLK_F1:
-      return VK_F1;
-    case SDLK_F2:
-      return VK_F2;
-    case SDLK_F4:
-      return VK_F4;
-    case SDLK_F6:
-      return VK_F6;
-    case SDLK_F7:
-      return VK_F7;
-    default:
-      return 0;  // Home, Super and the rest: not the device's keys
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_F1: return VK_F1;
+    case SDLK_F2: return VK_F2;
+    case SDLK_F4: return VK_F4;
+    case SDLK_F6: return VK_F6;
+    case SDLK_F7: return VK_F7;
+    default: return 0;  // Home, Super and the rest: not the device's keys
   }
 }
 
@@ -109,12 +93,8 @@ void HandleEvent(const SDL_Event& ev) {
       QVWinWindow* win = FromSdlId(ev.window.windowID);
       if (!win) break;
       switch (ev.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          PostMessageW(win, WM_CLOSE, 0, 0);
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          QVWinExternalResize(win, ev.window.data1, ev.window.data2);
-          break;
+        case SDL_WINDOWEVENT_CLOSE: PostMessageW(win, WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: QVWinExternalResize(win, ev.window.data1, ev.window.data2); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           if (win == main) QVWinSetFocusState(true);
           break;
@@ -125,8 +105,7 @@ void HandleEvent(const SDL_Event& ev) {
           win->fbDirty = true;
           QVSdlPresent(win);
           break;
-        default:
-          break;
+        default: break;
       }
       break;
     }
@@ -166,8 +145,7 @@ void HandleEvent(const SDL_Event& ev) {
       for (int i = 0; i < n; ++i) QVInjectChar(buf[i]);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

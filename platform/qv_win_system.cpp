@@ -81,8 +81,7 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID pvParam, UINT) {
         return FALSE;
       }
       return CopyText(st.platformType, uiParam, pvParam);
-    case SPI_GETOEMINFO:
-      return CopyText(st.oem, uiParam, pvParam);
+    case SPI_GETOEMINFO: return CopyText(st.oem, uiParam, pvParam);
     case SPI_GETWORKAREA: {
       if (!pvParam) return FALSE;
       int w, h;
@@ -90,11 +89,8 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID pvParam, UINT) {
       *(RECT*)pvParam = RECT{0, 0, w, h};
       return TRUE;
     }
-    case SPI_GETSIPINFO:
-      return SipInfo(pvParam);
-    default:
-      SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-      return FALSE;
+    case SPI_GETSIPINFO: return SipInfo(pvParam);
+    default: SetLastError(ERROR_CALL_NOT_IMPLEMENTED); return FALSE;
   }
 }
 
@@ -110,12 +106,9 @@ int GetSystemMetrics(int index) {
   int w, h;
   ClientSize(&w, &h);
   switch (index) {
-    case SM_CXSCREEN:
-      return w;
-    case SM_CYSCREEN:
-      return h;
-    default:
-      return 0;
+    case SM_CXSCREEN: return w;
+    case SM_CYSCREEN: return h;
+    default: return 0;
   }
 }
 

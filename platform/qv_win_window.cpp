@@ -179,9 +179,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
   }
   // A visible top-level window becomes the active one without any message, as the program
   // expects none during creation.
-  if (!parent && raw->visible && !st.active) {
-    st.active = st.foreground = st.focus = raw;
-  }
+  if (!parent && raw->visible && !st.active) { st.active = st.foreground = st.focus = raw; }
   CREATESTRUCTW cs{};
   cs.lpCreateParams = param;
   cs.hInstance = inst;
@@ -505,12 +503,9 @@ LONG GetWindowLongW(HWND hwnd, int index) {
   switch (index) {
     case GWL_STYLE:
       return (LONG)(win->style | (win->visible ? WS_VISIBLE : 0) | (win->enabled ? 0 : WS_DISABLED));
-    case GWL_EXSTYLE:
-      return (LONG)win->exStyle;
-    case GWL_USERDATA:
-      return win->userData;
-    default:
-      return 0;
+    case GWL_EXSTYLE: return (LONG)win->exStyle;
+    case GWL_USERDATA: return win->userData;
+    default: return 0;
   }
 }
 
@@ -519,17 +514,10 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
   if (!win) return 0;
   LONG old = GetWindowLongW(hwnd, index);
   switch (index) {
-    case GWL_STYLE:
-      win->style = (DWORD)value;
-      break;
-    case GWL_EXSTYLE:
-      win->exStyle = (DWORD)value;
-      break;
-    case GWL_USERDATA:
-      win->userData = value;
-      break;
-    default:
-      return 0;
+    case GWL_STYLE: win->style = (DWORD)value; break;
+    case GWL_EXSTYLE: win->exStyle = (DWORD)value; break;
+    case GWL_USERDATA: win->userData = value; break;
+    default: return 0;
   }
   return old;
 }
@@ -585,15 +573,9 @@ void QVWinSetFocusState(bool gained) {
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM) {
   switch (message) {
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_PAINT:
-      ValidateRect(hwnd, nullptr);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    default:
-      return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
+    case WM_ERASEBKGND: return 1;
+    default: return 0;
   }
 }

@@ -156,7 +156,7 @@ QVStatus QVStreamSerialiseString(QVStream* stream, WCHAR** text, uint16_t minVer
   if (!Reads(stream)) return QVStreamSerialise16(stream, &length, 1, minVersion);
   QVStatus st = QVStreamSerialise16(stream, &length, 1, minVersion);
   if (st < 0) return st;
-  delete[] *text;
+  delete[] * text;
   *text = nullptr;
   if (length == 0) return QVSTATUS_OK;
   WCHAR* buffer = new (std::nothrow) WCHAR[uint32_t(length) + 1];

@@ -132,7 +132,8 @@ void CQVFUpdateRegion::buildPresentRects() {
     // The row's dirty span becomes contiguous for the rest of the frame.
     m_dirty[r] |= Span(lo, hi);
     QVRect rect = cellRect(lo, hi, r, 1);
-    if (lastRow == r - 1 && !m_present.empty() && m_present.back().x == rect.x && m_present.back().w == rect.w) {
+    if (lastRow == r - 1 && !m_present.empty() && m_present.back().x == rect.x &&
+        m_present.back().w == rect.w) {
       QVRect& grown = m_present.back();
       int h = grown.h + m_cellH;
       if (grown.y + h > m_screenH) h = m_screenH - grown.y;

@@ -228,8 +228,8 @@ std::vector<uint8_t> JpegEncodeJfif(const RgbaImage& image, int quality, bool wi
 
   if (withHuffmanTables) {
     Marker(w, 0xC4);
-    const QVJpegHuffDefinition* definitions[4] = {&g_jpegDcLuminance, &g_jpegAcLuminance, &g_jpegDcChrominance,
-                                      &g_jpegAcChrominance};
+    const QVJpegHuffDefinition* definitions[4] = {&g_jpegDcLuminance, &g_jpegAcLuminance,
+                                                  &g_jpegDcChrominance, &g_jpegAcChrominance};
     size_t len = 2;
     for (const QVJpegHuffDefinition* s : definitions) len += 17 + size_t(s->count);
     w.u16be(uint16_t(len));

@@ -134,14 +134,10 @@ bool EncodeBlobSet(const json& item, const VZBuildContext& ctx, QVPdbImage* imag
 
 const char* EncodingName(uint8_t e) {
   switch (e) {
-    case QV_PLN_PALETTE_LZ:
-      return "palette";
-    case QV_PLN_JPEG:
-      return "jpeg";
-    case QV_PLN_ZLIB:
-      return "zlib";
-    default:
-      return "raw";
+    case QV_PLN_PALETTE_LZ: return "palette";
+    case QV_PLN_JPEG: return "jpeg";
+    case QV_PLN_ZLIB: return "zlib";
+    default: return "raw";
   }
 }
 

@@ -62,9 +62,7 @@ QVStatus PlnEncode(const RgbaImage& img, const PlnOptions& o, std::vector<uint8_
   }
   std::vector<uint8_t> data;
   switch (o.encoding) {
-    case QV_PLN_RAW:
-      data = Rgb565Bytes(img);
-      break;
+    case QV_PLN_RAW: data = Rgb565Bytes(img); break;
     case QV_PLN_ZLIB: {
       const std::vector<uint8_t> raw = Rgb565Bytes(img);
       uLongf n = compressBound(uLong(raw.size()));

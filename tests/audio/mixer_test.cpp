@@ -384,9 +384,7 @@ TEST(AuMixer, OutputClampsExactlyAtTheEdgeForEveryGain) {
         want = want > 32767 ? 32767 : (want < -32767 ? -32767 : want);
         const int16_t got = stereo ? out[size_t(2 * k + 1)] : out[size_t(k)];
         ASSERT_EQ(got, want) << "voices=" << n << " stereo=" << stereo << " sample=" << smp;
-        if (stereo) {
-          ASSERT_EQ(out[size_t(2 * k)], 0) << "voices=" << n << " left of sample " << smp;
-        }
+        if (stereo) { ASSERT_EQ(out[size_t(2 * k)], 0) << "voices=" << n << " left of sample " << smp; }
       }
     }
   }

@@ -60,9 +60,7 @@ TEST(SongLoad, ImpulseTrackerChannelPans) {
   const int enabled[] = {1, 1, 0, 1}, pans[] = {8, 8, 0, 0};
   for (int c = 0; c < 4; ++c) {
     EXPECT_EQ(song.channels[c].enabled, enabled[c]) << "channel " << c;
-    if (enabled[c]) {
-      EXPECT_EQ(song.channels[c].pan, pans[c]) << "channel " << c;
-    }
+    if (enabled[c]) { EXPECT_EQ(song.channels[c].pan, pans[c]) << "channel " << c; }
   }
 }
 

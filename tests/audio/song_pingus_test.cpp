@@ -65,9 +65,7 @@ TEST_P(PingusModule, LoadsAndPlaysToItsEnd) {
   for (const char* c : kComparable) playable = playable || name == c;
   int peak = 0;
   for (int16_t s : r.samples) peak = std::max(peak, std::abs(int(s)));
-  if (playable) {
-    EXPECT_GT(peak, 1000) << name;
-  }
+  if (playable) { EXPECT_GT(peak, 1000) << name; }
 }
 
 TEST_P(PingusModule, DamagedCopiesAreRefusedOrPlayBounded) {

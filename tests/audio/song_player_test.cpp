@@ -24,16 +24,11 @@ struct EffectCase {
 
 int Field(const SongTick& t, char field) {
   switch (field) {
-    case 'p':
-      return t.voice[0].period;
-    case 'v':
-      return t.voice[0].volume;
-    case 'o':
-      return int(t.voice[0].position);
-    case 'n':
-      return t.voice[0].pan;
-    default:
-      return -1;
+    case 'p': return t.voice[0].period;
+    case 'v': return t.voice[0].volume;
+    case 'o': return int(t.voice[0].position);
+    case 'n': return t.voice[0].pan;
+    default: return -1;
   }
 }
 
@@ -202,9 +197,7 @@ TEST(SongPlayer, VolumeColumnPortamentoSpeedsFollowTheTable) {
     h.run(8);
     EXPECT_EQ(h.player->channelState(0).slideMemory, c.memory) << "column " << c.column;
     // 193 has no speed and no memory: the period stays put instead of reading before the table.
-    if (c.column == 193) {
-      EXPECT_EQ(h.player->channelState(0).period, 856);
-    }
+    if (c.column == 193) { EXPECT_EQ(h.player->channelState(0).period, 856); }
   }
 }
 
@@ -465,9 +458,7 @@ TEST(SongPlayer, OrderFlowFollowsSkipsEndsJumpsAndBreaks) {
       int32_t answer = 0;
       EXPECT_EQ(FlowTrace(c, s3m, &stopped, &answer), c.expected) << c.name << (s3m ? " (S3M)" : " (IT)");
       EXPECT_EQ(stopped, c.stops) << c.name;
-      if (c.stops) {
-        EXPECT_EQ(answer, AuSongPlayer::kIdleFrames) << c.name;
-      }
+      if (c.stops) { EXPECT_EQ(answer, AuSongPlayer::kIdleFrames) << c.name; }
     }
   }
 }

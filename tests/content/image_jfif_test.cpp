@@ -138,7 +138,7 @@ TEST(JpegJfif, TablesMatchLibjpegTurboStandardTables) {
   const JHUFF_TBL* theirs[4] = {cinfo.dc_huff_tbl_ptrs[0], cinfo.ac_huff_tbl_ptrs[0],
                                 cinfo.dc_huff_tbl_ptrs[1], cinfo.ac_huff_tbl_ptrs[1]};
   const QVJpegHuffDefinition* ours[4] = {&g_jpegDcLuminance, &g_jpegAcLuminance, &g_jpegDcChrominance,
-                                   &g_jpegAcChrominance};
+                                         &g_jpegAcChrominance};
   for (int t = 0; t < 4; ++t) {
     for (int l = 0; l < 16; ++l) ASSERT_EQ(ours[t]->bits[l], theirs[t]->bits[l + 1]) << "table " << t;
     for (int k = 0; k < ours[t]->count; ++k)

@@ -67,9 +67,7 @@ TEST(ImageKinds, ManifestBuildsPicturesAndDumpWritesThemBack) {
       for (int x = 0; x < back.width; ++x) {
         const uint8_t* s = src.at(c.ox + x, y);
         const uint8_t* d = back.at(x, y);
-        if (c.alpha) {
-          ASSERT_EQ(d[3] == 0, s[3] == 0) << c.file << " at " << x << "," << y;
-        }
+        if (c.alpha) { ASSERT_EQ(d[3] == 0, s[3] == 0) << c.file << " at " << x << "," << y; }
         if (c.alpha && !s[3]) continue;
         for (int k = 0; k < 3; ++k) ASSERT_EQ(d[k] >> 4, s[k] >> 4) << c.file << " at " << x << "," << y;
       }

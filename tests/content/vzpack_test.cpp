@@ -226,8 +226,8 @@ TEST(BuiltContent, FirstResourceDatabaseListsModeSixtyEightAndItsStrings) {
   EXPECT_EQ(first, 80 + 10 * count) << "data contiguous from the end of the table";
   std::string dump;
   ASSERT_EQ(RunTool("dump '" + share + "/Vantaro Zelvo-Resources.pdb'", &dump), 0) << dump;
-  for (const char* want : {"aGML 0", "modes 68\n", "aRIL 1", "0 remaps", "table language 1033 mode 0",
-                           "800 \"6 1 1 0 0 0 0\""})
+  for (const char* want :
+       {"aGML 0", "modes 68\n", "aRIL 1", "0 remaps", "table language 1033 mode 0", "800 \"6 1 1 0 0 0 0\""})
     EXPECT_NE(dump.find(want), std::string::npos) << "missing \"" << want << "\" in\n" << dump;
   vztest::ScopedTestDirs dirs("built");
   setenv("VZ_INSTALL_DIR", share.c_str(), 1);

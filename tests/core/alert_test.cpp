@@ -52,10 +52,16 @@ TEST_F(Alert, OnErrorShowsTheStatusAlertUnlessTheApplicationHandlesIt) {
     const char16_t* caption;
   };
   const Case cases[] = {
-      {-2, 2, 1, u"No room"},  {-9, 2, 1, u"Heap"},    {-10, 2, 1, u"Storage"},
-      {-7, 2, 1, u"Graphics database failed"},        {-13, 2, 2, u"Application Error"},
-      {-1, 2, 2, u"Application Error"},               {-17, 2, 1, nullptr},
-      {-16, 2, 1, nullptr},    {-11, 2, 1, nullptr},  {-2, 1, 1, nullptr},
+      {-2, 2, 1, u"No room"},
+      {-9, 2, 1, u"Heap"},
+      {-10, 2, 1, u"Storage"},
+      {-7, 2, 1, u"Graphics database failed"},
+      {-13, 2, 2, u"Application Error"},
+      {-1, 2, 2, u"Application Error"},
+      {-17, 2, 1, nullptr},
+      {-16, 2, 1, nullptr},
+      {-11, 2, 1, nullptr},
+      {-2, 1, 1, nullptr},
   };
   for (const Case& c : cases) {
     app.errorAnswer = c.appAnswer;

@@ -130,12 +130,13 @@ TEST(Gradient16, RowsStepFromTopTowardsBottom) {
 
 // Reference of a masked copy into an unclipped-by-arithmetic destination: every source pixel
 // of the rectangle that lands on the destination and lies inside the source is combined.
-void ModelCopy(OwnedPlane& src, std::vector<uint16_t>& dst, int dw, int dh, int sx, int sy, int dx, int dy, int w,
-               int h) {
+void ModelCopy(OwnedPlane& src, std::vector<uint16_t>& dst, int dw, int dh, int sx, int sy, int dx, int dy,
+               int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int X = dx + x, Y = dy + y, SX = sx + x, SY = sy + y;
-      if (X < 0 || Y < 0 || X >= dw || Y >= dh || SX < 0 || SY < 0 || SX >= src.p.width || SY >= src.p.height) continue;
+      if (X < 0 || Y < 0 || X >= dw || Y >= dh || SX < 0 || SY < 0 || SX >= src.p.width || SY >= src.p.height)
+        continue;
       uint16_t s = src.at(SX, SY), m = src.p.mask ? src.maskAt(SX, SY) : 0;
       dst[Y * dw + X] = uint16_t((s & ~m) | (dst[Y * dw + X] & m));
     }
@@ -159,7 +160,8 @@ TEST(SpriteCopy16, MaskedCopyClipsAtEveryPlaneEdge) {
           ModelCopy(src, expect, 6, 5, sx, sy, dx, dy, 5, 4);
           QVLLSpriteCopy16BPP(&src.p, &dst.p, int16_t(sx), int16_t(sy), 5, 4, int16_t(dx), int16_t(dy));
           for (int i = 0; i < 30; ++i)
-            ASSERT_EQ(dst.p.colour[i], expect[i]) << "src " << sx << "," << sy << " dst " << dx << "," << dy << " pixel " << i;
+            ASSERT_EQ(dst.p.colour[i], expect[i])
+                << "src " << sx << "," << sy << " dst " << dx << "," << dy << " pixel " << i;
         }
 }
 

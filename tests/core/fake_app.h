@@ -65,7 +65,8 @@ inline QVAppCallbacks FakeCallbacks() {
   t.AppOnTick = []() -> QVStatus {
     g_fake->log.push_back("Tick");
     g_fake->tickTimes.push_back(QVGetTicks());
-    if (g_fake->closeAfterTicks && int(g_fake->tickTimes.size()) == g_fake->closeAfterTicks) QVSendCloseMessage();
+    if (g_fake->closeAfterTicks && int(g_fake->tickTimes.size()) == g_fake->closeAfterTicks)
+      QVSendCloseMessage();
     return g_fake->tickAnswer;
   };
   t.AppOnPenEvent = [](uint16_t type, int16_t x, int16_t y) -> QVStatus {

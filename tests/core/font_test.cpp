@@ -100,7 +100,8 @@ TEST_F(SystemFonts, TextIsAnchoredLeftCentreOrRight) {
   struct Case {
     uint16_t align;
     int left, right;
-  } cases[] = {{QVALIGN_RIGHT, 100 - size.cx, 100}, {QVALIGN_CENTRE, 100 - size.cx / 2, 100 + size.cx / 2},
+  } cases[] = {{QVALIGN_RIGHT, 100 - size.cx, 100},
+               {QVALIGN_CENTRE, 100 - size.cx / 2, 100 + size.cx / 2},
                {QVALIGN_LEFT, 100, 100 + size.cx}};
   for (const Case& c : cases) {
     std::fill(g_screenPlane.colour, g_screenPlane.colour + g_screenPlane.stride * g_screenPlane.height, 0);

@@ -63,7 +63,8 @@ HINTERNET Handle() {
   return reinterpret_cast<HINTERNET>(&g_token);
 }
 HINTERNET FOpen(LPCWSTR agent, DWORD access, LPCWSTR, LPCWSTR, DWORD) {
-  g_fake->calls.push_back("open " + std::string(agent[0] == u'C' ? "CeHttp" : "?") + " " + std::to_string(access));
+  g_fake->calls.push_back("open " + std::string(agent[0] == u'C' ? "CeHttp" : "?") + " " +
+                          std::to_string(access));
   if (g_fake->failAt == 1) return nullptr;
   return Handle();
 }
@@ -75,7 +76,8 @@ HINTERNET FConnect(HINTERNET, LPCWSTR server, INTERNET_PORT port, LPCWSTR, LPCWS
   if (g_fake->failAt == 2) return nullptr;
   return Handle();
 }
-HINTERNET FOpenRequest(HINTERNET, LPCWSTR verb, LPCWSTR path, LPCWSTR, LPCWSTR, LPCWSTR*, DWORD flags, uintptr_t) {
+HINTERNET FOpenRequest(HINTERNET, LPCWSTR verb, LPCWSTR path, LPCWSTR, LPCWSTR, LPCWSTR*, DWORD flags,
+                       uintptr_t) {
   std::string v, p;
   for (const WCHAR* c = verb; *c; ++c) v.push_back(char(*c));
   for (const WCHAR* c = path; *c; ++c) p.push_back(char(*c));
@@ -107,8 +109,8 @@ BOOL FClose(HINTERNET) {
 }
 DWORD FError() { return g_fakeError; }
 long FEstablish(const QVConnMgrConnectionInfo* info, QVConnHandle* h, DWORD timeout, DWORD*) {
-  g_fake->calls.push_back("establish " + std::to_string(info->size) + " " + std::to_string(info->flags) + " " +
-                          std::to_string(timeout));
+  g_fake->calls.push_back("establish " + std::to_string(info->size) + " " + std::to_string(info->flags) +
+                          " " + std::to_string(timeout));
   *h = &g_token;
   return 0;
 }
@@ -116,7 +118,8 @@ long FRelease(QVConnHandle, long cache) {
   g_fake->calls.push_back("release " + std::to_string(cache));
   return 0;
 }
-const QVInetApi kFakeApi = {FOpen, FConnect, FOpenRequest, FSend, FQuery, FRead, FClose, FError, FEstablish, FRelease};
+const QVInetApi kFakeApi = {FOpen, FConnect, FOpenRequest, FSend,      FQuery,
+                            FRead, FClose,   FError,       FEstablish, FRelease};
 
 class HttpFakeTest : public ::testing::Test {
  protected:
@@ -146,8 +149,8 @@ TEST_F(HttpFakeTest, EachFailingStepEndsWithItsStatusAfterClosingWhatIsOpen) {
     uint32_t status;
     int polls;
   } cases[] = {
-      {1, QVHTTP_OPENFAILED, 1},        {2, QVHTTP_CONNECTFAILED, 3}, {3, QVHTTP_OPENREQUESTFAILED, 5},
-      {4, QVHTTP_SENDFAILED, 7},        {5, QVHTTP_READFAILED, 8},
+      {1, QVHTTP_OPENFAILED, 1}, {2, QVHTTP_CONNECTFAILED, 3}, {3, QVHTTP_OPENREQUESTFAILED, 5},
+      {4, QVHTTP_SENDFAILED, 7}, {5, QVHTTP_READFAILED, 8},
   };
   for (const Case& c : cases) {
     fake = Fake{};
@@ -258,8 +261,8 @@ TEST_F(HttpLoopbackTest, RepliesEndWithTheRightStatus) {
   stall.end = vztest::HttpReplyScript::End::Stall;
   std::vector<Case> cases = {
       {"normal", vztest::HttpReplyScript::Make(200, "TYPE=9\nSN=abc\n"), QVHTTP_OK, "TYPE=9\nSN=abc\n"},
-      {"slow, in pieces", vztest::HttpReplyScript::Make(200, std::string(3000, 'p'), true, 700, 30), QVHTTP_OK,
-       std::string(3000, 'p')},
+      {"slow, in pieces", vztest::HttpReplyScript::Make(200, std::string(3000, 'p'), true, 700, 30),
+       QVHTTP_OK, std::string(3000, 'p')},
       {"no length, ends at close", vztest::HttpReplyScript::Make(200, "abcdef", false), QVHTTP_OK, "abcdef"},
       {"not found", vztest::HttpReplyScript::Make(404, "missing"), QVHTTP_READFAILED, ""},
       {"server error", vztest::HttpReplyScript::Make(500, ""), QVHTTP_READFAILED, ""},
@@ -276,14 +279,14 @@ TEST_F(HttpLoopbackTest, RepliesEndWithTheRightStatus) {
     vztest::LoopbackHttpServer server(c.script);
     CQVAsyncHttpWin32 http;
     ASSERT_EQ(http.connect(), QVSTATUS_OK);
-    EXPECT_EQ(Get(http, server.hostPort(), "/PuzzleServer/Vantaro2008.php?SN=NULL&BKT=20"), c.status) << c.name;
-    if (c.status == QVHTTP_OK) {
-      EXPECT_EQ(Body(http), c.body) << c.name;
-    }
+    EXPECT_EQ(Get(http, server.hostPort(), "/PuzzleServer/Vantaro2008.php?SN=NULL&BKT=20"), c.status)
+        << c.name;
+    if (c.status == QVHTTP_OK) { EXPECT_EQ(Body(http), c.body) << c.name; }
     EXPECT_LE(http.response().totalSize(), CQVAsyncHttp::kMaxResponseBytes) << c.name;
     auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u) << c.name;
-    EXPECT_EQ(reqs[0].rfind("GET /PuzzleServer/Vantaro2008.php?SN=NULL&BKT=20 HTTP/1.0\r\n", 0), 0u) << c.name;
+    EXPECT_EQ(reqs[0].rfind("GET /PuzzleServer/Vantaro2008.php?SN=NULL&BKT=20 HTTP/1.0\r\n", 0), 0u)
+        << c.name;
     EXPECT_NE(reqs[0].find("\r\nHost: 127.0.0.1:"), std::string::npos) << c.name;
     http.disconnect();
   }

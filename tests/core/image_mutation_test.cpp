@@ -37,18 +37,10 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> d, std::mt19937& rng) {
   for (int e = 0; e < edits && !d.empty(); ++e) {
     const size_t at = rng() % d.size();
     switch (rng() % 4) {
-      case 0:
-        d[at] ^= uint8_t(1u << (rng() % 8));
-        break;
-      case 1:
-        d[at] = uint8_t(rng());
-        break;
-      case 2:
-        d[at] = (rng() & 1) ? 0xFF : 0x00;
-        break;
-      default:
-        d.resize(at);
-        break;
+      case 0: d[at] ^= uint8_t(1u << (rng() % 8)); break;
+      case 1: d[at] = uint8_t(rng()); break;
+      case 2: d[at] = (rng() & 1) ? 0xFF : 0x00; break;
+      default: d.resize(at); break;
     }
   }
   return d;

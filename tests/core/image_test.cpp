@@ -236,9 +236,7 @@ TEST(PlnImage, WritersRoundTripEveryEncoding) {
           ASSERT_LE(d, c.maxError) << "encoding " << int(c.encoding) << " at " << x << "," << y;
         }
       }
-    if (c.encoding == QV_PLN_JPEG) {
-      EXPECT_LT(total / (37 * 21 * 3), 12);
-    }
+    if (c.encoding == QV_PLN_JPEG) { EXPECT_LT(total / (37 * 21 * 3), 12); }
     // Every cut of the image fails without reading past the cut.
     for (size_t cut = 0; cut < data.size(); cut += 1 + data.size() / 60) {
       std::vector<uint8_t> part(data.begin(), data.begin() + long(cut));

@@ -55,8 +55,8 @@ class Modes : public ::testing::Test {
     wc.lpfnWndProc = Plain;
     wc.lpszClassName = u"VZModesTest";
     RegisterClassW(&wc);
-    ASSERT_NE(CreateWindowW(u"VZModesTest", u"M", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                            nullptr, nullptr),
+    ASSERT_NE(CreateWindowW(u"VZModesTest", u"M", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                            nullptr, nullptr, nullptr),
               nullptr);
     QVGetResourceManager()->reset();
     ASSERT_EQ(QVGetResourceManager()->addSource(new ModeListSource(art)), QVSTATUS_OK);
@@ -91,7 +91,8 @@ TEST_F(Modes, ChoiceForScreenSizesAndArt) {
     Screen(c.w, c.h, c.art);
     uint16_t code = 0;
     uint8_t index = 0, firstUsable = 0, firstWithArt = 0;
-    EXPECT_EQ(QVSelectGraphicsMode(8, kGameModes, &code, &index, &firstUsable, &firstWithArt), c.status) << c.name;
+    EXPECT_EQ(QVSelectGraphicsMode(8, kGameModes, &code, &index, &firstUsable, &firstWithArt), c.status)
+        << c.name;
     EXPECT_EQ(code, c.code) << c.name;
     EXPECT_EQ(index, c.index) << c.name;
     EXPECT_EQ(firstUsable, c.firstUsable) << c.name;

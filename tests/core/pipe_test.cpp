@@ -35,7 +35,8 @@ TEST_F(Pipe, FullBufferRunsWhatItHoldsAndKeepsOrder) {
   QVGraphicsPipe pipe(8192);
   // 341 records of 24 bytes fit in 8192; the 342nd runs the first 341, then waits.
   for (int i = 0; i < 342; ++i)
-    ASSERT_EQ(pipe.addFillRectangle(uint16_t(i + 1), int16_t(i % 240), int16_t(i / 240), 1, 1, 0, 256), 0) << i;
+    ASSERT_EQ(pipe.addFillRectangle(uint16_t(i + 1), int16_t(i % 240), int16_t(i / 240), 1, 1, 0, 256), 0)
+        << i;
   EXPECT_EQ(at(340 % 240, 340 / 240), 341) << "the first 341 ran";
   EXPECT_EQ(at(341 % 240, 341 / 240), 0) << "the 342nd waits for the next run";
   EXPECT_EQ(pipe.bytesLeft(), 8192u - QVPIPE_FILL_SIZE);
@@ -130,7 +131,8 @@ TEST_F(Pipe, PlanesAndBlobsDrawIntoThePlaneCurrentAtTheRun) {
   EXPECT_EQ(o(52, 10), 0x104);
   EXPECT_EQ(o(52, 11), 0) << "source 0,0 is masked";
   EXPECT_EQ(o(70, 3), 0xBEEF);
-  for (int i = 0; i < 240 * 40; ++i) ASSERT_EQ(dst.colour[i], 0) << "the plane current when queuing stays clear";
+  for (int i = 0; i < 240 * 40; ++i)
+    ASSERT_EQ(dst.colour[i], 0) << "the plane current when queuing stays clear";
   QVDrawToPlanePtr(&dst);
   QVDeletePlanePtr(&other);
 }

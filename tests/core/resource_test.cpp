@@ -194,8 +194,10 @@ TEST_F(Resources, StartupLevelTwoAddsTheExecutableThenTheDatabases) {
 
 TEST_F(Resources, RemovingASourceRebuildsTheLists) {
   WriteQres(dirs.installDir(), "Old", {{kPLN, 1, Bytes("old")}, {QVRES_AGML, 0, VZEncodeAGML({3})}});
-  WriteQres(dirs.installDir(), "New", {{kPLN, 1, Bytes("new")}, {QVRES_AGML, 0, VZEncodeAGML({68})},
-                                       {QVRES_ARIL, 1, VZEncodeARIL({{0, kPLN, 0, 2, 1}})}});
+  WriteQres(dirs.installDir(), "New",
+            {{kPLN, 1, Bytes("new")},
+             {QVRES_AGML, 0, VZEncodeAGML({68})},
+             {QVRES_ARIL, 1, VZEncodeARIL({{0, kPLN, 0, 2, 1}})}});
   add(u"Old");
   CQVResourceSourcePDB* newer = add(u"New");
   CQVResourceManager* m = QVGetResourceManager();

@@ -79,7 +79,8 @@ TEST_F(Rotate, QuarterAndHalfTurnsMapEveryPixel) {
     ASSERT_EQ(QVDrawPlaneRotated(src, 30, 20, 0, c.sine, c.cosine, 256, 0), 0) << c.name;
     for (int sy = 0; sy < 3; ++sy)
       for (int sx = 0; sx < 4; ++sx)
-        EXPECT_EQ(at(30 + c.dx(sx, sy), 20 + c.dy(sx, sy)), 1 + sy * 4 + sx) << c.name << " source " << sx << "," << sy;
+        EXPECT_EQ(at(30 + c.dx(sx, sy), 20 + c.dy(sx, sy)), 1 + sy * 4 + sx)
+            << c.name << " source " << sx << "," << sy;
     EXPECT_EQ(CountWritten(), 12) << c.name;
   }
 }
@@ -91,7 +92,9 @@ TEST_F(Rotate, QuarterTurnOfWidePlaneStaysInItsBox) {
   int minX = 99, maxX = -1, minY = 99, maxY = -1;
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x)
-      if (at(x, y)) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      if (at(x, y))
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+        maxY = std::max(maxY, y);
   EXPECT_EQ(minX, 30 - 9);
   EXPECT_EQ(maxX, 30 + 10);
   EXPECT_EQ(minY, 30 - 20);
@@ -131,7 +134,9 @@ TEST_F(Rotate, ClipsAtPlaneEdgesAndTheSpriteClip) {
     for (int cy : {-5, 0, 63, 68})
       for (int angle : {0, 37, 64, 150}) {
         const QVRotationEntry& e = g_rotationTable[angle];
-        ASSERT_EQ(QVDrawPlaneRotated(src, int16_t(cx), int16_t(cy), uint16_t(angle), e.sine, int16_t(-e.minusCosine), 256, 0), 0);
+        ASSERT_EQ(QVDrawPlaneRotated(src, int16_t(cx), int16_t(cy), uint16_t(angle), e.sine,
+                                     int16_t(-e.minusCosine), 256, 0),
+                  0);
       }
   std::fill_n(dst.colour, 64 * 64, 0);
   QVSetClipRectXYWH(20, 20, 3, 2);
@@ -153,12 +158,15 @@ TEST_F(Rotate, MatchesPerPixelMappingForManyAnglesSizesAndPlaces) {
       for (auto [cx, cy] : {std::pair{32, 32}, {1, 62}, {63, 0}, {-3, 30}, {70, 70}}) {
         const int sine = g_rotationTable[angle].sine, cosine = -g_rotationTable[angle].minusCosine;
         std::fill_n(dst.colour, 64 * 64, 0);
-        ASSERT_EQ(QVDrawPlaneRotated(src, int16_t(cx), int16_t(cy), uint16_t(angle), int16_t(sine), int16_t(cosine), 256, 0), 0);
+        ASSERT_EQ(QVDrawPlaneRotated(src, int16_t(cx), int16_t(cy), uint16_t(angle), int16_t(sine),
+                                     int16_t(cosine), 256, 0),
+                  0);
         int minX = 99999, maxX = -99999, minY = 99999, maxY = -99999;
         for (int px : {-(w / 2), w / 2})
           for (int py : {-(h / 2), h / 2}) {
             const int tx = (px * cosine - py * sine) / 256, ty = (px * sine + py * cosine) / 256;
-            minX = std::min(minX, tx), maxX = std::max(maxX, tx), minY = std::min(minY, ty), maxY = std::max(maxY, ty);
+            minX = std::min(minX, tx), maxX = std::max(maxX, tx), minY = std::min(minY, ty),
+            maxY = std::max(maxY, ty);
           }
         for (int dy = 0; dy < 64; ++dy)
           for (int dx = 0; dx < 64; ++dx) {
@@ -170,9 +178,10 @@ TEST_F(Rotate, MatchesPerPixelMappingForManyAnglesSizesAndPlaces) {
             const int sx = (ox * cosine + oy * sine + (w / 2) * 256) / 256;
             const int sy = (oy * cosine - ox * sine + (h / 2) * 256) / 256;
             uint16_t expect = 0;
-            if (sx >= 0 && sx < w && sy >= 0 && sy < h && src->mask[sy * w + sx] == 0) expect = src->colour[sy * w + sx];
-            ASSERT_EQ(at(dx, dy), expect) << w << "x" << h << " angle " << angle << " centre " << cx << "," << cy
-                                          << " pixel " << dx << "," << dy;
+            if (sx >= 0 && sx < w && sy >= 0 && sy < h && src->mask[sy * w + sx] == 0)
+              expect = src->colour[sy * w + sx];
+            ASSERT_EQ(at(dx, dy), expect) << w << "x" << h << " angle " << angle << " centre " << cx << ","
+                                          << cy << " pixel " << dx << "," << dy;
           }
       }
     QVDeletePlane(9);
@@ -195,21 +204,24 @@ TEST_F(Rotate, ScaledTurnMatchesPerPixelMapping) {
             for (int py : {-(h / 2), h / 2}) {
               const int tx = int(int64_t((px * cosine - py * sine) / 256) * scale / 256);
               const int ty = int(int64_t((px * sine + py * cosine) / 256) * scale / 256);
-              minX = std::min(minX, tx), maxX = std::max(maxX, tx), minY = std::min(minY, ty), maxY = std::max(maxY, ty);
+              minX = std::min(minX, tx), maxX = std::max(maxX, tx), minY = std::min(minY, ty),
+              maxY = std::max(maxY, ty);
             }
           const int64_t k = 8192 / scale;
           for (int dy = 0; dy < 64; ++dy)
             for (int dx = 0; dx < 64; ++dx) {
               uint16_t expect = 0;
-              const bool inBox = dx >= cx + minX - 2 && dx < cx + maxX + 2 && dy >= cy + minY - 2 && dy < cy + maxY + 2;
+              const bool inBox =
+                  dx >= cx + minX - 2 && dx < cx + maxX + 2 && dy >= cy + minY - 2 && dy < cy + maxY + 2;
               if (inBox) {
                 const int64_t ox = dx - cx, oy = dy - cy;
-                const int64_t u = (ox * cosine + oy * sine) * k + (w / 2) * 8192, v = (oy * cosine - ox * sine) * k + (h / 2) * 8192;
+                const int64_t u = (ox * cosine + oy * sine) * k + (w / 2) * 8192,
+                              v = (oy * cosine - ox * sine) * k + (h / 2) * 8192;
                 const int64_t sx = u >= 0 ? u / 8192 : -1, sy = v >= 0 ? v / 8192 : -1;
                 if (sx >= 0 && sx < w && sy >= 0 && sy < h) expect = src->colour[sy * w + sx];
               }
-              ASSERT_EQ(at(dx, dy), expect) << w << "x" << h << " scale " << scale << " angle " << angle << " centre "
-                                            << cx << "," << cy << " pixel " << dx << "," << dy;
+              ASSERT_EQ(at(dx, dy), expect) << w << "x" << h << " scale " << scale << " angle " << angle
+                                            << " centre " << cx << "," << cy << " pixel " << dx << "," << dy;
             }
         }
     QVDeletePlane(9);
@@ -226,10 +238,13 @@ TEST_F(Rotate, ScaledDrawMatchesPerPixelMapping) {
       auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
       for (int dy = 0; dy < 64; ++dy)
         for (int dx = 0; dx < 64; ++dx) {
-          const int64_t sx = 4 + floorDiv(int64_t(dx - cx) * 2048, scale), sy = 3 + floorDiv(int64_t(dy - cy) * 2048, scale);
+          const int64_t sx = 4 + floorDiv(int64_t(dx - cx) * 2048, scale),
+                        sy = 3 + floorDiv(int64_t(dy - cy) * 2048, scale);
           uint16_t expect = 0;
-          if (sx >= 0 && sx < 9 && sy >= 0 && sy < 6 && src->mask[sy * 9 + sx] == 0) expect = src->colour[sy * 9 + sx];
-          ASSERT_EQ(at(dx, dy), expect) << "scale " << scale << " centre " << cx << "," << cy << " pixel " << dx << "," << dy;
+          if (sx >= 0 && sx < 9 && sy >= 0 && sy < 6 && src->mask[sy * 9 + sx] == 0)
+            expect = src->colour[sy * 9 + sx];
+          ASSERT_EQ(at(dx, dy), expect)
+              << "scale " << scale << " centre " << cx << "," << cy << " pixel " << dx << "," << dy;
         }
     }
 }
@@ -299,7 +314,8 @@ TEST_F(Rotate, RotatedScaledAndListDrawEveryEntryThatExists) {
   EXPECT_EQ(at(30 + 3, 20 + 3), 12);
 
   std::fill_n(dst.colour, 64 * 64, 0);
-  const QVRotatedPlaneEntry list[] = {{8, 0, 10, 10, 256}, {9, 0, 40, 40, 256}, {8, 300, 40, 10, 256}, {8, 128, 40, 40, 256}};
+  const QVRotatedPlaneEntry list[] = {
+      {8, 0, 10, 10, 256}, {9, 0, 40, 40, 256}, {8, 300, 40, 10, 256}, {8, 128, 40, 40, 256}};
   ASSERT_EQ(QVDrawRotatedPlanes(4, list), 0);
   EXPECT_EQ(CountWritten(), 24) << "the missing plane and the bad angle are skipped";
   EXPECT_EQ(at(10 - 2, 10 - 1), 1);

@@ -39,7 +39,8 @@ class Screen : public ::testing::Test {
     ASSERT_EQ(QVCreateScreenPlane(int16_t(w), int16_t(h)), QVSTATUS_OK);
     ASSERT_EQ(g_directPixels, 1);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) g_screenPlane.colour[y * g_screenPlane.stride + x] = uint16_t(0x2000 + ((x * 7 + y * 131) & 0x3FFF));
+      for (int x = 0; x < w; ++x)
+        g_screenPlane.colour[y * g_screenPlane.stride + x] = uint16_t(0x2000 + ((x * 7 + y * 131) & 0x3FFF));
   }
   uint16_t* Framebuffer(int* w, int* h) { return QVHeadlessFramebufferPixels(window, w, h); }
 };
@@ -62,9 +63,7 @@ TEST_P(ScreenTable, PlacesThePictureWritesEveryPixelAndPenAgrees) {
   EXPECT_EQ(g_screenRect.h, c.presentH);
   EXPECT_EQ(g_windowOrigin.x, c.originX);
   EXPECT_EQ(g_windowOrigin.y, c.originY);
-  if (c.scale != 2048) {
-    EXPECT_EQ(g_scaledPlane.width, (c.presentW + 3) & ~3);
-  }
+  if (c.scale != 2048) { EXPECT_EQ(g_scaledPlane.width, (c.presentW + 3) & ~3); }
 
   int fw = 0, fh = 0;
   uint16_t* fb = Framebuffer(&fw, &fh);
@@ -89,7 +88,8 @@ TEST_P(ScreenTable, PlacesThePictureWritesEveryPixelAndPenAgrees) {
       QVConvertPen(LPARAM(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16), &dx, &dy);
       ASSERT_TRUE(dx >= 0 && dy >= 0 && dx < c.designW && dy < c.designH) << x << "," << y;
       ASSERT_EQ(v, g_screenPlane.colour[dy * g_screenPlane.stride + dx])
-          << "window " << x << "," << y << " shows another pixel than the pen reaches (" << dx << "," << dy << ")";
+          << "window " << x << "," << y << " shows another pixel than the pen reaches (" << dx << "," << dy
+          << ")";
     }
 }
 
@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{256, 320, 254, 384, 2032, 254, 317, 0, -33}),  // 2032: just below it
     [](const ::testing::TestParamInfo<Layout>& i) {
       const Layout& c = i.param;
-      return std::to_string(c.designW) + "x" + std::to_string(c.designH) + "_in_" + std::to_string(c.windowW) + "x" +
-             std::to_string(c.windowH);
+      return std::to_string(c.designW) + "x" + std::to_string(c.designH) + "_in_" +
+             std::to_string(c.windowW) + "x" + std::to_string(c.windowH);
     });
 
 TEST_F(Screen, BordersAreFifteenRowsInTheOneToOneBand) {
@@ -196,7 +196,8 @@ TEST_F(Screen, BorderPlanesAreDrawnOverTheirBorders) {
   QVSetBorderPlanes(1, 65535);
   EXPECT_EQ(fb[2 * fw + 3], 0x07E0) << "the first plane at 0, 0 over the top border";
   EXPECT_EQ(fb[2 * fw + 4], QVColourRefTo565(g_colourTable[kBorderIndex]));
-  EXPECT_EQ(fb[290 * fw + 0], QVColourRefTo565(g_colourTable[kBorderIndex])) << "the bottom border is only filled";
+  EXPECT_EQ(fb[290 * fw + 0], QVColourRefTo565(g_colourTable[kBorderIndex]))
+      << "the bottom border is only filled";
 }
 
 TEST_F(Screen, StopFreesEverythingAndStartsAgain) {

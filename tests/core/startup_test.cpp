@@ -21,12 +21,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : m_name(name) {
     if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-    else unsetenv(m_name.c_str());
+    if (m_had)
+      setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+      unsetenv(m_name.c_str());
   }
 
  private:
@@ -38,7 +42,8 @@ class ScopedEnv {
 std::vector<uint8_t> storedBlock(uint32_t key) {
   std::unique_ptr<CQVResourceDatabase> db(QVNewResourceDatabase());
   std::vector<uint8_t> out;
-  if (db->open(u"Test Game-Settings", QV_FOURCC('t', 'E', 's', 'T'), QVPREFS_TYPE, 0, 0) != QVSTATUS_OK) return out;
+  if (db->open(u"Test Game-Settings", QV_FOURCC('t', 'E', 's', 'T'), QVPREFS_TYPE, 0, 0) != QVSTATUS_OK)
+    return out;
   out.resize(db->getResourceSize32(key, 0));
   if (!out.empty()) db->readResource(key, 0, uint16_t(out.size()), out.data());
   db->close();
@@ -130,7 +135,9 @@ class UnopenableDevice : public AuAudioDevice {
   QVStatus initialise() override { return QVSTATUS_FAILED; }
   QVStatus shutdown() override { return 0; }
   QVStatus setActive(bool) override { return 0; }
-  QVStatus playSample(QVSampleData*, uint16_t, int32_t, int32_t*, uint8_t) override { return QVSTATUS_FAILED; }
+  QVStatus playSample(QVSampleData*, uint16_t, int32_t, int32_t*, uint8_t) override {
+    return QVSTATUS_FAILED;
+  }
   QVStatus stopAll() override { return 0; }
   QVStatus setVolume(int32_t) override { return 0; }
   int16_t getVolume() override { return 0; }
@@ -165,7 +172,8 @@ TEST_F(Startup, LevelFailingBeforeTheApplicationStopsTheLevelsAndCleansUpWhatSta
 TEST_F(Startup, StartStoppedBeforeTheApplicationWritesTheDefaultUnsavedBlock) {
   app.firstRunAnswer = -2;
   run();
-  const std::vector<uint8_t> expected = {0x0A, 0x00, 0xFF, 0xFF, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00};
+  const std::vector<uint8_t> expected = {0x0A, 0x00, 0xFF, 0xFF, 0x00, 0x02,
+                                         0x00, 0x00, 0x00, 0x02, 0x00, 0x00};
   EXPECT_EQ(storedBlock(QVPrefsKey(QVPREFS_CORE_ID, false)), expected);
 }
 

@@ -30,7 +30,8 @@ TEST(System, DeviceTypeAndPocketPcVersionFollowThePlatformIdentity) {
     QVHeadlessReset();
     QVHeadlessSetIdentity(c.major, c.minor, c.build, c.platform, c.error, nullptr);
     QVResetDeviceTypeCache();
-    const std::string name = std::to_string(c.major) + "." + std::to_string(c.minor) + "/" + std::to_string(c.build) +
+    const std::string name = std::to_string(c.major) + "." + std::to_string(c.minor) + "/" +
+                             std::to_string(c.build) +
                              (c.platform ? " " + std::string(c.platform, c.platform + 8) : " refused");
     EXPECT_EQ(QVGetDeviceType(), c.deviceType) << name;
     EXPECT_EQ(QVGetPocketPCVersion(), c.pocketPcVersion) << name;
@@ -67,9 +68,9 @@ TEST(System, UserLanguageFromTheLocale) {
     const char* lang;
     uint16_t id;
   };
-  const Case cases[] = {{"en_GB.UTF-8", 2057}, {"C", 1033},       {"pt_BR.UTF-8", 1046}, {"pt_PT", 2070},
-                        {"es_MX.UTF-8", 2058}, {"es_ES", 1034},   {"de_DE", 1031},       {"sv_SE", 1053},
-                        {"xx_YY", 1033},       {"zh_CN", 2052},   {"zh_TW", 1028}};
+  const Case cases[] = {{"en_GB.UTF-8", 2057}, {"C", 1033},     {"pt_BR.UTF-8", 1046}, {"pt_PT", 2070},
+                        {"es_MX.UTF-8", 2058}, {"es_ES", 1034}, {"de_DE", 1031},       {"sv_SE", 1053},
+                        {"xx_YY", 1033},       {"zh_CN", 2052}, {"zh_TW", 1028}};
   std::string saved[3];
   bool had[3];
   const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
@@ -82,8 +83,10 @@ TEST(System, UserLanguageFromTheLocale) {
     EXPECT_EQ(QVGetUserLanguage(), c.id) << c.lang;
   }
   for (int i = 0; i < 3; ++i)
-    if (had[i]) setenv(names[i], saved[i].c_str(), 1);
-    else unsetenv(names[i]);
+    if (had[i])
+      setenv(names[i], saved[i].c_str(), 1);
+    else
+      unsetenv(names[i]);
 }
 
 TEST(Text, UrlEncodeKeepsTheSafeCharactersAndStopsWhenFull) {
@@ -91,8 +94,11 @@ TEST(Text, UrlEncodeKeepsTheSafeCharactersAndStopsWhenFull) {
     const char16_t* in;
     const char16_t* out;
   };
-  const Case cases[] = {
-      {u"a b&c", u"a+b&c"}, {u"\u00e9", u"%e9"}, {u"*-./&=?_", u"*-./&=?_"}, {u"100%", u"100%25"}, {u"", u""}};
+  const Case cases[] = {{u"a b&c", u"a+b&c"},
+                        {u"\u00e9", u"%e9"},
+                        {u"*-./&=?_", u"*-./&=?_"},
+                        {u"100%", u"100%25"},
+                        {u"", u""}};
   for (const Case& c : cases) {
     WCHAR out[32];
     EXPECT_EQ(QVUrlEncode(out, 32, c.in), 0);

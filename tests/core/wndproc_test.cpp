@@ -37,8 +37,8 @@ TEST_F(Window, CloseKeysCloseOnAPocketPcAndReachTheApplicationOnASmartphone) {
     bool closesOnPocketPc;
   };
   const Case cases[] = {
-      {WM_KEYDOWN, 27, true}, {WM_KEYUP, 27, true},  {WM_KEYDOWN, 36, true}, {WM_KEYUP, 91, true},
-      {WM_CHAR, 27, true},    {WM_CHAR, 36, false},  {WM_CHAR, 91, false},   {WM_KEYDOWN, 13, false},
+      {WM_KEYDOWN, 27, true}, {WM_KEYUP, 27, true}, {WM_KEYDOWN, 36, true}, {WM_KEYUP, 91, true},
+      {WM_CHAR, 27, true},    {WM_CHAR, 36, false}, {WM_CHAR, 91, false},   {WM_KEYDOWN, 13, false},
   };
   for (const char16_t* platform : {u"PocketPC", u"SmartPhone"}) {
     const bool pocketPc = platform[0] == u'P';
@@ -332,8 +332,10 @@ TEST_F(Window, SuspendAndResumeTouchTheFrameTimerOnlyWithAFrameInterval) {
     SetUp();
     start();
     HWND w = QVGetMainWindow();
-    if (c.timerBefore) SetTimer(w, QV_FRAME_TIMER_ID, QV_FRAME_TIMER_MS, nullptr);
-    else KillTimer(w, QV_FRAME_TIMER_ID);
+    if (c.timerBefore)
+      SetTimer(w, QV_FRAME_TIMER_ID, QV_FRAME_TIMER_MS, nullptr);
+    else
+      KillTimer(w, QV_FRAME_TIMER_ID);
     g_coreUnsavedPrefs.frameInterval = c.interval;
     app.log.clear();
     QVActivate(c.active);

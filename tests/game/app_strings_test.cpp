@@ -1,5 +1,7 @@
 // The program's own string table read back through the runtime: the number list gives the
 // primary application id and string 900 gives the default high-score table.
+#include "game/app_strings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "core/qv_startup.h"
 #include "core/qv_strings.h"
 #include "game/app_startup_config.h"
-#include "game/app_strings.h"
 #include "platform/qv_file.h"
 #include "platform/qv_headless.h"
 

@@ -69,10 +69,10 @@ TEST_F(Program, EveryAlertOfTheStringTableShowsAMessageBox) {
     const char16_t* caption;
     UINT buttons;
   };
-  const Case cases[] = {{4003, u"More memory required", MB_OK},   {4005, u"More memory required", MB_OK},
-                        {4006, u"Application Error", MB_OK},      {4007, u"More memory required", MB_OK},
-                        {4008, u"More memory required", MB_OK},   {4009, u"Graphics database failed", MB_OK},
-                        {4021, u"Button assigned", MB_YESNO},     {4022, u"Pocket PC Version", MB_OK},
+  const Case cases[] = {{4003, u"More memory required", MB_OK}, {4005, u"More memory required", MB_OK},
+                        {4006, u"Application Error", MB_OK},    {4007, u"More memory required", MB_OK},
+                        {4008, u"More memory required", MB_OK}, {4009, u"Graphics database failed", MB_OK},
+                        {4021, u"Button assigned", MB_YESNO},   {4022, u"Pocket PC Version", MB_OK},
                         {51, u"Screen not supported", MB_OK}};
   for (const Case& c : cases) {
     const size_t before = QVHeadlessMessageBoxes().size();
@@ -91,8 +91,8 @@ TEST_F(Program, SecondCopyEndsSilentlyAndLeavesThePreferencesFileAlone) {
   const std::string original = "not even a database, but the first copy's file";
   ASSERT_TRUE(vztest::WriteFile(prefs, original));
   const std::string log = dirs.root() + "/second.log";
-  const std::string cmd = "VZ_BACKEND=headless VZ_FRAMES=5 VZ_SAVE_DIR='" + dirs.saveDir() + "' '" VZ_BINARY_DIR
-                          "/bin/vantaro-zelvo' >'" + log + "' 2>&1";
+  const std::string cmd = "VZ_BACKEND=headless VZ_FRAMES=5 VZ_SAVE_DIR='" + dirs.saveDir() +
+                          "' '" VZ_BINARY_DIR "/bin/vantaro-zelvo' >'" + log + "' 2>&1";
   const int rc = std::system(cmd.c_str());
   QVPlatformReleaseInstanceLock();
   EXPECT_EQ(rc, 0);

@@ -52,7 +52,8 @@ TEST(QVRegistry, InstallDirFollowsTheSettingsFileWhenTheEnvironmentIsSilent) {
   unsetenv("VZ_INSTALL_DIR");
   QVSettingsReload();
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\apps\\Vantaro Zelvo", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\apps\\Vantaro Zelvo", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   LONG rc;
   EXPECT_EQ(Query(key, u"installdir", &rc), fromFile) << "key and value names ignore case";
   RegCloseKey(key);

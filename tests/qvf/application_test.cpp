@@ -236,9 +236,7 @@ TEST_F(Application, RunFrameAnswersByState) {
     log.clear();
     auto* app = new TestApp;
     g_app = app;
-    if (c.start) {
-      ASSERT_EQ(app->startUp(), 0) << c.name;
-    }
+    if (c.start) { ASSERT_EQ(app->startUp(), 0) << c.name; }
     app->updateAnswer = c.update;
     if (c.quit) app->requestQuit();
     log.clear();
@@ -267,8 +265,8 @@ TEST_F(Application, QuitRequestClosesTheWindowUnlessFocusComesFirst) {
   wc.lpszClassName = u"VZAppCloseTest";
   RegisterClassW(&wc);
   HWND plain = g_instance.mainWindow;
-  g_instance.mainWindow = CreateWindowW(u"VZAppCloseTest", u"C", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                                        nullptr, nullptr, nullptr, nullptr);
+  g_instance.mainWindow = CreateWindowW(u"VZAppCloseTest", u"C", WS_VISIBLE, 0, 0, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(g_instance.mainWindow, nullptr);
   g_closeMessages = 0;
   TestApp app;

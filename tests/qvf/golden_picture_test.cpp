@@ -113,9 +113,7 @@ TEST_F(GoldenPicture, ServicePictureMatchesTheGolden) {
   const std::string goldenPath = std::string(VZ_SOURCE_DIR) + "/tests/qvf/golden/service_picture.png";
   const std::string outPath = std::string(VZ_BINARY_DIR) + "/tests/service_picture.actual.png";
   vzpack::RgbaImage golden;
-  if (std::getenv("VZ_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(vzpack::WritePng(goldenPath, actual, &err)) << err;
-  }
+  if (std::getenv("VZ_UPDATE_GOLDEN")) { ASSERT_TRUE(vzpack::WritePng(goldenPath, actual, &err)) << err; }
   if (!vzpack::ReadPng(goldenPath, &golden, &err)) {
     (void)vzpack::WritePng(outPath, actual, &err);
     FAIL() << "no golden picture at " << goldenPath << "; this run's picture is " << outPath;

@@ -56,9 +56,9 @@ TEST(Stream, CountWriteAndReadAgreeAndAreBigEndian) {
   ASSERT_EQ(a.serialise(&write), QVSTATUS_OK);
   EXPECT_EQ(write.position, count.position);  // counting gives the size a write uses
 
-  const uint8_t expect[] = {0x12, 0x12, 0x34, 0x12, 0x34, 0x56, 0x78, 0xAB, 0xCD, 0x01, 0x02,
-                            'g',  'd',  't',  'B',  'u',  't',  't',  'o',  'n',  0,    0x00,
-                            'H',  0x26, 0x3A, 0x00, '!',  0x00, 0x00};
+  const uint8_t expect[] = {0x12, 0x12, 0x34, 0x12, 0x34, 0x56, 0x78, 0xAB, 0xCD, 0x01,
+                            0x02, 'g',  'd',  't',  'B',  'u',  't',  't',  'o',  'n',
+                            0,    0x00, 'H',  0x26, 0x3A, 0x00, '!',  0x00, 0x00};
   ASSERT_EQ(buf.size(), sizeof expect);
   EXPECT_EQ(std::memcmp(buf.data(), expect, sizeof expect), 0);
 

@@ -20,14 +20,15 @@ class RecordingRegion : public CQVFUpdateRegion {
 
  protected:
   void present(const QVRect* r) override {
-    presented.push_back(r ? std::to_string(r->x) + "," + std::to_string(r->y) + "," + std::to_string(r->w) + "," +
-                                std::to_string(r->h)
+    presented.push_back(r ? std::to_string(r->x) + "," + std::to_string(r->y) + "," + std::to_string(r->w) +
+                                "," + std::to_string(r->h)
                           : "all");
   }
 };
 
 std::string Str(const QVRect& r) {
-  return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," + std::to_string(r.h);
+  return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
+         std::to_string(r.h);
 }
 std::vector<std::string> Strs(const std::vector<QVRect>& rs) {
   std::vector<std::string> out;
@@ -99,13 +100,12 @@ TEST(UpdateRegion, DirtyTestIsWidenedLeftUpAndRightDown) {
     QVRect r;
     bool dirty;
   } cases[] = {
-      {{72, 70, 5, 5}, true},   // starts one past the cell: x - 1 = 71 is in it
-      {{73, 70, 5, 5}, false},  // x - 1 = 72 is the next cell
-      {{50, 70, 8, 5}, true},   // x + w + 2 = 60
-      {{50, 70, 7, 5}, false},  // x + w + 2 = 59
-      {{60, 84, 5, 5}, true},   // y - 1 = 83
-      {{60, 85, 5, 5}, false},
-      {{60, 60, 5, 8}, true},   // y + h + 2 = 70
+      {{72, 70, 5, 5}, true},                           // starts one past the cell: x - 1 = 71 is in it
+      {{73, 70, 5, 5}, false},                          // x - 1 = 72 is the next cell
+      {{50, 70, 8, 5}, true},                           // x + w + 2 = 60
+      {{50, 70, 7, 5}, false},                          // x + w + 2 = 59
+      {{60, 84, 5, 5}, true},                           // y - 1 = 83
+      {{60, 85, 5, 5}, false}, {{60, 60, 5, 8}, true},  // y + h + 2 = 70
       {{60, 60, 5, 7}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(g.isDirty(c.r), c.dirty) << Str(c.r);

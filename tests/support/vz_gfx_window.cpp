@@ -7,7 +7,9 @@
 
 namespace vztest {
 namespace {
-LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
+LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
 }  // namespace
 
 HWND OpenGfxWindow(int clientW, int clientH) {

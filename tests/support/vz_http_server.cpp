@@ -67,7 +67,8 @@ void LoopbackHttpServer::serve(int fd) {
   std::string req;
   char buf[4096];
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (req.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline && !m_stop) {
+  while (req.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+         !m_stop) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) continue;
     ssize_t n = recv(fd, buf, sizeof buf, 0);
@@ -88,9 +89,7 @@ void LoopbackHttpServer::serve(int fd) {
     }
   }
   switch (m_script.end) {
-    case HttpReplyScript::End::Close:
-      close(fd);
-      break;
+    case HttpReplyScript::End::Close: close(fd); break;
     case HttpReplyScript::End::Stall:
       m_stalled.push_back(fd);  // closed when the server goes
       break;

@@ -21,8 +21,8 @@ struct HttpReplyScript {
   enum class End { Close, Stall, Reset } end = End::Close;
 
   // A whole reply: status line, optional Content-Length, body, sent in pieces of pieceSize.
-  static HttpReplyScript Make(int status, const std::string& body, bool withLength = true, size_t pieceSize = 0,
-                              int pauseMs = 0);
+  static HttpReplyScript Make(int status, const std::string& body, bool withLength = true,
+                              size_t pieceSize = 0, int pauseMs = 0);
 };
 
 class LoopbackHttpServer {

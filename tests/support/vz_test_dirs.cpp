@@ -1,13 +1,13 @@
 // Per-test temporary folders (see vz_test_dirs.h).
 #include "tests/support/vz_test_dirs.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace vztest {
 
@@ -34,15 +34,27 @@ ScopedTestDirs::ScopedTestDirs(const std::string& tag) {
   m_install = m_root + "/install";
   std::filesystem::create_directory(m_save);
   std::filesystem::create_directory(m_install);
-  if (const char* v = getenv("VZ_SAVE_DIR")) { m_hadSave = true; m_oldSave = v; }
-  if (const char* v = getenv("VZ_INSTALL_DIR")) { m_hadInstall = true; m_oldInstall = v; }
+  if (const char* v = getenv("VZ_SAVE_DIR")) {
+    m_hadSave = true;
+    m_oldSave = v;
+  }
+  if (const char* v = getenv("VZ_INSTALL_DIR")) {
+    m_hadInstall = true;
+    m_oldInstall = v;
+  }
   setenv("VZ_SAVE_DIR", m_save.c_str(), 1);
   setenv("VZ_INSTALL_DIR", m_install.c_str(), 1);
 }
 
 ScopedTestDirs::~ScopedTestDirs() {
-  if (m_hadSave) setenv("VZ_SAVE_DIR", m_oldSave.c_str(), 1); else unsetenv("VZ_SAVE_DIR");
-  if (m_hadInstall) setenv("VZ_INSTALL_DIR", m_oldInstall.c_str(), 1); else unsetenv("VZ_INSTALL_DIR");
+  if (m_hadSave)
+    setenv("VZ_SAVE_DIR", m_oldSave.c_str(), 1);
+  else
+    unsetenv("VZ_SAVE_DIR");
+  if (m_hadInstall)
+    setenv("VZ_INSTALL_DIR", m_oldInstall.c_str(), 1);
+  else
+    unsetenv("VZ_INSTALL_DIR");
   RemoveTree(m_root);
 }
 
