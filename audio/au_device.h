@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "audio/au_mixer.h"
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 
 // The core's sample record. The engine never reads it: it asks the core, through the hook
 // handed over at creation, to make the sample playable and describe its PCM.

@@ -6,7 +6,7 @@
 
 #include "audio/au_it.h"
 #include "audio/au_mixer.h"
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 
 namespace {
 const size_t kHeaderSize = 192;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 
 // The one audio mutex. It lives in the mixer, which lives inside the output device, so it
 // exists exactly as long as the device. Recursive so that a main-thread change that already

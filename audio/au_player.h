@@ -8,7 +8,7 @@
 
 #include "audio/au_mixer.h"
 #include "audio/au_song.h"
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 
 class AuAudioDevice;
 

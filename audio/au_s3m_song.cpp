@@ -4,7 +4,7 @@
 
 #include "audio/au_mixer.h"
 #include "audio/au_s3m.h"
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 
 AuSongPlayer* AuScreamTrackerSong::createPlayer() {
   AuScreamTrackerPlayer* p = new (std::nothrow) AuScreamTrackerPlayer();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 
 class AuSongPlayer;
 

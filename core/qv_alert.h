@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 constexpr uint16_t QVALERT_NONE = 0xFFFF;  // nothing could be shown
 constexpr int QVALERT_TEXT_UNITS = 1000;

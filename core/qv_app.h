@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 // Full-screen nesting callback (window, code): code 0 leaves full screen (outermost first),
 // code 2 restores it. The library puts its own QVPushPopFullScreen here before AppGetInfo.

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "base/qv_types.h"
 #include "core/qv_plane.h"
-#include "core/qv_types.h"
 
 constexpr uint16_t QV_DRAW_ADDITIVE = 0x4000;  // flags: add instead of blend
 constexpr uint16_t QV_ALPHA_OPAQUE = 256;

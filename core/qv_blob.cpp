@@ -11,9 +11,9 @@
 #include <memory>
 #include <new>
 
+#include "base/qv_bytes.h"
 #include "core/qv_app.h"
 #include "core/qv_blit.h"
-#include "core/qv_bytes.h"
 #include "core/qv_lz.h"
 
 QVBlob** g_blobMap = nullptr;

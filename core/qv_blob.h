@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/qv_types.h"
 #include "core/qv_plane.h"
-#include "core/qv_types.h"
 
 // Pixel formats of a set.
 enum : uint8_t {

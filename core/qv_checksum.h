@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 // The 32-bit check value over record[4..size-1]; records of 4 bytes or fewer all give the
 // same value. The caller stores it in the record's first four bytes.

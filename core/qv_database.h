@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/qv_types.h"
 #include "core/qv_database_format.h"
-#include "core/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 struct QVFindHandle;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_database.h"
 #include "core/qv_database_internal.h"
 #include "core/qv_strings.h"

@@ -1,7 +1,7 @@
 // Database file layout (see qv_database_format.h), read only through the bounded reader.
 #include "core/qv_database_format.h"
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_strings.h"
 
 QVStatus QVPdbParseHeader(const uint8_t* data, size_t size, QVPdbHeader* out) {

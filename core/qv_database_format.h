@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 constexpr size_t QVPDB_HEADER_SIZE = 78;
 constexpr size_t QVPDB_NAME_SIZE = 32;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_database.h"
 #include "platform/qv_file.h"
 

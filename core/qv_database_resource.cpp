@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_database.h"
 #include "core/qv_database_internal.h"
 

@@ -3,8 +3,9 @@
 // point in a colour of the colour table.
 #pragma once
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 #include "platform/qv_win_font.h"
+#include "platform/qv_wintypes.h"
 
 inline constexpr int QV_FONT_SLOTS = 16;
 inline constexpr int QV_FONT_STACK_DEPTH = 16;

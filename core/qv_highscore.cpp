@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/qv_bytes.h"
 #include "core/qv_app.h"
-#include "core/qv_bytes.h"
 #include "core/qv_prefs.h"
 #include "core/qv_strings.h"
 #include "core/qv_system.h"

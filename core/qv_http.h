@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 #include "platform/qv_inet.h"
+#include "platform/qv_wintypes.h"
 
 // The body of a reply: its chunks in arrival order and their total size.
 class QVHttpResponse {

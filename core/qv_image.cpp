@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_jpeg.h"
 #include "core/qv_lz.h"
 

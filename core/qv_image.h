@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/qv_types.h"
 #include "core/qv_plane.h"
-#include "core/qv_types.h"
 
 // Stored header: big-endian fields, data offset counted from the start of the resource.
 constexpr size_t QV_PLN_HEADER_SIZE = 17;

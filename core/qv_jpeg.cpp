@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_jpeg_tables.h"
 
 namespace {

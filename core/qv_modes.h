@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 
 // One record of the application's screen-mode table; the mode choice reads the first five.
 struct QVScreenMode {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/qv_types.h"
 #include "core/qv_plane.h"
-#include "core/qv_types.h"
 
 struct QVBlob;
 

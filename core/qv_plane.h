@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 
 // A plane bitmap is a plain heap buffer of 16-bit words, rows top-down, stride words per row
 // (no row padding beyond the stride). The handle is the pixel address itself, so every

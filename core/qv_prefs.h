@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 constexpr uint32_t QVPREFS_TYPE = QV_FOURCC('P', 'R', 'E', 'F');
 constexpr uint16_t QVPREFS_CORE_ID = ('Q' << 8) | 'V';

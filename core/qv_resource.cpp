@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_database.h"
 #include "core/qv_resource_internal.h"
 #include "core/qv_strings.h"

@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 class CQVResourceSource;
 class CQVResourceDatabase;

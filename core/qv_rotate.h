@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/qv_types.h"
 #include "core/qv_plane.h"
-#include "core/qv_types.h"
 
 struct QVRotationEntry {
   int16_t sine;         // sin x 256, truncated

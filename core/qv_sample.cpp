@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 
 namespace {
 

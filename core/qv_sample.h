@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 
 constexpr uint32_t QVRES_WAVE = QV_FOURCC('W', 'A', 'V', 'E');
 constexpr uint32_t QVRES_APCM = QV_FOURCC('a', 'P', 'C', 'M');

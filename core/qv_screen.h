@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
+#include "base/qv_types.h"
 #include "core/qv_plane.h"
-#include "core/qv_types.h"
 #include "core/qv_window.h"
+#include "platform/qv_wintypes.h"
 
 struct QVSize16 {
   int16_t w, h;

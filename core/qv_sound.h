@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/qv_types.h"
 #include "core/qv_sample.h"
-#include "core/qv_types.h"
 
 class AuAudioDevice;
 class AuMultichannelAudioDevice;

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
+#include "base/qv_types.h"
 #include "core/qv_app.h"
-#include "core/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 constexpr int QV_TITLE_UNITS = 128;
 constexpr int QV_KEY_UNITS = 512;

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 // One 8-bit character of the ANSI code page as UTF-16, and back ('?' when unmappable).
 WCHAR QVWidenAnsi(uint8_t c);

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 // Ticks of 1/100 s from the platform's 64-bit millisecond source, so the 32-bit tick value
 // wraps only as a whole (no jump when a 32-bit millisecond count would wrap).

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 // Letters, digits and * - . / & = ? _ are copied, a blank becomes '+', any other unit up to
 // 0xFF becomes "%xx" (lower-case hex). out holds capacity units with the terminator. -1, with

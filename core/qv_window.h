@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
+#include "base/qv_types.h"
 #include "core/qv_app.h"
-#include "core/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 // The frame timer's window-timer id and period.
 constexpr uint32_t QV_FRAME_TIMER_ID = 1;

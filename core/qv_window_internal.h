@@ -1,7 +1,8 @@
 // Seams between the life cycle and the window procedure inside the core library.
 #pragma once
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 // Clears the window module's state: frame counter, full screen, device-type cache, ...
 void QVResetWindowState();

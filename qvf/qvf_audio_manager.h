@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/qv_types.h"
 #include "core/qv_sound.h"
-#include "core/qv_types.h"
+#include "platform/qv_wintypes.h"
 #include "qvf/qvf_object.h"
 
 class AuAudioDevice;

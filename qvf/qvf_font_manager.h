@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 #include "qvf/qvf_object.h"
 
 class CQVFGraphics;

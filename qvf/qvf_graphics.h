@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/qv_types.h"
 #include "core/qv_modes.h"
 #include "core/qv_pipe.h"
-#include "core/qv_types.h"
+#include "platform/qv_wintypes.h"
 #include "qvf/qvf_object.h"
 #include "qvf/qvf_update_region.h"
 

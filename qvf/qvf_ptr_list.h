@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 
 class CQVFPtrList {
  public:

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 uint16_t QVFStrLenW(const WCHAR* text);
 // Copies with the terminator (the caller's buffer holds the whole text).

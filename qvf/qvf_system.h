@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
+#include "base/qv_types.h"
 #include "core/qv_system.h"
-#include "core/qv_types.h"
+#include "platform/qv_wintypes.h"
 
 class CQVAsyncHttp;
 

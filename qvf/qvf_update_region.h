@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/qv_types.h"
 #include "core/qv_plane.h"
-#include "core/qv_types.h"
 
 class QVGraphicsPipe;
 

@@ -6,10 +6,10 @@
 
 #include <map>
 
+#include "base/qv_bytes.h"
 #include "content/tool/image_lz.h"
 #include "core/qv_blit.h"
 #include "core/qv_blob.h"
-#include "core/qv_bytes.h"
 
 namespace vzpack {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/qv_types.h"
 #include "content/tool/image_types.h"
-#include "core/qv_types.h"
 
 namespace vzpack {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/qv_types.h"
 #include "content/tool/blobset_writer.h"
-#include "core/qv_types.h"
 
 namespace vzpack {
 

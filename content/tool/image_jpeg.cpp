@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_jpeg.h"
 #include "core/qv_jpeg_tables.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_lz.h"
 
 namespace vzpack {

@@ -6,9 +6,9 @@
 
 #include <map>
 
+#include "base/qv_bytes.h"
 #include "content/tool/image_jpeg.h"
 #include "content/tool/image_lz.h"
-#include "core/qv_bytes.h"
 #include "core/qv_image.h"
 
 namespace vzpack {

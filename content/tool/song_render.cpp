@@ -7,7 +7,7 @@
 #include "audio/au_it.h"
 #include "audio/au_mixer.h"
 #include "audio/au_s3m.h"
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 
 namespace {
 

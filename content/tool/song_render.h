@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 
 struct VZSongRenderOptions {
   uint16_t rate = 44100;

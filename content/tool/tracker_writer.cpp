@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 
 VZTrackerCell& VZTrackerPattern::at(int row, int channel) {
   if (cells.size() != size_t(rows) * size_t(channels)) cells.resize(size_t(rows) * size_t(channels));

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/qv_bytes.h"
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
 #include "content/tool/vz_sample.h"
-#include "core/qv_bytes.h"
 #include "core/qv_sample.h"
 
 namespace {

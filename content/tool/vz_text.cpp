@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "base/qv_bytes.h"
 #include "content/tool/vz_pdb.h"
-#include "core/qv_bytes.h"
 #include "core/qv_strings.h"
 #include "platform/qv_file.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "platform/qv_file.h"
 #include "song_harness.h"
 #include "tests/support/vz_test_dirs.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/qv_bytes.h"
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
 #include "content/tool/vz_sample.h"
-#include "core/qv_bytes.h"
 #include "core/qv_sample.h"
 #include "tests/support/vz_test_dirs.h"
 

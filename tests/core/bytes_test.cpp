@@ -1,7 +1,7 @@
 // The bounded reader fails sticky on a short read and never reads past its data.
 #include <gtest/gtest.h>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 
 TEST(ByteReader, ReadsBothByteOrders) {
   const uint8_t data[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_checksum.h"
 #include "core/qv_database.h"
 #include "core/qv_prefs.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/qv_bytes.h"
+#include "base/qv_bytes.h"
 #include "core/qv_sample.h"
 
 namespace {

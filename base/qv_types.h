@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "platform/qv_wintypes.h"
-
 typedef int16_t QVStatus;
 
 enum : QVStatus {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/qv_types.h"
+#include "base/qv_types.h"
 
 inline uint16_t QVGetU16BE(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 inline uint32_t QVGetU32BE(const uint8_t* p) {
