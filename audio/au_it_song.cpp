@@ -44,7 +44,7 @@ void AuImpulseTrackerSong::copyEnvelope(AuEnvelope* out, const uint8_t* s) {
   for (int i = 0; i < AuEnvelope::kMaxNodes; ++i) {
     int8_t v = int8_t(s[6 + 3 * i]);
     out->nodes[i].value = v < 0 ? 0 : (v > 64 ? 64 : v);
-    out->nodes[i].tick = QVGetU16LE(s + 7 + 3 * i);
+    out->nodes[i].tick = QVUncheckedU16LE(s + 7 + 3 * i);
   }
   if (out->count == 0) out->flags &= uint8_t(~1u);
   if (out->sustainBegin > out->sustainEnd || out->sustainEnd >= out->count) out->flags &= uint8_t(~4u);
@@ -55,12 +55,12 @@ QVStatus AuImpulseTrackerSong::parse() {
   const size_t size = m_imageSize;
   if (size < kHeaderSize) return QVSTATUS_FAILED;
   copyName(img + 4, 26);
-  orderCount = QVGetU16LE(img + 32);
-  instrumentCount = QVGetU16LE(img + 34);
-  sampleCount = QVGetU16LE(img + 36);
-  patternCount = QVGetU16LE(img + 38);
-  trackerVersion = QVGetU16LE(img + 40);
-  flags = QVGetU16LE(img + 44);
+  orderCount = QVUncheckedU16LE(img + 32);
+  instrumentCount = QVUncheckedU16LE(img + 34);
+  sampleCount = QVUncheckedU16LE(img + 36);
+  patternCount = QVUncheckedU16LE(img + 38);
+  trackerVersion = QVUncheckedU16LE(img + 40);
+  flags = QVUncheckedU16LE(img + 44);
   globalVolume = img[48] > 128 ? 128 : img[48];
   initialSpeed = img[50];
   initialTempo = img[51];
@@ -90,7 +90,7 @@ QVStatus AuImpulseTrackerSong::parse() {
     if (!instruments) return QVSTATUS_NOMEMORY;
     int n = instrumentCount < kMaxInstruments ? instrumentCount : kMaxInstruments;
     for (int i = 0; i < n; ++i) {
-      size_t at = QVGetU32LE(img + instrumentTable + 4u * i);
+      size_t at = QVUncheckedU32LE(img + instrumentTable + 4u * i);
       if (at == 0 || at > size || kInstrumentSize > size - at) continue;
       const uint8_t* h = img + at;
       AuInstrument& in = instruments[i];
@@ -104,15 +104,15 @@ QVStatus AuImpulseTrackerSong::parse() {
 
   int n = sampleCount < kMaxSamples ? sampleCount : kMaxSamples;
   for (int i = 0; i < n; ++i) {
-    size_t at = QVGetU32LE(img + sampleTable + 4u * i);
+    size_t at = QVUncheckedU32LE(img + sampleTable + 4u * i);
     if (at == 0 || at > size || kSampleHeaderSize > size - at) continue;
     const uint8_t* h = img + at;
     uint8_t sflags = h[18];
     if (!(sflags & 1)) continue;  // no sample data stored
     const uint32_t bytesPer = (sflags & 2) ? 2 : 1;
-    const uint64_t byteLength = uint64_t(QVGetU32LE(h + 48)) * bytesPer;
-    const uint64_t loopBegin = uint64_t(QVGetU32LE(h + 52)) * bytesPer;
-    const uint32_t dataOffset = QVGetU32LE(h + 72);
+    const uint64_t byteLength = uint64_t(QVUncheckedU32LE(h + 48)) * bytesPer;
+    const uint64_t loopBegin = uint64_t(QVUncheckedU32LE(h + 52)) * bytesPer;
+    const uint32_t dataOffset = QVUncheckedU32LE(h + 72);
     if (byteLength == 0 || byteLength > 0xFFFFFFFFull) continue;
     AuSongSample& s = samples[i];
     s.globalVolume = h[17];
@@ -133,15 +133,15 @@ QVStatus AuImpulseTrackerSong::parse() {
       s.end = s.start + byteLength;
       s.loopStart = ((sflags & 16) && loopBegin < byteLength) ? s.start + loopBegin : nullptr;
     }
-    sampleStep(&s, QVGetU32LE(h + 60) & 0xFFFFu, 0);
+    sampleStep(&s, QVUncheckedU32LE(h + 60) & 0xFFFFu, 0);
   }
 
   int pats = patternCount < kMaxPatterns ? patternCount : kMaxPatterns;
   for (int p = 0; p < pats; ++p) {
-    size_t at = QVGetU32LE(img + patternTable + 4u * p);
+    size_t at = QVUncheckedU32LE(img + patternTable + 4u * p);
     if (at == 0 || at > size || 8 > size - at) continue;
-    size_t packed = QVGetU16LE(img + at);
-    uint16_t rows = QVGetU16LE(img + at + 2);
+    size_t packed = QVUncheckedU16LE(img + at);
+    uint16_t rows = QVUncheckedU16LE(img + at + 2);
     if (rows == 0) continue;  // a pattern without rows is treated as missing: 64 empty rows
     size_t avail = size - (at + 8);
     patterns[p].data = img + at + 8;

@@ -55,12 +55,12 @@ QVStatus AuScreamTrackerSong::parse() {
   // Sample headers.
   int taken = instrumentCount < kMaxSamples ? instrumentCount : kMaxSamples;
   for (int i = 0; i < taken; ++i) {
-    size_t at = size_t(QVGetU16LE(img + instrumentTable + 2u * i)) * 16u;
+    size_t at = size_t(QVUncheckedU16LE(img + instrumentTable + 2u * i)) * 16u;
     if (at == 0 || at + 36 > size) continue;
     const uint8_t* h = img + at;
-    uint32_t dataOffset = ((uint32_t(h[13]) << 16) | QVGetU16LE(h + 14)) * 16u;
-    uint32_t length = QVGetU32LE(h + 16);
-    uint32_t loopBegin = QVGetU32LE(h + 20);
+    uint32_t dataOffset = ((uint32_t(h[13]) << 16) | QVUncheckedU16LE(h + 14)) * 16u;
+    uint32_t length = QVUncheckedU32LE(h + 16);
+    uint32_t loopBegin = QVUncheckedU32LE(h + 20);
     uint8_t sflags = h[31];
     if (length == 0 || dataOffset >= size || length > size - dataOffset) continue;
     AuSongSample& s = samples[i];
@@ -72,14 +72,14 @@ QVStatus AuScreamTrackerSong::parse() {
     s.globalVolume = 64;
     s.format = (sflags & 4) ? AU_FORMAT_S16 : AU_FORMAT_U8;
     s.loopStart = ((sflags & 1) && loopBegin < length) ? s.start + loopBegin : nullptr;
-    sampleStep(&s, QVGetU16LE(h + 32), 0);
+    sampleStep(&s, QVUncheckedU16LE(h + 32), 0);
   }
   // Patterns: a u16 packed length, then the packed rows; bounded by the image.
   int pats = patternCount < kMaxPatterns ? patternCount : kMaxPatterns;
   for (int p = 0; p < pats; ++p) {
-    size_t at = size_t(QVGetU16LE(img + patternTable + 2u * p)) * 16u;
+    size_t at = size_t(QVUncheckedU16LE(img + patternTable + 2u * p)) * 16u;
     if (at == 0 || at + 2 > size) continue;
-    size_t packed = QVGetU16LE(img + at);
+    size_t packed = QVUncheckedU16LE(img + at);
     size_t avail = size - (at + 2);
     // Writers differ on whether the stored length counts its own two bytes; reading to it
     // either way stays inside the image.

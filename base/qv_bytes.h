@@ -9,12 +9,14 @@
 
 #include "base/qv_types.h"
 
-inline uint16_t QVGetU16BE(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-inline uint32_t QVGetU32BE(const uint8_t* p) {
+// Raw getters for bytes already bounded by a QVByteReader (or by a buffer of our own): they
+// check nothing, so a reader of stored bytes never calls them on an unbounded pointer.
+inline uint16_t QVUncheckedU16BE(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+inline uint32_t QVUncheckedU32BE(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
-inline uint16_t QVGetU16LE(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t QVGetU32LE(const uint8_t* p) {
+inline uint16_t QVUncheckedU16LE(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t QVUncheckedU32LE(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 inline void QVPutU16BE(uint8_t* p, uint16_t v) {
@@ -82,25 +84,25 @@ class QVByteReader {
   int8_t i8() { return int8_t(u8()); }
   uint16_t u16be() {
     if (!need(2)) return 0;
-    uint16_t v = QVGetU16BE(m_data + m_pos);
+    uint16_t v = QVUncheckedU16BE(m_data + m_pos);
     m_pos += 2;
     return v;
   }
   uint32_t u32be() {
     if (!need(4)) return 0;
-    uint32_t v = QVGetU32BE(m_data + m_pos);
+    uint32_t v = QVUncheckedU32BE(m_data + m_pos);
     m_pos += 4;
     return v;
   }
   uint16_t u16le() {
     if (!need(2)) return 0;
-    uint16_t v = QVGetU16LE(m_data + m_pos);
+    uint16_t v = QVUncheckedU16LE(m_data + m_pos);
     m_pos += 2;
     return v;
   }
   uint32_t u32le() {
     if (!need(4)) return 0;
-    uint32_t v = QVGetU32LE(m_data + m_pos);
+    uint32_t v = QVUncheckedU32LE(m_data + m_pos);
     m_pos += 4;
     return v;
   }
@@ -117,10 +119,64 @@ class QVByteReader {
     m_pos += n;
     return true;
   }
+  // A reader over bytes [offset, offset + length) of this reader's bytes (offsets count from
+  // the start, not the cursor), with its own cursor at 0. When the part does not fit, or this
+  // reader has failed, the answer is an empty reader that has failed already.
+  QVByteReader sub(size_t offset, size_t length) const {
+    if (m_failed || offset > m_size || length > m_size - offset) return Failed();
+    return QVByteReader(m_data + offset, length);
+  }
+  // The bytes from offset to the end.
+  QVByteReader from(size_t offset) const {
+    if (m_failed || offset > m_size) return Failed();
+    return QVByteReader(m_data + offset, m_size - offset);
+  }
+  // The next n bytes as a reader of their own; the cursor moves past them. Fails this reader
+  // (and answers a failed one) when fewer remain.
+  QVByteReader take(size_t n) {
+    if (!need(n)) return Failed();
+    QVByteReader part(m_data + m_pos, n);
+    m_pos += n;
+    return part;
+  }
+  // The bytes from the cursor to the end, as a reader; the cursor does not move.
+  QVByteReader rest() const { return from(m_pos); }
+  // A pointer to the next n bytes, valid for exactly n bytes, and the cursor moves past them;
+  // null (and the reader failed) when fewer remain.
+  const uint8_t* span(size_t n) {
+    if (!need(n)) return nullptr;
+    const uint8_t* p = m_data + m_pos;
+    m_pos += n;
+    return p;
+  }
+  // True when the part [offset, offset + length) lies inside the bytes.
+  bool contains(size_t offset, size_t length) const { return offset <= m_size && length <= m_size - offset; }
+
+  // Reads at an offset from the start, leaving the cursor alone; out of range fails the
+  // reader and answers 0, like the cursor reads.
+  uint8_t u8At(size_t offset) { return at(offset, 1) ? m_data[offset] : 0; }
+  uint16_t u16beAt(size_t offset) { return at(offset, 2) ? QVUncheckedU16BE(m_data + offset) : 0; }
+  uint32_t u32beAt(size_t offset) { return at(offset, 4) ? QVUncheckedU32BE(m_data + offset) : 0; }
+  uint16_t u16leAt(size_t offset) { return at(offset, 2) ? QVUncheckedU16LE(m_data + offset) : 0; }
+  uint32_t u32leAt(size_t offset) { return at(offset, 4) ? QVUncheckedU32LE(m_data + offset) : 0; }
+
   // The status a parser answers for this reader: 0, or -10 after a short read.
   QVStatus status() const { return m_failed ? QVSTATUS_NODATA : QVSTATUS_OK; }
 
  private:
+  static QVByteReader Failed() {
+    QVByteReader r(nullptr, 0);
+    r.m_failed = true;
+    return r;
+  }
+  bool at(size_t offset, size_t n) {
+    if (m_failed || !contains(offset, n)) {
+      m_failed = true;
+      return false;
+    }
+    return true;
+  }
+
   const uint8_t* m_data;
   size_t m_size;
   size_t m_pos = 0;

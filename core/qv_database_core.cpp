@@ -260,14 +260,14 @@ QVStatus CQVCoreDatabaseWin32::putU16(uint8_t* block, uint32_t offset, uint16_t 
   return QVSTATUS_OK;
 }
 uint16_t CQVCoreDatabaseWin32::getU16(const uint8_t* block, uint32_t offset) {
-  return QVGetU16BE(block + offset);
+  return QVUncheckedU16BE(block + offset);
 }
 QVStatus CQVCoreDatabaseWin32::putU32(uint8_t* block, uint32_t offset, uint32_t value) {
   QVPutU32BE(block + offset, value);
   return QVSTATUS_OK;
 }
 uint32_t CQVCoreDatabaseWin32::getU32(const uint8_t* block, uint32_t offset) {
-  return QVGetU32BE(block + offset);
+  return QVUncheckedU32BE(block + offset);
 }
 QVStatus CQVCoreDatabaseWin32::putU64(uint8_t* block, uint32_t offset, uint64_t value) {
   QVPutU32BE(block + offset, uint32_t(value >> 32));
@@ -275,5 +275,5 @@ QVStatus CQVCoreDatabaseWin32::putU64(uint8_t* block, uint32_t offset, uint64_t 
   return QVSTATUS_OK;
 }
 uint64_t CQVCoreDatabaseWin32::getU64(const uint8_t* block, uint32_t offset) {
-  return (uint64_t(QVGetU32BE(block + offset)) << 32) | QVGetU32BE(block + offset + 4);
+  return (uint64_t(QVUncheckedU32BE(block + offset)) << 32) | QVUncheckedU32BE(block + offset + 4);
 }

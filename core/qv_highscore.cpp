@@ -44,7 +44,7 @@ bool Better(uint16_t order, uint32_t a, uint32_t b) { return order == 0 ? a > b 
 uint32_t ChecksumOf(const uint8_t* block, uint16_t n, uint8_t encoding) {
   uint32_t h = kMixStart ^ (uint32_t(encoding) * 0x9E3779B9u);
   for (uint16_t i = 0; i < n; ++i) {
-    h ^= QVGetU32LE(block + QVHS_HEADER_SIZE + i * QVHS_ENTRY_SIZE);
+    h ^= QVUncheckedU32LE(block + QVHS_HEADER_SIZE + i * QVHS_ENTRY_SIZE);
     h *= kMixMultiplier;
     h = (h << 7 | h >> 25) + i;
   }
@@ -53,7 +53,7 @@ uint32_t ChecksumOf(const uint8_t* block, uint16_t n, uint8_t encoding) {
 
 void Scramble(uint8_t* block, uint16_t n) {
   if (block[kEncoding] != 1) return;
-  uint32_t x = QVGetU32LE(block + kCheck) ^ 0xA5C3E10Fu;
+  uint32_t x = QVUncheckedU32LE(block + kCheck) ^ 0xA5C3E10Fu;
   if (x == 0) x = 0x6D2B79F5u;
   uint8_t* p = block + QVHS_HEADER_SIZE;
   for (size_t i = 0; i < size_t(n) * QVHS_ENTRY_SIZE; ++i) {
@@ -103,22 +103,22 @@ QVStatus QVFreeHighscoreTable(QVHighscoreTable* table) {
 }
 
 uint16_t QVGetHighscoreCount(const QVHighscoreTable* t) {
-  return t ? QVGetU16LE(t->bytes.data() + kCount) : 0;
+  return t ? QVUncheckedU16LE(t->bytes.data() + kCount) : 0;
 }
 uint8_t* QVGetHighscoreEntries(QVHighscoreTable* t) { return t ? Entry(t, 0) : nullptr; }
 uint8_t* QVHighscoreBytes(QVHighscoreTable* t) { return t ? t->bytes.data() : nullptr; }
 size_t QVHighscoreSize(const QVHighscoreTable* t) { return t ? t->bytes.size() : 0; }
 
-uint32_t QVHighscoreEntryScore(const uint8_t* e) { return QVGetU32LE(e); }
-uint32_t QVHighscoreEntryExtra(const uint8_t* e) { return QVGetU32LE(e + 28); }
+uint32_t QVHighscoreEntryScore(const uint8_t* e) { return QVUncheckedU32LE(e); }
+uint32_t QVHighscoreEntryExtra(const uint8_t* e) { return QVUncheckedU32LE(e + 28); }
 void QVHighscoreEntryName(const uint8_t* e, WCHAR name[QVHS_NAME_UNITS]) {
-  for (size_t i = 0; i < QVHS_NAME_UNITS; ++i) name[i] = QVGetU16LE(e + 4 + 2 * i);
+  for (size_t i = 0; i < QVHS_NAME_UNITS; ++i) name[i] = QVUncheckedU16LE(e + 4 + 2 * i);
   name[QVHS_NAME_UNITS - 1] = 0;
 }
 
-uint16_t QVGetHighscoreOrder(const QVHighscoreTable* t) { return QVGetU16LE(t->bytes.data() + kOrder); }
+uint16_t QVGetHighscoreOrder(const QVHighscoreTable* t) { return QVUncheckedU16LE(t->bytes.data() + kOrder); }
 void QVSetHighscoreOrder(QVHighscoreTable* t, uint16_t order) { QVPutU16LE(t->bytes.data() + kOrder, order); }
-uint32_t QVGetHighscoreChecksum(const QVHighscoreTable* t) { return QVGetU32LE(t->bytes.data() + kCheck); }
+uint32_t QVGetHighscoreChecksum(const QVHighscoreTable* t) { return QVUncheckedU32LE(t->bytes.data() + kCheck); }
 uint8_t QVGetHighscoreTableVersion(const QVHighscoreTable* t) { return t->bytes[kTableVersion]; }
 uint8_t QVGetHighscoreEncoding(const QVHighscoreTable* t) { return t->bytes[kEncoding]; }
 
@@ -225,9 +225,9 @@ QVStatus QVReadHighscoreTable(QVHighscoreTable* t, uint16_t prefId) {
   QVStatus st = QVReadCheckedPreferences(prefId, 1, scratch.data(), uint32_t(scratch.size()), 0);
   if (st < 0) return st;
   // The stored count must be the table's own: it sizes everything that follows.
-  if (QVGetU16LE(scratch.data() + kCount) != n) return QVSTATUS_FAILED;
+  if (QVUncheckedU16LE(scratch.data() + kCount) != n) return QVSTATUS_FAILED;
   Scramble(scratch.data(), n);
-  if (ChecksumOf(scratch.data(), n, scratch[kEncoding]) != QVGetU32LE(scratch.data() + kCheck))
+  if (ChecksumOf(scratch.data(), n, scratch[kEncoding]) != QVUncheckedU32LE(scratch.data() + kCheck))
     return QVSTATUS_BADCHECKSUM;
   if (scratch[kTableVersion] != g_startupConfig.highscoreTableVersion ||
       scratch[kEncoding] < g_startupConfig.highscoreEncodingVersion)

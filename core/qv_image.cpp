@@ -51,7 +51,7 @@ QVStatus Fill16(QVPlane* plane, const QVPlnHeader& h, const uint8_t* data, bool 
           px[k] = 0;
           mask[k] = 0xFFFF;
         } else {
-          px[k] = QVGetU16LE(palette + 2 * i);
+          px[k] = QVUncheckedU16LE(palette + 2 * i);
         }
       }
       return QVSTATUS_OK;

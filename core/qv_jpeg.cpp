@@ -87,9 +87,9 @@ int QVJpegDecoder::readHeader(const uint8_t* data, size_t dataLength, uint16_t* 
                               size_t* headerLength) {
   m_ready = false;
   if (!data || dataLength < QV_JPEG_HEADER_SIZE) return 0;
-  m_width = QVGetU16LE(data);
-  m_height = QVGetU16LE(data + 2);
-  m_quality = QVGetU16LE(data + 4);
+  m_width = QVUncheckedU16LE(data);
+  m_height = QVUncheckedU16LE(data + 2);
+  m_quality = QVUncheckedU16LE(data + 4);
   m_left = dataLength - QV_JPEG_HEADER_SIZE;
   if (width) *width = m_width;
   if (height) *height = m_height;

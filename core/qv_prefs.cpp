@@ -48,10 +48,10 @@ void QVEncodeCoreUnsavedPrefs(const QVCoreUnsavedPrefs& p, uint8_t out[QVPREFS_C
 }
 
 void QVDecodeCoreUnsavedPrefs(const uint8_t in[QVPREFS_CORE_UNSAVED_SIZE], QVCoreUnsavedPrefs* p) {
-  p->frameTimingHint = QVGetU16LE(in);
-  p->frameInterval = int16_t(QVGetU16LE(in + 2));
-  p->currentState = QVGetU32LE(in + 4);
-  p->requestedState = QVGetU32LE(in + 8);
+  p->frameTimingHint = QVUncheckedU16LE(in);
+  p->frameInterval = int16_t(QVUncheckedU16LE(in + 2));
+  p->currentState = QVUncheckedU32LE(in + 4);
+  p->requestedState = QVUncheckedU32LE(in + 8);
 }
 
 void QVEncodeCoreSavedPrefs(const QVCoreSavedPrefs& p, uint8_t out[QVPREFS_CORE_SAVED_SIZE]) {
@@ -68,15 +68,15 @@ void QVEncodeCoreSavedPrefs(const QVCoreSavedPrefs& p, uint8_t out[QVPREFS_CORE_
 }
 
 void QVDecodeCoreSavedPrefs(const uint8_t in[QVPREFS_CORE_SAVED_SIZE], QVCoreSavedPrefs* p) {
-  p->soundMode = QVGetU32LE(in + 0x98);
+  p->soundMode = QVUncheckedU32LE(in + 0x98);
   p->firstRunDone = in[0xAC];
   p->volumesInitialised = in[0xB0];
-  p->musicVolume = QVGetU16LE(in + 0xB2);
-  p->effectVolume = QVGetU16LE(in + 0xB4);
+  p->musicVolume = QVUncheckedU16LE(in + 0xB2);
+  p->effectVolume = QVUncheckedU16LE(in + 0xB4);
   p->musicMuted = in[0xB6];
   p->effectsMuted = in[0xB7];
-  p->language = QVGetU16LE(in + 0xC2);
-  p->landscapeOrientation = QVGetU32LE(in + 0xC4);
+  p->language = QVUncheckedU16LE(in + 0xC2);
+  p->landscapeOrientation = QVUncheckedU32LE(in + 0xC4);
 }
 
 void QVDefaultCoreUnsavedPrefs(QVCoreUnsavedPrefs* p) { *p = QVCoreUnsavedPrefs{10, -1, 512, 512}; }
@@ -162,7 +162,7 @@ QVStatus QVReadCheckedPreferences(uint16_t id, uint8_t saved, void* buffer, uint
   if (size && !buffer) return QVSTATUS_FAILED;
   std::vector<uint8_t> block;
   if (readBlock(id, saved, size, &block) != QVSTATUS_OK) return QVSTATUS_FAILED;
-  if (withCheck && (size < 4 || QVGetU32LE(block.data()) != QVRecordChecksum(block.data(), size)))
+  if (withCheck && (size < 4 || QVUncheckedU32LE(block.data()) != QVRecordChecksum(block.data(), size)))
     return QVSTATUS_FAILED;
   if (size) std::memcpy(buffer, block.data(), size);
   return QVSTATUS_OK;

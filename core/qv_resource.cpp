@@ -54,7 +54,7 @@ const WCHAR* CQVResourceHandle::wideText() {
     const size_t units = m_size / 2;
     m_wideBuffer.reset(new (std::nothrow) WCHAR[units + 1]());
     if (!m_wideBuffer) return nullptr;
-    for (size_t i = 0; i < units; ++i) m_wideBuffer[i] = WCHAR(QVGetU16BE(m_data + 2 * i));
+    for (size_t i = 0; i < units; ++i) m_wideBuffer[i] = WCHAR(QVUncheckedU16BE(m_data + 2 * i));
   } else {
     // 8-bit text up to its zero byte or the end of the data; one unit more for the zero
     // that a text stored without one lacks.
@@ -163,7 +163,7 @@ QVStatus CQVResourceManager::readLists(CQVResourceSource* source) {
   source->selectStringTable(m_language, uint8_t(m_mode & 0xFF));
   if (CQVResourceHandle* h = source->getResource(QVRES_AGML, 0)) {
     for (uint32_t off = 0; off + 10 <= h->size(); off += 10) {
-      const int16_t mode = int16_t(QVGetU16BE(h->data() + off));
+      const int16_t mode = int16_t(QVUncheckedU16BE(h->data() + off));
       if (std::find(m_modes.begin(), m_modes.end(), mode) == m_modes.end()) m_modes.push_back(mode);
     }
     h->release();

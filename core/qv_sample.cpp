@@ -69,7 +69,7 @@ bool QVSampleDataParseWave(QVSampleData* s) {
   uint64_t at = 20ull + fmtSize;
   while (at + 8 <= s->sourceSize) {
     const uint8_t* h = s->sourceData + at;
-    uint32_t chunkSize = QVGetU32LE(h + 4);
+    uint32_t chunkSize = QVUncheckedU32LE(h + 4);
     if (std::memcmp(h, "data", 4) == 0) {
       if (chunkSize > s->sourceSize - (at + 8)) return false;  // data past the end
       s->rate = uint16_t(rate);

@@ -85,7 +85,7 @@ CQVResourceHandle* CQVResourceSource::findString(uint16_t id) {
   // A block whose entries do not fit it is not trusted at all.
   int n = size >= 1 ? data[0] : 0;
   if (1 + 6 * uint32_t(n) > size) n = 0;
-  auto entryId = [&](int i) { return QVGetU16BE(data + 1 + 6 * i); };
+  auto entryId = [&](int i) { return QVUncheckedU16BE(data + 1 + 6 * i); };
   int found = -1;
   if (n > 0) {
     int lower = 0, upper = n - 1;
@@ -106,8 +106,8 @@ CQVResourceHandle* CQVResourceSource::findString(uint16_t id) {
   }
   CQVResourceHandle* result = nullptr;
   if (found >= 0) {
-    const uint32_t offset = QVGetU16BE(data + 1 + 6 * found + 2);
-    const uint32_t length = QVGetU16BE(data + 1 + 6 * found + 4);
+    const uint32_t offset = QVUncheckedU16BE(data + 1 + 6 * found + 2);
+    const uint32_t length = QVUncheckedU16BE(data + 1 + 6 * found + 4);
     if (offset + length <= size) {  // a text that leaves its block is not found
       std::unique_ptr<uint8_t[]> text(new (std::nothrow) uint8_t[(length + 1) * sizeof(WCHAR)]);
       if (text) {

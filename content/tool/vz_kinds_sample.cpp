@@ -184,7 +184,7 @@ bool VZReadWaveFile(const std::string& path, std::vector<int16_t>* samples, uint
     return false;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 24 || QVGetU16LE(bytes.data() + 22) != 1) {
+  if (bytes.size() < 24 || QVUncheckedU16LE(bytes.data() + 22) != 1) {
     *err = path + ": not a mono WAVE file";
     return false;
   }
@@ -198,7 +198,7 @@ bool VZReadWaveFile(const std::string& path, std::vector<int16_t>* samples, uint
   if (s.bits == 8) {
     for (uint32_t i = 0; i < s.pcmSize; ++i) samples->push_back(int16_t((int32_t(s.pcmData[i]) - 128) * 256));
   } else {
-    for (uint32_t i = 0; i + 1 < s.pcmSize; i += 2) samples->push_back(int16_t(QVGetU16LE(s.pcmData + i)));
+    for (uint32_t i = 0; i + 1 < s.pcmSize; i += 2) samples->push_back(int16_t(QVUncheckedU16LE(s.pcmData + i)));
   }
   *rate = s.rate;
   QVSampleDataClear(&s);

@@ -194,7 +194,7 @@ bool VZDumpASTB(const QVPdbImageEntry& e, std::ostream& out, std::string* err) {
   int previous = -1;
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* p = e.data.data() + 1 + 6 * i;
-    const uint16_t id = QVGetU16BE(p), off = QVGetU16BE(p + 2), len = QVGetU16BE(p + 4);
+    const uint16_t id = QVUncheckedU16BE(p), off = QVUncheckedU16BE(p + 2), len = QVUncheckedU16BE(p + 4);
     if (size_t(off) + len > e.data.size()) {
       *err = "'aSTB' string " + std::to_string(id) + " leaves its block";
       return false;
@@ -236,7 +236,7 @@ bool VZDumpAGML(const QVPdbImageEntry& e, std::ostream& out, std::string* err) {
   }
   out << "    modes";
   for (size_t off = 0; off + 10 <= e.data.size(); off += 10)
-    out << " " << int16_t(QVGetU16BE(e.data.data() + off));
+    out << " " << int16_t(QVUncheckedU16BE(e.data.data() + off));
   out << "\n";
   return true;
 }

@@ -35,9 +35,9 @@ TEST(SongLoad, ScreamTrackerSampleDataPointerHasAHighByte) {
   // Bytes 13..15 = 0x01, 0x10, 0x00: the data lies at 0x010010 x 16 = 0x100100.
   VZTrackerModule m = OneChannelModule(true);
   std::vector<uint8_t> b = VZWriteScreamTracker(m);
-  const size_t header = size_t(QVGetU16LE(&b[96 + 1])) * 16;
+  const size_t header = size_t(QVUncheckedU16LE(&b[96 + 1])) * 16;
   std::vector<uint8_t> data(
-      b.begin() + long(size_t(b[header + 13]) << 20 | size_t(QVGetU16LE(&b[header + 14])) * 16), b.end());
+      b.begin() + long(size_t(b[header + 13]) << 20 | size_t(QVUncheckedU16LE(&b[header + 14])) * 16), b.end());
   b.resize(0x100100, 0);
   b.insert(b.end(), data.begin(), data.end());
   b[header + 13] = 0x01;

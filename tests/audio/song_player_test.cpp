@@ -327,7 +327,7 @@ TEST(SongPlayer, PackedRowsReuseTheChannelsLastMask) {
   VZTrackerModule m = OneChannelModule(false, 1, 2);
   m.packWithMemory = false;
   std::vector<uint8_t> b = VZWriteImpulseTracker(m);
-  const size_t patAt = QVGetU32LE(&b[192 + 1 + 4]);
+  const size_t patAt = QVUncheckedU32LE(&b[192 + 1 + 4]);
   const uint8_t rows[] = {0x81, 0x03, 60, 1, 0, 0x01, 72, 1, 0};
   std::vector<uint8_t> out(b.begin(), b.begin() + long(patAt));
   out.push_back(sizeof(rows));
@@ -337,8 +337,8 @@ TEST(SongPlayer, PackedRowsReuseTheChannelsLastMask) {
   out.insert(out.end(), 4, 0);
   out.insert(out.end(), rows, rows + sizeof(rows));
   // The sample data followed the pattern: move its pointer to the new end.
-  const size_t smpHeader = QVGetU32LE(&b[192 + 1]);
-  const size_t oldData = QVGetU32LE(&b[smpHeader + 72]);
+  const size_t smpHeader = QVUncheckedU32LE(&b[192 + 1]);
+  const size_t oldData = QVUncheckedU32LE(&b[smpHeader + 72]);
   QVPutU32LE(&out[smpHeader + 72], uint32_t(out.size()));
   out.insert(out.end(), b.begin() + long(oldData), b.end());
   SongHarness h;

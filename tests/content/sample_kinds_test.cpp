@@ -30,7 +30,7 @@ TEST(VZSampleWriters, WaveImagesReadBackThroughTheRuntimeReader) {
     EXPECT_EQ(s.rate, c.rate);
     EXPECT_EQ(s.bits, c.bits);
     EXPECT_EQ(std::vector<uint8_t>(s.pcmData, s.pcmData + s.pcmSize), c.pcm) << c.rate;
-    EXPECT_EQ(QVGetU32LE(img.data() + 4), img.size() - 8) << "RIFF size";
+    EXPECT_EQ(QVUncheckedU32LE(img.data() + 4), img.size() - 8) << "RIFF size";
   }
   std::vector<uint8_t> img;
   std::string err;

@@ -58,7 +58,7 @@ TEST_F(Highscores, DefaultTableComesFromItsString) {
   EXPECT_EQ(Scores(t), (std::vector<uint32_t>{10, 9, 8, 7, 6}));
   EXPECT_EQ(Name(t, 0), "Player 1");
   EXPECT_EQ(Name(t, 4), "Player 5");
-  EXPECT_EQ(QVGetU16LE(QVHighscoreBytes(t) + 2), 0xFFFF);
+  EXPECT_EQ(QVUncheckedU16LE(QVHighscoreBytes(t) + 2), 0xFFFF);
   QVFreeHighscoreTable(t);
 
   t = QVParseHighscoreTable(u"2\nA much too long name,5,77\nB,3\n");

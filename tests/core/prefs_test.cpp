@@ -67,7 +67,7 @@ TEST_F(Prefs, CheckedBlocksFailOnAnyFlippedByteAndShortBlocksAreRefused) {
   uint8_t back[16] = {};
   ASSERT_EQ(QVReadCheckedPreferences(1, 1, back, sizeof back, 1), 0);
   EXPECT_EQ(std::memcmp(back, block, sizeof block), 0);
-  EXPECT_EQ(QVGetU32LE(back), QVRecordChecksum(back, sizeof back));
+  EXPECT_EQ(QVUncheckedU32LE(back), QVRecordChecksum(back, sizeof back));
 
   for (int i : {4, 9, 15}) {
     uint8_t flipped[16];

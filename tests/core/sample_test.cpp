@@ -173,7 +173,7 @@ TEST(QVSampleData, OggStreamDecodesWholeTo16BitPcm) {
   ASSERT_EQ(s.pcmSize, 2205u * 2);
   int32_t peak = 0, crossings = 0, prev = 0;
   for (uint32_t i = 0; i < s.pcmSize / 2; ++i) {
-    int32_t v = int16_t(QVGetU16LE(s.pcmData + 2 * i));
+    int32_t v = int16_t(QVUncheckedU16LE(s.pcmData + 2 * i));
     peak = std::max(peak, v < 0 ? -v : v);
     if (i > 100 && ((prev < 0) != (v < 0))) ++crossings;
     prev = v;
