@@ -56,6 +56,8 @@ class FontService : public GraphicsEnv {
 };
 
 TEST_F(FontService, GlyphLookupFollowsTheCharacterSet) {
+  // The last rows: a sum past 65534 has no glyph (it would wrap to a low blob of another
+  // font: 65534 + 2 is blob 0).
   struct Case {
     char16_t c;
     uint16_t font;
@@ -64,9 +66,11 @@ TEST_F(FontService, GlyphLookupFollowsTheCharacterSet) {
       {u'A', kBase, 500},   {u'0', kBase, 526},      {u'!', kBase, 536},   {u'a', kBase, 552},
       {u'z', kBase, 577},   {u'\u00EE', kBase, 607}, {u'#', kBase, 645},   {u' ', kBase, 65535},
       {u'~', kBase, 65535}, {u'B', 0xFFFF, 65535},   {u'B', 65534, 65535}, {u'A', 65534, 65534},
+      {u'C', 65534, 65535}, {u'z', 65534, 65535},    {u'0', 65510, 65535}, {u'0', 65508, 65534},
   };
   for (const Case& c : cases)
     EXPECT_EQ(m_fonts->glyphBlob(c.c, c.font), c.want) << "char " << int(c.c) << " font " << c.font;
+  EXPECT_EQ(m_fonts->drawGlyph(u'C', 0, 0, false, 65534, 255), 0) << "no glyph past the last blob id";
 }
 
 TEST_F(FontService, LowercaseFallsBackToUppercaseInAnUppercaseSet) {

@@ -1,9 +1,11 @@
 // A picture drawn through the graphics service from synthetic content (gradient and fills,
 // alpha and additive blends, a generated sprite set, an image in each encoding, text in a
 // DejaVu test font), presented to the headless window and compared with the committed golden
-// picture. Each channel may differ by kChannelTolerance; at most kLoosePixels pixels (glyph
-// edges, which move a little between FreeType versions) may differ by more. On a mismatch the
-// picture is written beside the build so a person can look.
+// picture. Outside the rows the text is drawn in, every pixel must match exactly. Inside them
+// each channel may differ by kChannelTolerance and at most kLoosePixels pixels (glyph edges,
+// which move a little between FreeType versions) may differ by more. A few pixels are also
+// pinned to values worked out by hand, so the golden does not only restate what the code drew.
+// On a mismatch the picture is written beside the build so a person can look.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +25,7 @@ namespace {
 using vzgfx::GraphicsEnv;
 
 constexpr int kChannelTolerance = 8;  // of 255
-constexpr int kLoosePixels = 400;     // of 76800
+constexpr int kLoosePixels = 400;     // of the text rows' pixels
 constexpr uint16_t kFontBase = 1000;
 constexpr uint16_t kSpriteBase = 100;
 
@@ -120,18 +122,60 @@ TEST_F(GoldenPicture, ServicePictureMatchesTheGolden) {
   }
   ASSERT_EQ(golden.width, w);
   ASSERT_EQ(golden.height, h);
-  int loose = 0, worst = 0;
+  // The text rows: from the first line's top to the bottom of the wrapped block's last line.
+  const int textTop = 160, textBottom = 210 + 60 + fonts.fontHeight(kFontBase);
+  int loose = 0, worst = 0, exactMisses = 0;
+  std::string firstMiss;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int d = 0;
       for (int c = 0; c < 3; ++c)
         d = std::max(d, std::abs(int(actual.at(x, y)[c]) - int(golden.at(x, y)[c])));
-      worst = std::max(worst, d);
-      if (d > kChannelTolerance) ++loose;
+      if (y >= textTop && y < textBottom) {
+        worst = std::max(worst, d);
+        if (d > kChannelTolerance) ++loose;
+      } else if (d) {
+        if (!exactMisses++) firstMiss = std::to_string(x) + "," + std::to_string(y);
+      }
     }
-  if (loose > kLoosePixels) (void)vzpack::WritePng(outPath, actual, &err);
-  EXPECT_LE(loose, kLoosePixels) << loose << " pixels differ by more than " << kChannelTolerance << " (worst "
-                                 << worst << "); this run's picture is " << outPath;
+  if (loose > kLoosePixels || exactMisses) (void)vzpack::WritePng(outPath, actual, &err);
+  EXPECT_EQ(exactMisses, 0) << exactMisses << " pixels outside the text differ (first at " << firstMiss
+                            << "); this run's picture is " << outPath;
+  EXPECT_LE(loose, kLoosePixels) << loose << " text pixels differ by more than " << kChannelTolerance
+                                 << " (worst " << worst << "); this run's picture is " << outPath;
+
+  // Pixels worked out by hand. The gradient's row 137 (16 + 72 x 137 / 320 = 46 red,
+  // 28 - 8 x 137 / 320 = 25 green, 88 - 48 x 137 / 320 = 68 blue, cut to 5/6/5 bits) is
+  // RGB565 5/6/8 = 0x28C8, the same across the row.
+  auto at = [&](int x, int y) { return shown[size_t(y) * size_t(w) + size_t(x)]; };
+  EXPECT_EQ(at(99, 137), 0x28C8);
+  EXPECT_EQ(at(120, 137), 0x28C8);
+  // The disc's inner pixels (within 5 of its centre) are 0x001F | column << 6, so the plain
+  // copy at x 10 shows column c at 10 + c and the mirrored one at x 40 shows it at 55 - c.
+  int innerChecked = 0;
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 16; ++c) {
+      if (std::hypot(c - 7.5, r - 7.5) > 5) continue;
+      const uint16_t inner = uint16_t(0x001F | (c << 6));
+      EXPECT_EQ(at(10 + c, 130 + r), inner) << "plain disc, column " << c << " row " << r;
+      EXPECT_EQ(at(55 - c, 130 + r), inner) << "mirrored disc, column " << c << " row " << r;
+      ++innerChecked;
+    }
+  EXPECT_GT(innerChecked, 60);
+  // The mirrored disc's first opaque column (column 1, the orange ring 0xFD20 in rows 4 to 11)
+  // lands at x 54, its column 4 on row 7 (0x011F) at 51.
+  for (int r = 4; r <= 11; ++r) EXPECT_EQ(at(54, 130 + r), 0xFD20) << "row " << r;
+  EXPECT_EQ(at(51, 137), 0x011F);
+  EXPECT_EQ(at(44, 137), 0x02DF) << "column 11 of the disc, not column 4";
+  // The additive disc at x 100 adds each channel to row 137's 5/6/8, saturating:
+  //   the ring 0xFD20 (31/41/0) at column 1: 31 (36 capped)/47/8 = 0xFDE8;
+  //   column 4's 0x011F (0/8/31): 5/14/31 (39 capped) = 0x29DF;
+  //   column 8's 0x021F (0/16/31): 5/22/31 = 0x2ADF.
+  EXPECT_EQ(at(101, 137), 0xFDE8);
+  EXPECT_EQ(at(104, 137), 0x29DF);
+  EXPECT_EQ(at(108, 137), 0x2ADF);
+  // The grey rectangle 200/200/200 is 25/50/25 = 0xCE59 where nothing else covers it.
+  EXPECT_EQ(at(20, 20), 0xCE59);
 }
 
 }  // namespace

@@ -90,3 +90,25 @@ TEST_F(Highscores, TablesOutOfRangeAndTheSubmissionCode) {
   EXPECT_EQ(h.encodeBest(0, code), nullptr) << "with lower better, 11 does not beat 10";
   g_startupConfig.numberListStringId = 0;
 }
+
+TEST_F(Highscores, BestThatCannotBeEncodedGivesNoCodeAndLeavesTheBuffer) {
+  g_startupConfig.numberListStringId = 800;
+  CQVFHighscores h;
+  ASSERT_EQ(h.initialise(1, 5, 900, 0), QVSTATUS_OK);
+  h.setLowerIsBetter(0);
+  // With lower better, 0 beats the default's best of 10, but a score of 0 has no code.
+  ASSERT_EQ(h.insert(0, 0, u"Zero", 0), 0);
+  ASSERT_EQ(Score(h, 0), 0u);
+  WCHAR code[21];
+  for (WCHAR& c : code) c = u'#';
+  EXPECT_EQ(h.encodeBest(0, code), nullptr);
+  for (size_t i = 0; i < 21; ++i) EXPECT_EQ(code[i], u'#') << "unit " << i << " untouched";
+  // The default table built for the comparison is freed on this path too (the leak checker
+  // reports it otherwise); a lower best that can be encoded still gives its code.
+  ASSERT_EQ(h.insert(0, 1, u"One", 0), 1);
+  EXPECT_EQ(Score(h, 0), 0u);
+  h.entries(0, 0)[0] = 1;  // best 0 -> 1 (little-endian score)
+  EXPECT_EQ(h.encodeBest(0, code), code);
+  EXPECT_EQ(std::u16string(code).size(), 20u);
+  g_startupConfig.numberListStringId = 0;
+}

@@ -100,6 +100,7 @@ TEST_F(Preferences, BlocksThatFailTheirTestsFallBackToDefaultsAlone) {
   struct Case {
     const char* what;
     std::vector<uint8_t> block;  // empty: remove the block
+    bool freshCheck = false;     // store with a check value computed over the changed block
   } cases[] = {
       {"one byte longer",
        [&] {
@@ -107,6 +108,15 @@ TEST_F(Preferences, BlocksThatFailTheirTestsFallBackToDefaultsAlone) {
          b.push_back(0);
          return b;
        }()},
+      // Its check value matches, so only the size test can refuse it: the first bytes would
+      // otherwise read back as a whole, valid layout.
+      {"one byte longer with a valid check value",
+       [&] {
+         auto b = good;
+         b.push_back(0);
+         return b;
+       }(),
+       true},
       {"one byte shorter", std::vector<uint8_t>(good.begin(), good.end() - 1)},
       {"one payload byte changed",
        [&] {
@@ -125,6 +135,12 @@ TEST_F(Preferences, BlocksThatFailTheirTestsFallBackToDefaultsAlone) {
   for (const auto& c : cases) {
     if (c.block.empty()) {
       ASSERT_EQ(QVWritePreferences(0x7001, 1, nullptr, 0), QVSTATUS_OK);
+    } else if (c.freshCheck) {
+      std::vector<uint8_t> b = c.block;
+      ASSERT_EQ(QVWriteCheckedPreferences(0x7001, 1, b.data(), uint32_t(b.size()), 1), QVSTATUS_OK);
+      std::vector<uint8_t> back(b.size());
+      ASSERT_EQ(QVReadCheckedPreferences(0x7001, 1, back.data(), uint32_t(back.size()), 1), QVSTATUS_OK)
+          << c.what << ": the stored check value is valid";
     } else {
       ASSERT_EQ(QVWritePreferences(0x7001, 1, c.block.data(), uint32_t(c.block.size())), QVSTATUS_OK);
     }
