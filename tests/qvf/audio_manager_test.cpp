@@ -160,3 +160,87 @@ TEST_F(AudioManager, SongPlaysFromItsOrderAndStoppingKeepsEffects) {
   EXPECT_TRUE(voice(0)->isPlaying()) << "effects still play with the song stopped";
   vztest::RemoveTree(empty);
 }
+
+TEST_F(AudioManager, PlaySoundStartsTheEventsSampleAtPeriod1712) {
+  // Sample 4001 is 20000 bytes of 8-bit data, 4002 2000 bytes of 16-bit data.
+  struct Case {
+    const char* name;
+    uint32_t soundId;
+    bool plays;
+    ptrdiff_t wantBytes;
+    int8_t wantFormat;
+  } cases[] = {
+      {"an 8-bit sample", 4001, true, 20000, AU_FORMAT_U8},
+      {"bit 0x2000 is not part of the id", 0x2000 | 4002, true, 2000, AU_FORMAT_S16},
+      {"an id below the first sound", 3999, false, 0, 0},
+      {"bit 0x2000 of an id below the first sound", 0x2000 | 3999, false, 0, 0},
+      {"an id that is not loaded", 4005, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    am.stopAllSamples();
+    const QVSoundEvent e = {c.soundId, 1};
+    EXPECT_EQ(am.playSound(&e), QVSTATUS_OK) << c.name;
+    AuMixerVoice* v = voice(0);
+    ASSERT_EQ(v->isPlaying(), c.plays) << c.name;
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(voice(i)->isPlaying()) << c.name << ": one voice at most";
+    if (!c.plays) continue;
+    EXPECT_EQ(v->end - v->start, c.wantBytes) << c.name;
+    EXPECT_EQ(v->format, c.wantFormat) << c.name;
+    EXPECT_EQ(v->period, 1712 / 2) << c.name << ": played at period 1712, not the sample's own rate";
+    EXPECT_EQ(v->pan, 8) << c.name;
+    EXPECT_EQ(v->loopStart, nullptr) << c.name;
+  }
+  EXPECT_EQ(am.playSound(nullptr), QVSTATUS_OK);
+
+  // The event's priority is the one the device weighs: the four effect voices busy with
+  // sounds of priority 5 (kept as 4), a sound of priority 4 is dropped and one of 5 cuts the
+  // first voice.
+  am.stopAllSamples();
+  const QVSoundEvent busy = {4002, 5};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(am.playSound(&busy), QVSTATUS_OK);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(voice(i)->end - voice(i)->start, 2000) << "voice " << i;
+  const QVSoundEvent lower = {4001, 4}, same = {4001, 5};
+  EXPECT_EQ(am.playSound(&lower), QVSTATUS_OK);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(voice(i)->end - voice(i)->start, 2000) << "dropped, voice " << i;
+  EXPECT_EQ(am.playSound(&same), QVSTATUS_OK);
+  EXPECT_EQ(voice(0)->end - voice(0)->start, 20000) << "the first voice is cut";
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(voice(i)->end - voice(i)->start, 2000) << "voice " << i;
+}
+
+TEST_F(AudioManager, ChangeSongRestartsOnlyForANewPositionOrWhenForced) {
+  ASSERT_EQ(am.loadITSong(u"Music.it"), QVSTATUS_OK);
+  AuSongPlayer* player = am.songPlayer();
+  ASSERT_NE(player, nullptr);
+  am.changeSong(1, false);
+  EXPECT_EQ(am.songPosition(), 1);
+  EXPECT_EQ(player->order(), 1);
+  EXPECT_EQ(player->song(), am.song());
+  QVWaveOutPump(3000);
+  const uint64_t played = player->framesPlayed();
+  ASSERT_GT(played, 0u);
+
+  am.changeSong(1, false);  // the current position: the song plays on
+  EXPECT_EQ(player->framesPlayed(), played);
+  EXPECT_EQ(player->order(), 1);
+
+  am.changeSong(1, true);  // forced: back to the start of order 1
+  EXPECT_EQ(player->framesPlayed(), 0u);
+  EXPECT_EQ(player->order(), 1);
+  EXPECT_EQ(player->row(), 0);
+  EXPECT_EQ(am.songPlayer(), player) << "the same player, restarted";
+
+  am.changeSong(2, false);
+  EXPECT_EQ(am.songPosition(), 2);
+  EXPECT_EQ(player->order(), 2);
+  QVWaveOutPump(3000);
+  EXPECT_TRUE(voice(4)->isPlaying());
+
+  am.changeSong(-1, false);  // a negative position stops the song
+  EXPECT_EQ(am.songPosition(), -1);
+  EXPECT_EQ(player->song(), nullptr);
+  QVWaveOutPump(3000);
+  EXPECT_FALSE(voice(4)->isPlaying());
+  am.changeSong(-1, false);
+  EXPECT_EQ(am.songPosition(), -1);
+  EXPECT_EQ(player->song(), nullptr);
+}
