@@ -241,4 +241,79 @@ TEST(UpdateRegion, RestoreDirtyQueuesThePlaneUnderTheDrawRectangles) {
   QVFreePlaneTable();
 }
 
+TEST(UpdateRegion, FillAndSpriteCopyDrawOnlyTheDrawRectangles) {
+  QVPlane source{}, target{};
+  ASSERT_EQ(QVCreatePlanePtr(&source, 240, 268, 0), 0);
+  ASSERT_EQ(QVCreatePlanePtr(&target, 240, 268, 0), 0);
+  // A different colour at every place, never 0, so a copy from the wrong place shows.
+  for (int y = 0; y < 268; ++y)
+    for (int x = 0; x < 240; ++x) source.colour[y * 240 + x] = uint16_t((x * 7 + y * 263) | 1);
+  QVDrawToPlanePtr(&target);
+
+  // Cells 0 and 3 of row 0 (the row's span becomes columns 0-3) and cell 0 of row 1, under an
+  // opaque form over cells 1-2 of rows 0-1: the draw list is column 0 over two rows
+  // (0,0,13,29) and column 3 (36,0,13,15); the present list is wider.
+  auto prepare = [](Region240& g, bool full) {
+    g.markDirty(0, 0, 1, 1);
+    g.markDirty(36, 0, 1, 1);
+    g.markDirty(0, 14, 1, 1);
+    if (full) g.requestFullRedraw();
+    g.buildPresentRects();
+    g.pushOverlay({12, 0, 25, 29});
+    g.computeUncoveredMasks();
+    g.buildDrawRects();
+  };
+  const std::vector<QVRect> cells = {{0, 0, 13, 29}, {36, 0, 13, 15}}, all = {{0, 0, 240, 268}};
+  struct Case {
+    const char* name;
+    bool sprite, full;
+    const std::vector<QVRect>* drawn;
+  } cases[] = {
+      {"fill, draw list", false, false, &cells},
+      {"fill, full redraw", false, true, &all},
+      {"sprite copy, draw list", true, false, &cells},
+      {"sprite copy, full redraw", true, true, &all},
+  };
+  constexpr uint16_t kFill = 0xF81F;
+  for (const Case& c : cases) {
+    std::fill_n(target.colour, 240 * 268, uint16_t(0));
+    QVGraphicsPipe pipe(1024);
+    Region240 g;
+    g.setPipe(&pipe);
+    prepare(g, c.full);
+    const std::vector<std::string> wantList =
+        c.full ? std::vector<std::string>{} : std::vector<std::string>{"0,0,13,29", "36,0,13,15"};
+    EXPECT_EQ(Strs(g.drawRects()), wantList) << c.name;
+    if (c.sprite) {
+      g.drawSpriteDirty(&source);  // at once, not through the pipe
+    } else {
+      g.fillDirty(kFill);
+      EXPECT_EQ(target.colour[0], 0) << c.name << ": queued, not drawn yet";
+      pipe.execute();
+    }
+    // Pixels changed, changed outside the rectangles, and changed to the wrong value.
+    struct {
+      int changed = 0, outside = 0, wrong = 0;
+    } p;
+    int expected = 0;
+    for (const QVRect& r : *c.drawn) expected += r.w * r.h;
+    for (int y = 0; y < 268; ++y)
+      for (int x = 0; x < 240; ++x) {
+        const uint16_t got = target.colour[y * 240 + x];
+        if (!got) continue;
+        ++p.changed;
+        bool inside = false;
+        for (const QVRect& r : *c.drawn)
+          inside = inside || (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h);
+        if (!inside) ++p.outside;
+        if (got != (c.sprite ? source.colour[y * 240 + x] : kFill)) ++p.wrong;
+      }
+    EXPECT_EQ(p.changed, expected) << c.name;
+    EXPECT_EQ(p.outside, 0) << c.name;
+    EXPECT_EQ(p.wrong, 0) << c.name << ": the fill colour, or the source pixel of the same place";
+  }
+  QVDeletePlanePtr(&source);
+  QVDeletePlanePtr(&target);
+}
+
 }  // namespace
