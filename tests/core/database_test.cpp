@@ -309,6 +309,76 @@ TEST_F(Database, RecordDatabaseRoundTripsAndChecksItsTable) {
   EXPECT_FALSE(QVFileExists(savePath("Recs.pdb")));
 }
 
+// Deleting, the same for both kinds: a deleted database's file is gone and stays gone (no
+// close or destruction writes it back), a later open finds nothing, and deleting a database
+// that is not open, or whose file has already gone, answers 0 and touches no file.
+struct ResourceKind {
+  static std::unique_ptr<CQVResourceDatabase> make() {
+    return std::unique_ptr<CQVResourceDatabase>(QVNewResourceDatabase());
+  }
+  static QVStatus open(CQVResourceDatabase& db, const WCHAR* name, uint8_t lazy = 0) {
+    return db.open(name, kCreator, kType, lazy, 0);
+  }
+  static bool edit(CQVResourceDatabase& db) { return db.addResource(kT, 5, 3, "new") == QVSTATUS_OK; }
+  static bool empty(CQVResourceDatabase& db) { return !db.getResource(kT, 5) && !db.getResource(kT, 1); }
+};
+struct RecordKind {
+  static std::unique_ptr<CQVRecordDatabase> make() {
+    return std::unique_ptr<CQVRecordDatabase>(QVNewRecordDatabase());
+  }
+  static QVStatus open(CQVRecordDatabase& db, const WCHAR* name, uint8_t = 0) {
+    return db.open(name, kCreator, kType, 0);
+  }
+  static bool edit(CQVRecordDatabase& db) { return db.newRecord(3, nullptr) != nullptr; }
+  static bool empty(CQVRecordDatabase& db) { return db.getRecordCount() == 0; }
+};
+
+template <class Kind>
+void CheckDelete(const std::string& folder, const char* kind, uint8_t lazy) {
+  SCOPED_TRACE(std::string(kind) + (lazy ? ", opened lazily" : ""));
+  const std::string path = folder + "/Gone.pdb", other = folder + "/Kept.pdb";
+  {
+    auto db = Kind::make();
+    ASSERT_EQ(db->create(u"Gone", kCreator, kType), QVSTATUS_OK);
+    ASSERT_EQ(db->create(u"Kept", kCreator, kType), QVSTATUS_OK);
+    const std::string kept = Slurp(other);
+    ASSERT_EQ(Kind::open(*db, u"Gone", lazy), QVSTATUS_OK);
+    ASSERT_TRUE(Kind::edit(*db));
+    EXPECT_EQ(db->deleteDatabase(), QVSTATUS_OK);
+    EXPECT_FALSE(QVFileExists(path));
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_EQ(db->path()[0], 0) << "the path is cleared";
+    EXPECT_TRUE(Kind::empty(*db)) << "the edits are freed";
+    EXPECT_EQ(db->save(), QVSTATUS_FAILED) << "nothing open to save";
+    EXPECT_EQ(db->close(), QVSTATUS_FAILED);
+    EXPECT_FALSE(QVFileExists(path)) << "closing does not write it back";
+    EXPECT_EQ(Slurp(other), kept) << "the other database is untouched";
+  }  // destroyed after the delete
+  EXPECT_FALSE(QVFileExists(path)) << "destruction does not write it back";
+  auto db = Kind::make();
+  EXPECT_EQ(Kind::open(*db, u"Gone"), QVSTATUS_DBNOTFOUND);
+  EXPECT_EQ(db->deleteDatabase(), QVSTATUS_OK) << "not open: nothing to delete";
+  EXPECT_TRUE(QVFileExists(other)) << "deleting a closed database deletes no file";
+  // Opened, then its file removed from outside: deleting still closes it.
+  ASSERT_EQ(Kind::open(*db, u"Kept"), QVSTATUS_OK);
+  ASSERT_EQ(QVFileDelete(other), 0);
+  EXPECT_EQ(db->deleteDatabase(), QVSTATUS_OK);
+  EXPECT_FALSE(db->isOpen());
+  EXPECT_EQ(db->close(), QVSTATUS_FAILED);
+  EXPECT_FALSE(QVFileExists(other));
+}
+
+TEST_F(Database, DeletedDatabaseIsGoneAndAbsentOnesAnswerZero) {
+  CheckDelete<ResourceKind>(dirs.saveDir(), "resource database", 0);
+  CheckDelete<ResourceKind>(dirs.saveDir(), "resource database", 1);
+  CheckDelete<RecordKind>(dirs.saveDir(), "record database", 0);
+  // A record database frees its records even when it is not open.
+  std::unique_ptr<CQVRecordDatabase> loose(QVNewRecordDatabase());
+  ASSERT_NE(loose->newRecord(2, nullptr), nullptr);
+  EXPECT_EQ(loose->deleteDatabase(), QVSTATUS_OK);
+  EXPECT_EQ(loose->getRecordCount(), 0);
+}
+
 TEST_F(Database, EnumerationIsOrderedNamedByFileAndListsEachFolderOnce) {
   ASSERT_TRUE(vztest::WriteFile(savePath("b.pdb"), ResourceFile("whatever", {})));
   ASSERT_TRUE(vztest::WriteFile(savePath("A.pdb"), ResourceFile("x", {})));

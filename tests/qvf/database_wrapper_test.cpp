@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "core/qv_database.h"
+#include "platform/qv_file.h"
 #include "qvf/qvf_database_rec.h"
 #include "qvf/qvf_database_rsrc.h"
 #include "tests/support/vz_test_dirs.h"
@@ -73,4 +75,37 @@ TEST(QVFRecDatabase, ForwardsToTheRecordDatabase) {
   EXPECT_EQ(r.getRecord(1), nullptr);
   EXPECT_EQ(r.deleteDatabase(), QVSTATUS_OK);
   EXPECT_EQ(r.open(u"Puz", kCreator, QV_CODE("PUZZ"), 0), QVSTATUS_DBNOTFOUND);
+}
+
+TEST(QVFDatabases, DeletedWhileOpenIsGoneForGood) {
+  vztest::ScopedTestDirs dirs("wrap");
+  const std::string users = dirs.saveDir() + "/Bob.pdb", puzzles = dirs.saveDir() + "/Set.pdb";
+  {
+    CQVFRsrcDatabase w;
+    ASSERT_EQ(w.create(u"Bob", kCreator, kUser), QVSTATUS_OK);
+    ASSERT_EQ(w.open(u"Bob", kCreator, kUser, 0), QVSTATUS_OK);
+    const uint8_t byte = 1;
+    ASSERT_EQ(w.addResource(kFrm, 0, 1, &byte), QVSTATUS_OK);
+    EXPECT_EQ(w.deleteDatabase(), QVSTATUS_OK);
+    EXPECT_FALSE(QVFileExists(users));
+    EXPECT_EQ(w.getResource(kFrm, 0), nullptr);
+    EXPECT_EQ(w.deleteDatabase(), QVSTATUS_OK) << "no longer open: nothing to do";
+
+    CQVFRecDatabase r;
+    ASSERT_EQ(r.create(u"Set", kCreator, QV_CODE("PUZZ")), QVSTATUS_OK);
+    ASSERT_EQ(r.open(u"Set", kCreator, QV_CODE("PUZZ"), 0), QVSTATUS_OK);
+    ASSERT_NE(r.newRecord(4, nullptr), nullptr);
+    EXPECT_EQ(r.deleteDatabase(), QVSTATUS_OK);
+    EXPECT_FALSE(QVFileExists(puzzles));
+    EXPECT_EQ(r.getRecordCount(), 0);
+  }  // the wrappers write back only what is still open
+  EXPECT_FALSE(QVFileExists(users));
+  EXPECT_FALSE(QVFileExists(puzzles));
+  CQVFRsrcDatabase w;
+  EXPECT_EQ(w.open(u"Bob", kCreator, kUser, 0), QVSTATUS_DBNOTFOUND);
+  WCHAR name[32];
+  EXPECT_EQ(w.findDatabase(kCreator, kUser, 1, name), QVSTATUS_FAILED) << "not listed either";
+  CQVFRecDatabase r;
+  EXPECT_EQ(r.open(u"Set", kCreator, QV_CODE("PUZZ"), 0), QVSTATUS_DBNOTFOUND);
+  EXPECT_EQ(r.deleteDatabase(), QVSTATUS_OK);
 }
