@@ -5,20 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/qv_image_formats.h"  // pixel formats, compressions and sizes of a set
 #include "base/qv_types.h"
 #include "core/qv_plane.h"
-
-// Pixel formats of a set.
-enum : uint8_t {
-  QV_BLOB_RGB565 = 17,
-  QV_BLOB_RGBA4444 = 19,  // red 12-15, green 8-11, blue 4-7, alpha 0-3
-  QV_BLOB_ARGB32 = 32,
-};
-// Compression of a set's blob data; any other value is the library's LZ.
-enum : uint8_t { QV_BLOB_STORED = 0, QV_BLOB_ZLIB = 8 };
-
-constexpr size_t QV_BST_HEADER_SIZE = 15;
-constexpr size_t QV_BST_DIRENTRY_SIZE = 12;
 
 // Flags in the high bits of a blob reference; the low 11 bits are the blob id.
 constexpr uint16_t QV_BLOB_ID_MASK = 0x07FF;

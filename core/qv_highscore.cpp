@@ -118,7 +118,9 @@ void QVHighscoreEntryName(const uint8_t* e, WCHAR name[QVHS_NAME_UNITS]) {
 
 uint16_t QVGetHighscoreOrder(const QVHighscoreTable* t) { return QVUncheckedU16LE(t->bytes.data() + kOrder); }
 void QVSetHighscoreOrder(QVHighscoreTable* t, uint16_t order) { QVPutU16LE(t->bytes.data() + kOrder, order); }
-uint32_t QVGetHighscoreChecksum(const QVHighscoreTable* t) { return QVUncheckedU32LE(t->bytes.data() + kCheck); }
+uint32_t QVGetHighscoreChecksum(const QVHighscoreTable* t) {
+  return QVUncheckedU32LE(t->bytes.data() + kCheck);
+}
 uint8_t QVGetHighscoreTableVersion(const QVHighscoreTable* t) { return t->bytes[kTableVersion]; }
 uint8_t QVGetHighscoreEncoding(const QVHighscoreTable* t) { return t->bytes[kEncoding]; }
 

@@ -5,18 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/qv_image_formats.h"  // the stored header's size, flags and encodings
 #include "base/qv_types.h"
 #include "core/qv_plane.h"
-
-// Stored header: big-endian fields, data offset counted from the start of the resource.
-constexpr size_t QV_PLN_HEADER_SIZE = 17;
-constexpr uint8_t QV_PLN_TRANSPARENT = 0x01;
-enum : uint8_t {
-  QV_PLN_RAW = 0,
-  QV_PLN_PALETTE_LZ = 2,
-  QV_PLN_JPEG = 4,
-  QV_PLN_ZLIB = 8,
-};
 
 struct QVPlnHeader {
   uint16_t dataOffset;

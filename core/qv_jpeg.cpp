@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/qv_bytes.h"
-#include "core/qv_jpeg_tables.h"
+#include "base/qv_jpeg_tables.h"
 
 namespace {
 

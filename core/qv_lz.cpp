@@ -66,7 +66,8 @@ int32_t QVDecompress(const void* block, size_t blockSize, void* out, size_t outC
   const uint8_t* b = static_cast<const uint8_t*>(block);
   const uint32_t unpacked = QVUncheckedU32BE(b + 8);
   const uint64_t cmdOff = b[1];
-  const uint64_t cmdLen = QVUncheckedU32BE(b + 12), argLen = QVUncheckedU32BE(b + 16), litLen = QVUncheckedU32BE(b + 20);
+  const uint64_t cmdLen = QVUncheckedU32BE(b + 12), argLen = QVUncheckedU32BE(b + 16),
+                 litLen = QVUncheckedU32BE(b + 20);
   if (cmdOff + cmdLen + argLen + litLen > blockSize) return -1;
   if (unpacked > outCap || unpacked > uint32_t(INT32_MAX)) return -1;
   if (!out && outCap) return -1;

@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Size of the fixed block header; the command stream usually starts right after it.
-constexpr size_t QV_LZ_HEADER_SIZE = 28;
+#include "base/qv_image_formats.h"  // QV_LZ_HEADER_SIZE
 
 // Unpacks the block (blockSize bytes) into out (outCap bytes). Answers the unpacked size
 // the header states, or -1 when the block is damaged: a stream running past the block, a

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "game/app_layout.h"
-#include "qvf/qvf_callbacks.h"
 
 CAppApplication::CAppApplication() : CQVFApplication(nullptr) {
   registerKind(QVFKIND_APPLICATION, static_cast<CQVFApplication*>(this));

@@ -13,3 +13,6 @@ class CAppApplication : public CQVFApplication {
   // table, or null for a mode without one.
   const QVFLayoutTable* selectLayoutTable(uint16_t modeCode) override;
 };
+
+// The game's maker of its application object, handed to the framework's callback table.
+CQVFApplication* AppCreateApplication();

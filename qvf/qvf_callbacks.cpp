@@ -7,11 +7,20 @@
 
 CQVFApplication* g_app = nullptr;
 
-QVStatus AppGetInfo(QVStartupConfig* config) { return AppFillStartupConfig(config); }
+namespace {
+// The game's entry points as the program handed them to QVFAppCallbacks.
+QVFFillStartupConfigFn g_fillStartupConfig = nullptr;
+QVFCreateApplicationFn g_createApplication = nullptr;
+}  // namespace
+
+QVStatus AppGetInfo(QVStartupConfig* config) {
+  return g_fillStartupConfig ? g_fillStartupConfig(config) : QVStatus(QVSTATUS_FAILED);
+}
 
 QVStatus AppStart() {
   if (g_app) return QVSTATUS_OK;  // started once; a second call changes nothing
-  g_app = AppCreateApplication();
+  if (!g_createApplication) return QVSTATUS_FAILED;
+  g_app = g_createApplication();
   if (!g_app) return QVSTATUS_NOMEMORY;
   QVSetFullScreen(1);
   return g_app->startUp();
@@ -61,7 +70,10 @@ QVStatus AppOnScreenChanged() {
 QVStatus AppOnError(QVStatus) { return QVSTATUS_NOTHANDLED; }
 QVStatus AppOnFirstRun() { return QVSTATUS_NOTHANDLED; }
 
-QVAppCallbacks QVFAppCallbacks() {
+QVAppCallbacks QVFAppCallbacks(QVFFillStartupConfigFn fillStartupConfig,
+                               QVFCreateApplicationFn createApplication) {
+  g_fillStartupConfig = fillStartupConfig;
+  g_createApplication = createApplication;
   QVAppCallbacks t{};
   t.AppGetInfo = AppGetInfo;
   t.AppStart = AppStart;

@@ -7,9 +7,8 @@
 #include <map>
 
 #include "base/qv_bytes.h"
+#include "base/qv_image_formats.h"
 #include "content/tool/image_lz.h"
-#include "core/qv_blit.h"
-#include "core/qv_blob.h"
 
 namespace vzpack {
 namespace {
@@ -162,52 +161,6 @@ QVStatus BlobSetEncode(const std::vector<BlobInput>& blobs, const BlobSetOptions
   w.bytes(packed.data(), packed.size());
   *out = std::move(w.buffer());
   return QVSTATUS_OK;
-}
-
-QVStatus BlobSetDecode(const std::vector<uint8_t>& data, std::vector<BlobInput>* blobs, uint8_t* format) {
-  QVBlobSet set{};
-  // Parsed outside the blob map and drawn one by one into a masked scratch plane.
-  QVBlob** savedMap = g_blobMap;
-  const uint16_t savedCount = g_blobMapCount;
-  g_blobMap = nullptr;
-  g_blobMapCount = 0;
-  QVStatus st = set.parse(data.data(), data.size(), 0);
-  g_blobMap = savedMap;
-  g_blobMapCount = savedCount;
-  if (st < 0) return st;
-  blobs->clear();
-  if (format) *format = set.count ? set.blobs[0].format : 0;
-  QVPlane* savedDraw = g_drawPlane;
-  const uint8_t savedMode = g_blobClipMode;
-  g_blobClipMode = 1;
-  for (uint16_t i = 0; i < set.count && st >= 0; ++i) {
-    const QVBlob& b = set.blobs[i];
-    BlobInput in;
-    in.id = b.id;
-    in.image = RgbaImage(b.width, b.height);
-    if (b.width && b.height) {
-      QVPlane plane{};
-      st = QVCreatePlanePtr(&plane, int16_t(b.width), int16_t(b.height), 1);
-      if (st < 0) break;
-      uint16_t* mask = QVGetPlaneBits(&plane, 1);
-      for (size_t k = 0; k < size_t(b.width) * b.height; ++k) mask[k] = 0xFFFF;
-      g_drawPlane = &plane;
-      _DrawBlob(&b, 0, 0, 0, 256);
-      const uint16_t* px = QVGetPlaneBits(&plane, 0);
-      for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x) {
-          const size_t k = size_t(y) * size_t(plane.stride) + size_t(x);
-          FromRgb565(px[k], in.image.at(x, y));
-          if (mask[k]) in.image.at(x, y)[3] = 0;
-        }
-      QVDeletePlanePtr(&plane);
-    }
-    blobs->push_back(std::move(in));
-  }
-  g_drawPlane = savedDraw;
-  g_blobClipMode = savedMode;
-  set.unload();
-  return st < 0 ? st : QVStatus(QVSTATUS_OK);
 }
 
 }  // namespace vzpack

@@ -1,5 +1,5 @@
 // Writer of 'aBST' sprite sets: raw or palettised pixels, stored, zlib or LZ packed, with a
-// run-length mask for blobs that have transparent pixels; and a reader back to pictures.
+// run-length mask for blobs that have transparent pixels (read back in image_readback.h).
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,5 @@ struct BlobSetOptions {
 // above 65535, an ARGB set that is not zlib-packed, or a masked ARGB blob.
 QVStatus BlobSetEncode(const std::vector<BlobInput>& blobs, const BlobSetOptions& options,
                        std::vector<uint8_t>* out, std::string* error);
-
-// Parses a set with the game's reader and draws every blob on a transparent picture.
-QVStatus BlobSetDecode(const std::vector<uint8_t>& data, std::vector<BlobInput>* blobs, uint8_t* format);
 
 }  // namespace vzpack

@@ -5,8 +5,7 @@
 #include <cmath>
 
 #include "base/qv_bytes.h"
-#include "core/qv_jpeg.h"
-#include "core/qv_jpeg_tables.h"
+#include "base/qv_jpeg_tables.h"
 
 namespace vzpack {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "content/tool/blobset_writer.h"
 #include "content/tool/image_pln.h"
+#include "content/tool/image_readback.h"
 #include "content/tool/png_io.h"
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"

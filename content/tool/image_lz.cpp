@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "base/qv_bytes.h"
-#include "core/qv_lz.h"
+#include "base/qv_image_formats.h"
 
 namespace vzpack {
 namespace {

@@ -7,9 +7,9 @@
 #include <map>
 
 #include "base/qv_bytes.h"
+#include "base/qv_image_formats.h"
 #include "content/tool/image_jpeg.h"
 #include "content/tool/image_lz.h"
-#include "core/qv_image.h"
 
 namespace vzpack {
 namespace {
@@ -121,25 +121,6 @@ QVStatus PlnEncode(const RgbaImage& img, const PlnOptions& o, std::vector<uint8_
   *out = Header(img.width, img.height, o.encoding, 0, 0, data.size());
   out->insert(out->end(), data.begin(), data.end());
   return QVSTATUS_OK;
-}
-
-QVStatus PlnDecode(const std::vector<uint8_t>& data, RgbaImage* image) {
-  QVPlane plane{};
-  const QVStatus st = QVLoadPlaneFromPLNMemPtr(&plane, data.data(), data.size(), 0);
-  if (plane.inUse) {
-    *image = RgbaImage(plane.width, plane.height);
-    const uint16_t* px = QVGetPlaneBits(&plane, 0);
-    const uint16_t* mask = QVGetPlaneBits(&plane, 1);
-    for (int y = 0; y < plane.height; ++y)
-      for (int x = 0; x < plane.width; ++x) {
-        const size_t i = size_t(y) * size_t(plane.stride) + size_t(x);
-        uint8_t* p = image->at(x, y);
-        FromRgb565(px[i], p);
-        if (mask && mask[i]) p[3] = 0;
-      }
-    QVDeletePlanePtr(&plane);
-  }
-  return st;
 }
 
 }  // namespace vzpack

@@ -1,5 +1,5 @@
 // Writers of 'aPLN' images in every encoding the game reads: raw RGB565, palettised LZ with an
-// optional transparent index, JPEG-style and zlib.
+// optional transparent index, JPEG-style and zlib (read back in image_readback.h).
 #pragma once
 
 #include <cstdint>
@@ -26,9 +26,5 @@ QVStatus PlnEncode(const RgbaImage& image, const PlnOptions& options, std::vecto
 // transparent index or -1 for none.
 std::vector<uint8_t> PlnEncodePalettised(int width, int height, const std::vector<uint8_t>& indices,
                                          const std::vector<uint16_t>& palette, int transparentIndex);
-
-// Decodes an 'aPLN' image with the game's loader into RGBA (the mask's transparent pixels get
-// alpha 0). Answers the loader's status.
-QVStatus PlnDecode(const std::vector<uint8_t>& data, RgbaImage* image);
 
 }  // namespace vzpack

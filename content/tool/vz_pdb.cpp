@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "base/qv_bytes.h"
 #include "content/tool/vz_text.h"
 #include "platform/qv_file.h"
 
@@ -11,8 +12,8 @@ namespace {
 QVPdbImage NewImage(const std::string& name, uint32_t type, uint32_t creator, bool resource) {
   QVPdbImage img;
   img.resource = resource;
-  std::u16string wide = QVUtf8ToUtf16(name);
-  QVPdbSetName(&img.header, wide.c_str());
+  const std::u16string wide = QVUtf8ToUtf16(name);
+  for (size_t i = 0; i < QVPDB_MAX_NAME && i < wide.size() && wide[i]; ++i) img.header.name[i] = wide[i];
   img.header.attributes = resource ? QVPDB_ATTRIBUTES_RESOURCE : QVPDB_ATTRIBUTES_RECORD;
   img.header.version = 1;
   img.header.type = type;
@@ -73,33 +74,55 @@ bool VZValidateImage(const QVPdbImage& image, std::string* err) {
   return true;
 }
 
-bool VZWriteDatabase(const std::string& path, const QVPdbImage& image, std::string* err) {
-  if (!VZValidateImage(image, err)) return false;
-  std::vector<uint8_t> bytes;
-  if (QVPdbBuildImage(image, &bytes) != QVSTATUS_OK) {
+bool VZBuildDatabase(const QVPdbImage& image, std::vector<uint8_t>* out, std::string* err) {
+  const size_t n = image.entries.size();
+  const size_t dataStart = QVPdbDataStart(image.resource, n);
+  uint64_t total = dataStart;
+  for (const auto& e : image.entries) total += e.data.size();
+  if (n > 0xFFFF || total > 0xFFFFFFFFull) {
     *err = "database too large";
     return false;
   }
-  if (!QVWriteWholeFile(path, bytes.data(), bytes.size())) {
-    *err = "cannot write " + path;
-    return false;
+  const QVPdbHeader& h = image.header;
+  QVByteWriter w;
+  size_t len = 0;
+  for (; len < QVPDB_MAX_NAME && h.name[len]; ++len) {
+    uint8_t b = '?';  // a name outside the code page is refused by VZValidateImage
+    if (!VZNarrowAnsi(h.name[len], &b)) b = '?';
+    w.u8(b);
   }
+  w.zeros(QVPDB_NAME_SIZE - len);
+  w.u16be(h.attributes);
+  w.u16be(h.version);
+  for (uint32_t v : {h.creationDate, h.modificationDate, h.backupDate, h.modificationNumber, h.appInfo,
+                     h.sortInfo, h.type, h.creator, h.uniqueIdSeed, h.nextRecordList})
+    w.u32be(v);
+  w.u16be(uint16_t(n));
+  uint32_t offset = uint32_t(dataStart);
+  for (const auto& e : image.entries) {
+    if (image.resource) {
+      w.u32be(e.type);
+      w.u16be(e.id);
+      w.u32be(offset);
+    } else {
+      w.u32be(offset);
+      w.u8(e.attributes);
+      w.zeros(3);  // unique id
+    }
+    offset += uint32_t(e.data.size());
+  }
+  w.zeros(2);
+  for (const auto& e : image.entries) w.bytes(e.data.data(), e.data.size());
+  *out = std::move(w.buffer());
   return true;
 }
 
-bool VZReadDatabase(const std::string& path, QVPdbImage* image, std::string* err) {
+bool VZWriteDatabase(const std::string& path, const QVPdbImage& image, std::string* err) {
+  if (!VZValidateImage(image, err)) return false;
   std::vector<uint8_t> bytes;
-  if (!QVReadWholeFile(path, &bytes)) {
-    *err = "cannot read " + path;
-    return false;
-  }
-  if (bytes.size() < QVPDB_HEADER_SIZE) {
-    *err = path + ": damaged: " + std::to_string(bytes.size()) + " bytes, shorter than the 78-byte header";
-    return false;
-  }
-  if (QVPdbParseImage(bytes.data(), bytes.size(), image) != QVSTATUS_OK) {
-    *err = path +
-           ": damaged: the entry table does not fit the file (count, offsets out of order or past the end)";
+  if (!VZBuildDatabase(image, &bytes, err)) return false;
+  if (!QVWriteWholeFile(path, bytes.data(), bytes.size())) {
+    *err = "cannot write " + path;
     return false;
   }
   return true;

@@ -15,5 +15,3 @@ bool VZEncodeWave(uint32_t rate, uint16_t bits, const std::vector<uint8_t>& pcm,
 // a repeat of the last sample). Each nibble is the one whose decoded value comes closest,
 // with the decoder's own step adaptation, so decoding reproduces the encoder's track.
 std::vector<uint8_t> VZEncodeAdpcm(const std::vector<int16_t>& samples);
-// Reads a mono 8- or 16-bit RIFF WAVE file as 16-bit samples and its rate.
-bool VZReadWaveFile(const std::string& path, std::vector<int16_t>* samples, uint32_t* rate, std::string* err);

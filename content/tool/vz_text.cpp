@@ -5,10 +5,31 @@
 
 #include "base/qv_bytes.h"
 #include "content/tool/vz_pdb.h"
-#include "core/qv_strings.h"
 #include "platform/qv_file.h"
+#include "platform/qv_win.h"
 
-bool VZIsAnsi(char16_t c) { return QVWidenAnsi(QVNarrowAnsi(c)) == c; }
+// The texts go through the platform's ANSI code page (Windows-1252), not through the
+// runtime's own table, so a wrong entry in either shows in the tests that read texts back.
+bool VZNarrowAnsi(char16_t c, uint8_t* out) {
+  char b = 0;
+  BOOL usedDefault = FALSE;
+  if (WideCharToMultiByte(CP_ACP, 0, &c, 1, &b, 1, nullptr, &usedDefault) != 1 || usedDefault) return false;
+  *out = uint8_t(b);
+  return true;
+}
+
+namespace {
+char16_t WidenAnsi(uint8_t c) {
+  const char b = char(c);
+  WCHAR w = 0;
+  return MultiByteToWideChar(CP_ACP, 0, &b, 1, &w, 1) == 1 ? w : char16_t(c);
+}
+}  // namespace
+
+bool VZIsAnsi(char16_t c) {
+  uint8_t b = 0;
+  return VZNarrowAnsi(c, &b);
+}
 
 bool VZEncodeAnsi(const std::string& utf8, std::vector<uint8_t>* out, std::string* err) {
   out->clear();
@@ -19,7 +40,9 @@ bool VZEncodeAnsi(const std::string& utf8, std::vector<uint8_t>* out, std::strin
       *err = buf;
       return false;
     }
-    out->push_back(QVNarrowAnsi(c));
+    uint8_t b = 0;
+    VZNarrowAnsi(c, &b);
+    out->push_back(b);
   }
   return true;
 }
@@ -31,7 +54,7 @@ std::string VZDecodeAnsi(const uint8_t* text, size_t size) {
     if (text[i] == '\\')
       out += '\\';
     else
-      out += QVPathToUtf8(std::u16string(1, QVWidenAnsi(text[i])));
+      out += QVPathToUtf8(std::u16string(1, WidenAnsi(text[i])));
   }
   return out;
 }

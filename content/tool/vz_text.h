@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/qv_database_format.h"
+#include "base/qv_pdb_layout.h"
 
 // True when the UTF-16 unit has a Windows-1252 form.
 bool VZIsAnsi(char16_t c);
+// The unit's Windows-1252 byte; false when it has none.
+bool VZNarrowAnsi(char16_t c, uint8_t* out);
 // UTF-8 text to Windows-1252 bytes; false naming the first character it lacks.
 bool VZEncodeAnsi(const std::string& utf8, std::vector<uint8_t>* out, std::string* err);
 // Windows-1252 bytes to UTF-8.

@@ -37,7 +37,8 @@ TEST(SongLoad, ScreamTrackerSampleDataPointerHasAHighByte) {
   std::vector<uint8_t> b = VZWriteScreamTracker(m);
   const size_t header = size_t(QVUncheckedU16LE(&b[96 + 1])) * 16;
   std::vector<uint8_t> data(
-      b.begin() + long(size_t(b[header + 13]) << 20 | size_t(QVUncheckedU16LE(&b[header + 14])) * 16), b.end());
+      b.begin() + long(size_t(b[header + 13]) << 20 | size_t(QVUncheckedU16LE(&b[header + 14])) * 16),
+      b.end());
   b.resize(0x100100, 0);
   b.insert(b.end(), data.begin(), data.end());
   b[header + 13] = 0x01;

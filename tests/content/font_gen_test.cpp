@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "content/tool/image_readback.h"
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
 #include "core/qv_blob.h"

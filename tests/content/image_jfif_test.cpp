@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/qv_jpeg_tables.h"
 #include "content/tool/image_jpeg.h"
 #include "core/qv_jpeg.h"
-#include "core/qv_jpeg_tables.h"
 
 namespace {
 

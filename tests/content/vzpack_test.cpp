@@ -11,6 +11,7 @@
 #include "content/tool/vz_pdb.h"
 #include "content/tool/vz_text.h"
 #include "core/qv_database.h"
+#include "core/qv_database_format.h"
 #include "core/qv_resource.h"
 #include "core/qv_strings.h"
 #include "platform/qv_file.h"
@@ -71,6 +72,54 @@ TEST(VzpackEncoders, MatchHandWrittenBytes) {
   EXPECT_EQ(e[1].data, Bytes({1, 0, 6, 0, 7, 0, 0}));
   EXPECT_EQ(e[2].id, 301);  // odd ids, ascending, texts after the entries
   EXPECT_EQ(e[2].data, Bytes({2, 0, 5, 0, 13, 0, 1, 0, 7, 0, 14, 0, 2, 'a', 'h', 'i'}));
+}
+
+// The database writer lays out its bytes with its own code: checked against hand-written
+// files, then read back by the runtime's parser.
+TEST(VzpackEncoders, DatabaseLayoutMatchesHandWrittenBytes) {
+  auto header = [](std::vector<uint8_t> name, int attributes, uint32_t type, uint32_t creator, int count) {
+    name.resize(32, 0);
+    std::vector<uint8_t> h = name;
+    for (int v : {attributes >> 8, attributes & 0xFF, 0, 1}) h.push_back(uint8_t(v));  // version 1
+    for (int field = 0; field < 10; ++field)
+      for (int k = 3; k >= 0; --k)
+        h.push_back(field == 6 ? uint8_t(type >> (8 * k)) : field == 7 ? uint8_t(creator >> (8 * k)) : 0);
+    h.push_back(uint8_t(count >> 8));
+    h.push_back(uint8_t(count));
+    return h;
+  };
+  std::string err;
+  QVPdbImage res = VZNewResourceImage("Caf\xC3\xA9 \xE2\x82\xAC", QV_CODE("QRES"), QV_CODE("xMqJ"));
+  ASSERT_TRUE(VZAddResource(&res, QV_CODE("aSTR"), 0x0102, {'a', 0}, &err));
+  ASSERT_TRUE(VZAddResource(&res, QV_CODE("aGML"), 0, {1, 2, 3}, &err));
+  std::vector<uint8_t> want =
+      header({'C', 'a', 'f', 0xE9, ' ', 0x80}, 9, QV_CODE("QRES"), QV_CODE("xMqJ"), 2);
+  const std::vector<uint8_t> table =
+      Bytes({'a', 'S', 'T', 'R', 0x01, 0x02, 0, 0, 0, 100,  // data at 78 + 20 + 2
+             'a', 'G', 'M', 'L', 0,    0,    0, 0, 0, 102, 0, 0, 'a', 0, 1, 2, 3});
+  want.insert(want.end(), table.begin(), table.end());
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(VZBuildDatabase(res, &got, &err)) << err;
+  EXPECT_EQ(got, want);
+  QVPdbImage back;
+  ASSERT_EQ(QVPdbParseImage(got.data(), got.size(), &back), QVSTATUS_OK);
+  ASSERT_EQ(back.entries.size(), 2u);
+  EXPECT_EQ(back.entries[0].id, 0x0102);
+  EXPECT_EQ(back.entries[1].data, Bytes({1, 2, 3}));
+  EXPECT_EQ(back.header.name[5], u'\u20AC');
+
+  QVPdbImage rec = VZNewRecordImage("R", QV_CODE("DATA"), QV_CODE("xMqJ"));
+  QVPdbImageEntry e;
+  e.attributes = 0x40;
+  e.data = {9, 8};
+  rec.entries.push_back(e);
+  want = header({'R'}, 8, QV_CODE("DATA"), QV_CODE("xMqJ"), 1);
+  for (int b : {0, 0, 0, 88, 0x40, 0, 0, 0, 0, 0, 9, 8}) want.push_back(uint8_t(b));  // data at 78 + 8 + 2
+  ASSERT_TRUE(VZBuildDatabase(rec, &got, &err)) << err;
+  EXPECT_EQ(got, want);
+  ASSERT_EQ(QVPdbParseImage(got.data(), got.size(), &back), QVSTATUS_OK);
+  ASSERT_EQ(back.entries.size(), 1u);
+  EXPECT_EQ(back.entries[0].attributes, 0x40);
 }
 
 TEST(VzpackEncoders, RefuseWhatTheRuntimeCouldNotRead) {

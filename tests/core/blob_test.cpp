@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/tool/blobset_writer.h"
+#include "content/tool/image_readback.h"
 #include "core/qv_app.h"
 #include "core/qv_blit.h"
 #include "core/qv_blob.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/tool/image_pln.h"
+#include "content/tool/image_readback.h"
 #include "core/qv_image.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/qv_jpeg_tables.h"
 #include "content/tool/image_jpeg.h"
 #include "core/qv_jpeg.h"
-#include "core/qv_jpeg_tables.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ TEST(ResourceDamage, RandomlyDamagedDatabasesAnswerOrFailCleanly) {
   ASSERT_TRUE(VZAddResource(&img, QVRES_AGML, 0, VZEncodeAGML({68, 3}), &err));
   ASSERT_TRUE(VZAddResource(&img, QVRES_ASTR, 6, {'x', 'y', 0}, &err));
   std::vector<uint8_t> good;
-  ASSERT_EQ(QVPdbBuildImage(img, &good), QVSTATUS_OK);
+  ASSERT_TRUE(VZBuildDatabase(img, &good, &err)) << err;
 
   std::mt19937 rng(20261219);
   const std::string path = dirs.installDir() + "/Fuzz.pdb";

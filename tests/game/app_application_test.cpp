@@ -11,6 +11,7 @@
 #include "core/qv_modes.h"
 #include "core/qv_startup.h"
 #include "game/app_layout.h"
+#include "game/app_startup_config.h"
 #include "game/app_strings.h"
 #include "platform/qv_headless.h"
 #include "platform/qv_platform.h"
@@ -79,7 +80,7 @@ TEST_F(GameApplication, WholeProgramStartsInTheDesignModeRunsFramesAndEndsOnClos
       std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/Vantaro Zelvo-Resources.pdb", &pdb));
   ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/Vantaro Zelvo-Resources.pdb", pdb));
   AppRegisterExecutableResources();
-  const QVAppCallbacks t = QVFAppCallbacks();
+  const QVAppCallbacks t = QVFAppCallbacks(AppFillStartupConfig, AppCreateApplication);
   QVSetAppCallbacks(&t);
   setenv("VZ_FRAMES", "4", 1);
   const int rc = WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
@@ -95,7 +96,7 @@ TEST_F(GameApplication, WholeProgramStartsInTheDesignModeRunsFramesAndEndsOnClos
 
 TEST_F(GameApplication, WithoutArtTheStartEndsWithTheNoModeAlert) {
   AppRegisterExecutableResources();
-  const QVAppCallbacks t = QVFAppCallbacks();
+  const QVAppCallbacks t = QVFAppCallbacks(AppFillStartupConfig, AppCreateApplication);
   QVSetAppCallbacks(&t);
   const int rc = WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
   EXPECT_EQ(rc, 0);

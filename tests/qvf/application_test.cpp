@@ -372,10 +372,47 @@ TEST_F(Application, CallbacksAnswerAsAbsentWithoutAnApplication) {
     EXPECT_TRUE(logged("shutDown"));
     log.clear();
   }
-  const QVAppCallbacks t = QVFAppCallbacks();
+  const QVAppCallbacks t = QVFAppCallbacks(nullptr, nullptr);
   EXPECT_EQ(t.AppOnTick, &AppOnTick);
   EXPECT_EQ(t.AppOnScreenChanged, &AppOnScreenChanged);
   EXPECT_EQ(t.AppOnMessageDone, &AppOnMessageDone);
+  // Without the game's entry points the start and the configuration fail, creating nothing.
+  QVStartupConfig config{};
+  EXPECT_EQ(t.AppGetInfo(&config), QVSTATUS_FAILED);
+  EXPECT_EQ(t.AppStart(), QVSTATUS_FAILED);
+  EXPECT_EQ(g_app, nullptr);
+}
+
+// The table calls the entry points it was made with: the test's configuration and factory.
+int g_factoryCalls = 0;
+QVStatus FillTestConfig(QVStartupConfig* config) {
+  config->iconId = 25;
+  return 7;
+}
+CQVFApplication* CreateTestApp() {
+  ++g_factoryCalls;
+  return new TestApp;
+}
+CQVFApplication* CreateNothing() { return nullptr; }
+
+TEST_F(Application, CallbackTableStartsTheApplicationItWasHanded) {
+  g_factoryCalls = 0;
+  QVAppCallbacks t = QVFAppCallbacks(FillTestConfig, CreateTestApp);
+  QVStartupConfig config{};
+  EXPECT_EQ(t.AppGetInfo(&config), 7);
+  EXPECT_EQ(config.iconId, 25);
+  EXPECT_EQ(t.AppStart(), QVSTATUS_OK);
+  ASSERT_NE(g_app, nullptr);
+  EXPECT_NE(dynamic_cast<TestApp*>(g_app), nullptr);
+  EXPECT_TRUE(logged("startUp"));
+  EXPECT_EQ(t.AppStart(), QVSTATUS_OK);  // a second start makes no second application
+  EXPECT_EQ(g_factoryCalls, 1);
+  EXPECT_EQ(t.AppStop(), QVSTATUS_OK);
+  EXPECT_EQ(g_app, nullptr);
+
+  t = QVFAppCallbacks(FillTestConfig, CreateNothing);
+  EXPECT_EQ(t.AppStart(), QVSTATUS_NOMEMORY);  // a factory that answers null: out of memory
+  EXPECT_EQ(g_app, nullptr);
 }
 
 TEST_F(ApplicationWithoutArt, NoScreenModeFailsTheStartWithTheAlertsQuit) {

@@ -10,6 +10,7 @@
 #include "content/tool/image_kinds.h"
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
+#include "content/tool/vz_pdb_read.h"
 
 namespace {
 

@@ -1,28 +1,43 @@
-// Table data of the JPEG-style image stream and the quality scaling rule.
-#include "core/qv_jpeg_tables.h"
+// The fixed tables of the JPEG-style image stream: base quantisation tables, the four
+// Huffman tables, the zig-zag order and the quality scaling. The decoder and the packing
+// tool's encoder both use them, so the stream is written and read with the same tables.
+// Header-only, so the encoder needs nothing of the runtime.
+#pragma once
+
+#include <cstdint>
+
+// A Huffman table as stored: code counts per length 1..16, then the symbols in code order.
+struct QVJpegHuffDefinition {
+  uint8_t bits[16];
+  const uint8_t* values;
+  int count;
+};
 
 // clang-format off
-const uint8_t g_jpegNaturalOrder[64 + 16] = {
+// Position k of the zig-zag scan -> index in natural (row-major) order. Entries past 63
+// stay at 63 so a damaged run can never index past the block.
+inline constexpr uint8_t g_jpegNaturalOrder[64 + 16] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33,
     40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36,
     29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54,
     47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
 
-const uint8_t g_jpegBaseLuminance[64] = {
+// Base quantisation tables in natural order: luminance for Y, chrominance for Cb and Cr.
+inline constexpr uint8_t g_jpegBaseLuminance[64] = {
     16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
     14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
     18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
     49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
 
-const uint8_t g_jpegBaseChrominance[64] = {
+inline constexpr uint8_t g_jpegBaseChrominance[64] = {
     17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
-namespace {
-const uint8_t kDcValues[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+// The symbols of the four Huffman tables.
+inline constexpr uint8_t g_jpegDcValues[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
-const uint8_t kAcLuminanceValues[162] = {
+inline constexpr uint8_t g_jpegAcLuminanceValues[162] = {
     0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
     0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52,
     0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72, 0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25,
@@ -35,7 +50,7 @@ const uint8_t kAcLuminanceValues[162] = {
     0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8,
     0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
 
-const uint8_t kAcChrominanceValues[162] = {
+inline constexpr uint8_t g_jpegAcChrominanceValues[162] = {
     0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
     0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33,
     0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1, 0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18,
@@ -47,16 +62,19 @@ const uint8_t kAcChrominanceValues[162] = {
     0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca,
     0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7,
     0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
-}  // namespace
 
-const QVJpegHuffDefinition g_jpegDcLuminance = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcValues, 12};
-const QVJpegHuffDefinition g_jpegDcChrominance = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcValues, 12};
-const QVJpegHuffDefinition g_jpegAcLuminance = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
-                                          kAcLuminanceValues, 162};
-const QVJpegHuffDefinition g_jpegAcChrominance = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
-                                            kAcChrominanceValues, 162};
+// The four Huffman tables.
+inline constexpr QVJpegHuffDefinition g_jpegDcLuminance = {
+    {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, g_jpegDcValues, 12};
+inline constexpr QVJpegHuffDefinition g_jpegDcChrominance = {
+    {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, g_jpegDcValues, 12};
+inline constexpr QVJpegHuffDefinition g_jpegAcLuminance = {
+    {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, g_jpegAcLuminanceValues, 162};
+inline constexpr QVJpegHuffDefinition g_jpegAcChrominance = {
+    {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, g_jpegAcChrominanceValues, 162};
 
-const uint16_t g_jpegAanScales[64] = {
+// Fast-transform scale factors (16384 = 1.0) in natural order.
+inline constexpr uint16_t g_jpegAanScales[64] = {
     16384, 22725, 21407, 19266, 16384, 12873, 8867,  4520,  22725, 31521, 29692, 26722, 22725,
     17855, 12299, 6270,  21407, 29692, 27969, 25172, 21407, 16819, 11585, 5906,  19266, 26722,
     25172, 22654, 19266, 15137, 10426, 5315,  16384, 22725, 21407, 19266, 16384, 12873, 8867,
@@ -65,12 +83,14 @@ const uint16_t g_jpegAanScales[64] = {
 
 // clang-format on
 
-int QVJpegQualityScale(int quality) {
+// The quality's scale factor in percent: 0 counts as 1 and anything above 100 as 100.
+inline int QVJpegQualityScale(int quality) {
   int q = quality <= 0 ? 1 : quality > 100 ? 100 : quality;
   return q < 50 ? 5000 / q : 200 - 2 * q;
 }
 
-void QVJpegScaleQuantTable(const uint8_t base[64], int quality, uint16_t out[64]) {
+// Scales a base table by the quality into out (natural order), each entry limited to 1..255.
+inline void QVJpegScaleQuantTable(const uint8_t base[64], int quality, uint16_t out[64]) {
   const long s = QVJpegQualityScale(quality);
   for (int i = 0; i < 64; ++i) {
     long t = (base[i] * s + 50) / 100;
