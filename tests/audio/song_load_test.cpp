@@ -37,7 +37,8 @@ TEST(SongLoad, ScreamTrackerSampleDataPointerHasAHighByte) {
   std::vector<uint8_t> b = VZWriteScreamTracker(m);
   const size_t header = size_t(QVUncheckedU16LE(&b[96 + 1])) * 16;
   std::vector<uint8_t> data(
-      b.begin() + long(size_t(b[header + 13]) << 20 | size_t(QVUncheckedU16LE(&b[header + 14])) * 16), b.end());
+      b.begin() + long(size_t(b[header + 13]) << 20 | size_t(QVUncheckedU16LE(&b[header + 14])) * 16),
+      b.end());
   b.resize(0x100100, 0);
   b.insert(b.end(), data.begin(), data.end());
   b[header + 13] = 0x01;
@@ -128,9 +129,9 @@ TEST(SongLoad, MissingAndEmptyFilesAreRefused) {
   const std::string good = dirs.saveDir() + "/good.s3m";
   std::vector<uint8_t> b = VZWriteScreamTracker(OneChannelModule(true));
   ASSERT_TRUE(QVWriteWholeFile(good, b.data(), b.size()));
-  std::unique_ptr<AuSong> song(AuNewSongForName("GOOD.S3M"));
+  std::unique_ptr<AuSong> song;
+  EXPECT_EQ(AuLoadSongFile(good, &song), 0);
   ASSERT_NE(dynamic_cast<AuScreamTrackerSong*>(song.get()), nullptr);
-  EXPECT_EQ(song->load(good), 0);
   EXPECT_STREQ(song->name, "fixture");
 }
 
