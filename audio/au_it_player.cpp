@@ -10,6 +10,11 @@ namespace {
 inline uint8_t Cmd(char letter) { return uint8_t(letter - 'A' + 1); }
 
 struct LinearTable {
+  // Index 0 has no entry, so slides look up entry index - 1 only for an index of 1 or more.
+  // The word before the table is a guard of the largest slide: a lookup at index 0 that read
+  // it would jump the period far off, where stray memory (often 0, no slide) would hide it,
+  // so the tests that pin "no slide" for an index of 0 see such a read.
+  uint16_t guard = 0xFFFF;
   uint16_t v[255];
   LinearTable() {
     for (int k = 0; k < 255; ++k)
