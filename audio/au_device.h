@@ -27,6 +27,11 @@ typedef QVStatus (*AuSamplePrepareFn)(QVSampleData* sample, AuSamplePcm* out);
 // Device kinds answered by getDeviceType.
 enum : int32_t { AU_DEVICE_NONE = 0, AU_DEVICE_WAVEOUT = 3 };
 
+// The effect channels the game's device keeps on the mixer's first voices. A song player
+// attached to the device plays on the voices after them, and the mixer divides its gain by
+// every voice in use, so a song rendered to sound as the game plays it keeps them too.
+const int16_t AU_DEVICE_EFFECT_VOICES = 4;
+
 // The period that asks for a sample at its own rate.
 const uint16_t AU_PERIOD_OWN_RATE = 65535;
 
@@ -59,7 +64,7 @@ struct AuEffectChannel {
 
 class AuMultichannelAudioDevice : public AuAudioDevice {
  public:
-  static const int kMaxEffectChannels = 4;
+  static const int kMaxEffectChannels = AU_DEVICE_EFFECT_VOICES;
 
   explicit AuMultichannelAudioDevice(AuSamplePrepareFn prepare);
 

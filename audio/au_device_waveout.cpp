@@ -17,8 +17,8 @@ AuWin32AudioDevice::~AuWin32AudioDevice() { (void)setActive(false); }
 
 QVStatus AuWin32AudioDevice::initialise() {
   std::lock_guard<AuAudioMutex> hold(audioMutex());
-  m_effectChannels = 4;
-  m_mixer.setVoiceCount(4);
+  m_effectChannels = AU_DEVICE_EFFECT_VOICES;
+  m_mixer.setVoiceCount(AU_DEVICE_EFFECT_VOICES);
   m_mixer.setStereo(false);
   m_mixer.setMixRate(22050);
   m_mixer.setTickCallback(nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include "audio/au_player.h"
 #include "audio/au_s3m.h"
 #include "audio/au_song.h"
+#include "base/qv_bytes.h"
 
 struct AuEnvelopeNode {
   int8_t value = 0;  // 0..64
@@ -42,7 +43,7 @@ class AuImpulseTrackerSong : public AuSong {
   // Copies a volume envelope from its stored form (flags, count, loop, sustain, 25 nodes):
   // a count of 0 turns the envelope off, counts above 25 are cut to 25, and a sustain loop
   // outside the nodes is off.
-  static void copyEnvelope(AuEnvelope* out, const uint8_t* stored);
+  static void copyEnvelope(AuEnvelope* out, QVByteReader stored);
 
   uint8_t instrumentsUsed = 0;
   std::unique_ptr<AuInstrument[]> instruments;  // kMaxInstruments records while loaded
@@ -95,8 +96,7 @@ class AuImpulseTrackerPlayer : public AuSongPlayer {
   int16_t slotVolume(const AuChannelState& ch) const;
 
   AuPatternEntry m_entries[64];
-  const uint8_t* m_read = nullptr;
-  const uint8_t* m_readEnd = nullptr;
+  QVByteReader m_rows{nullptr, 0};  // the current pattern's packed rows not read yet
   LastValues m_last[64];
   uint16_t m_rowCount = 64;
   int8_t m_slotMap[32];

@@ -10,6 +10,11 @@ namespace {
 inline uint8_t Cmd(char letter) { return uint8_t(letter - 'A' + 1); }
 
 struct LinearTable {
+  // Index 0 has no entry, so slides look up entry index - 1 only for an index of 1 or more.
+  // The word before the table is a guard of the largest slide: a lookup at index 0 that read
+  // it would jump the period far off, where stray memory (often 0, no slide) would hide it,
+  // so the tests that pin "no slide" for an index of 0 see such a read.
+  uint16_t guard = 0xFFFF;
   uint16_t v[255];
   LinearTable() {
     for (int k = 0; k < 255; ++k)
@@ -57,7 +62,7 @@ void AuImpulseTrackerPlayer::resetToOrder(int32_t order) {
   resetPosition(order);
   for (AuPatternEntry& e : m_entries) e = AuPatternEntry();
   for (LastValues& l : m_last) l = LastValues();
-  m_read = m_readEnd = nullptr;
+  m_rows = QVByteReader(nullptr, 0);
 }
 
 void AuImpulseTrackerPlayer::setMusicVolume(int32_t volume) {
@@ -74,53 +79,50 @@ void AuImpulseTrackerPlayer::startPattern(int32_t number) {
   m_tick = 0;
   m_framesInTick = 0;
   m_rowCount = 64;
-  m_read = m_readEnd = nullptr;
+  m_rows = QVByteReader(nullptr, 0);
   // The packed rows' last values start afresh with every pattern.
   for (LastValues& l : m_last) l = LastValues();
   if (number < m_song->patternCount && number < AuSong::kMaxPatterns &&
       m_song->patterns[number].data != nullptr) {
     const AuSongPattern& p = m_song->patterns[number];
-    m_read = p.data;
-    m_readEnd = p.data + p.size;
+    m_rows = p.packedRows();
     m_rowCount = p.rows;
   }
 }
 
 void AuImpulseTrackerPlayer::unpackRow() {
   for (AuPatternEntry& e : m_entries) e = AuPatternEntry();
-  auto avail = [this]() { return size_t(m_readEnd - m_read); };
-  while (m_read != nullptr && m_read < m_readEnd) {
-    uint8_t b = *m_read++;
+  while (m_rows.remaining() > 0) {
+    uint8_t b = m_rows.u8();
     if (b == 0) return;
     int c = (b - 1) & 63;
     LastValues& last = m_last[c];
     AuPatternEntry& e = m_entries[c];
     uint8_t mask;
     if (b & 128) {
-      if (avail() < 1) break;
-      mask = *m_read++;
+      if (m_rows.remaining() < 1) break;
+      mask = m_rows.u8();
       last.mask = mask;
     } else {
       mask = last.mask;
     }
     size_t need = ((mask & 1) ? 1 : 0) + ((mask & 2) ? 1 : 0) + ((mask & 4) ? 1 : 0) + ((mask & 8) ? 2 : 0);
-    if (need > avail()) break;
-    if (mask & 1) last.note = *m_read++, e.note = last.note;
-    if (mask & 2) last.instrument = *m_read++, e.instrument = last.instrument;
-    if (mask & 4) last.volume = *m_read++, e.volume = uint8_t(last.volume + 1);
+    if (need > m_rows.remaining()) break;
+    if (mask & 1) last.note = m_rows.u8(), e.note = last.note;
+    if (mask & 2) last.instrument = m_rows.u8(), e.instrument = last.instrument;
+    if (mask & 4) last.volume = m_rows.u8(), e.volume = uint8_t(last.volume + 1);
     if (mask & 8) {
-      last.command = m_read[0];
-      last.info = m_read[1];
+      last.command = m_rows.u8();
+      last.info = m_rows.u8();
       e.command = last.command;
       e.info = last.info;
-      m_read += 2;
     }
     if (mask & 16) e.note = last.note;
     if (mask & 32) e.instrument = last.instrument;
     if (mask & 64) e.volume = uint8_t(last.volume + 1);
     if (mask & 128) e.command = last.command, e.info = last.info;
   }
-  m_read = m_readEnd;  // a row cut short by the data's end ends the pattern's data
+  m_rows = QVByteReader(nullptr, 0);  // a row cut short by the data's end ends the pattern's data
 }
 
 void AuImpulseTrackerPlayer::processRow() {

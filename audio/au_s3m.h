@@ -4,6 +4,7 @@
 
 #include "audio/au_player.h"
 #include "audio/au_song.h"
+#include "base/qv_bytes.h"
 
 class AuScreamTrackerSong : public AuSong {
  public:
@@ -43,6 +44,5 @@ class AuScreamTrackerPlayer : public AuSongPlayer {
   bool channelOn(int32_t c) const;
 
   AuPatternEntry m_entries[32];
-  const uint8_t* m_read = nullptr;  // into the current pattern's packed rows
-  const uint8_t* m_readEnd = nullptr;
+  QVByteReader m_rows{nullptr, 0};  // the current pattern's packed rows not read yet
 };

@@ -25,7 +25,7 @@ void AuScreamTrackerPlayer::resetToOrder(int32_t order) {
   resetPosition(order);
   if (loaded) m_globalVolume = m_song->globalVolume;
   for (AuPatternEntry& e : m_entries) e = AuPatternEntry();
-  m_read = m_readEnd = nullptr;
+  m_rows = QVByteReader(nullptr, 0);
 }
 
 void AuScreamTrackerPlayer::startPattern(int32_t number) {
@@ -33,35 +33,32 @@ void AuScreamTrackerPlayer::startPattern(int32_t number) {
   m_row = 0;
   m_tick = 0;
   m_framesInTick = 0;
-  m_read = m_readEnd = nullptr;
+  m_rows = QVByteReader(nullptr, 0);
   if (number < m_song->patternCount && number < AuSong::kMaxPatterns &&
       m_song->patterns[number].data != nullptr) {
-    m_read = m_song->patterns[number].data;
-    m_readEnd = m_read + m_song->patterns[number].size;
+    m_rows = m_song->patterns[number].packedRows();
   }
 }
 
 void AuScreamTrackerPlayer::unpackRow() {
   for (AuPatternEntry& e : m_entries) e = AuPatternEntry();
-  while (m_read != nullptr && m_read < m_readEnd) {
-    uint8_t b = *m_read++;
+  while (m_rows.remaining() > 0) {
+    uint8_t b = m_rows.u8();
     if (b == 0) return;
     size_t need = ((b & 32) ? 2 : 0) + ((b & 64) ? 1 : 0) + ((b & 128) ? 2 : 0);
-    if (need > size_t(m_readEnd - m_read)) {
-      m_read = m_readEnd;
+    if (need > m_rows.remaining()) {
+      m_rows = QVByteReader(nullptr, 0);  // a row cut short by the data's end ends the pattern's data
       return;
     }
     AuPatternEntry& e = m_entries[b & 31];
     if (b & 32) {
-      e.note = m_read[0];
-      e.instrument = m_read[1];
-      m_read += 2;
+      e.note = m_rows.u8();
+      e.instrument = m_rows.u8();
     }
-    if (b & 64) e.volume = uint8_t(*m_read++ + 1);
+    if (b & 64) e.volume = uint8_t(m_rows.u8() + 1);
     if (b & 128) {
-      e.command = m_read[0];
-      e.info = m_read[1];
-      m_read += 2;
+      e.command = m_rows.u8();
+      e.info = m_rows.u8();
     }
   }
 }

@@ -1,10 +1,16 @@
 // Reads a Scream Tracker 3 module from its file image: header, channel settings, order list,
-// sample headers and pattern pointers. Every table and offset is checked against the image.
+// sample headers and pattern pointers. Every table and every offset found in the file is read
+// through a part of the image's view, so nothing outside the image is read.
 #include <new>
 
 #include "audio/au_mixer.h"
 #include "audio/au_s3m.h"
 #include "base/qv_bytes.h"
+
+namespace {
+const size_t kHeaderSize = 96;
+const size_t kSampleHeaderRead = 36;  // through the C speed
+}  // namespace
 
 AuSongPlayer* AuScreamTrackerSong::createPlayer() {
   AuScreamTrackerPlayer* p = new (std::nothrow) AuScreamTrackerPlayer();
@@ -13,79 +19,78 @@ AuSongPlayer* AuScreamTrackerSong::createPlayer() {
 }
 
 QVStatus AuScreamTrackerSong::parse() {
-  const uint8_t* img = m_image.get();
-  const size_t size = m_imageSize;
-  QVByteReader r(img, size);
-  if (!r.need(96)) return QVSTATUS_FAILED;
-  copyName(img, 28);
-  r.seek(32);
-  orderCount = r.u16le();
-  instrumentCount = r.u16le();
-  patternCount = r.u16le();
-  flags = r.u16le();
-  trackerVersion = r.u16le();
-  globalVolume = img[48];
+  const QVByteReader file(m_image.get(), m_imageSize);
+  QVByteReader header = file.sub(0, kHeaderSize);
+  if (header.failed()) return QVSTATUS_FAILED;
+  copyName(header.sub(0, 28));
+  orderCount = header.u16leAt(32);
+  instrumentCount = header.u16leAt(34);
+  patternCount = header.u16leAt(36);
+  flags = header.u16leAt(38);
+  trackerVersion = header.u16leAt(40);
+  globalVolume = header.u8At(48);
   if (globalVolume > 64) globalVolume = 64;
-  initialSpeed = img[49];
-  initialTempo = img[50];
-  stereo = (img[51] & 0x80) ? 1 : 0;
-  defaultPans = img[53] == 252 ? 1 : 0;
+  initialSpeed = header.u8At(49);
+  initialTempo = header.u8At(50);
+  stereo = (header.u8At(51) & 0x80) ? 1 : 0;
+  defaultPans = header.u8At(53) == 252 ? 1 : 0;
   fastVolumeSlides = ((flags & 64) || trackerVersion == 0x1300) ? 1 : 0;
   for (int c = 0; c < kMaxChannels; ++c) {
-    uint8_t s = img[64 + c];
-    if (s < 8)
+    const uint8_t setting = header.u8At(64 + c);
+    if (setting < 8)
       channels[c] = {1, 0, 64};
-    else if (s < 16)
+    else if (setting < 16)
       channels[c] = {1, 15, 64};
     else
       channels[c] = {0, 0, 64};
   }
-  // Order list, then the instrument and pattern pointer tables, then the default pans.
-  size_t pos = 96;
-  size_t tables = size_t(orderCount) + 2u * instrumentCount + 2u * patternCount;
-  if (tables > size - pos) return QVSTATUS_FAILED;
-  orders = img + pos;
-  const size_t instrumentTable = pos + orderCount;
+  // Order list, then the instrument and pattern pointer tables, each a part of the image
+  // (a table past the end refuses the file), then the default pans when they fit.
+  QVByteReader tables = file.from(kHeaderSize);
+  const QVByteReader orderList = tables.take(orderCount);
+  QVByteReader instrumentTable = tables.take(2u * instrumentCount);
+  QVByteReader patternTable = tables.take(2u * patternCount);
+  if (tables.failed()) return QVSTATUS_FAILED;
+  orders = orderList.data();
   if (orderCount > kMaxOrders) orderCount = kMaxOrders;
-  size_t patternTable = instrumentTable + 2u * instrumentCount;
-  size_t panTable = patternTable + 2u * patternCount;
-  if (defaultPans && panTable + 32 <= size) {
-    for (int c = 0; c < kMaxChannels; ++c) channels[c].pan = img[panTable + c] & 15;
+  QVByteReader pans = tables.rest().sub(0, kMaxChannels);
+  if (defaultPans && pans.ok()) {
+    for (int c = 0; c < kMaxChannels; ++c) channels[c].pan = pans.u8At(c) & 15;
   }
-  // Sample headers.
+  // Sample headers, at 16-byte paragraphs.
   int taken = instrumentCount < kMaxSamples ? instrumentCount : kMaxSamples;
   for (int i = 0; i < taken; ++i) {
-    size_t at = size_t(QVUncheckedU16LE(img + instrumentTable + 2u * i)) * 16u;
-    if (at == 0 || at + 36 > size) continue;
-    const uint8_t* h = img + at;
-    uint32_t dataOffset = ((uint32_t(h[13]) << 16) | QVUncheckedU16LE(h + 14)) * 16u;
-    uint32_t length = QVUncheckedU32LE(h + 16);
-    uint32_t loopBegin = QVUncheckedU32LE(h + 20);
-    uint8_t sflags = h[31];
-    if (length == 0 || dataOffset >= size || length > size - dataOffset) continue;
+    const size_t at = size_t(instrumentTable.u16leAt(2u * i)) * 16u;
+    QVByteReader h = file.sub(at, kSampleHeaderRead);
+    if (at == 0 || h.failed()) continue;
+    const uint32_t dataOffset = ((uint32_t(h.u8At(13)) << 16) | h.u16leAt(14)) * 16u;
+    const uint32_t length = h.u32leAt(16);
+    const uint32_t loopBegin = h.u32leAt(20);
+    const uint8_t sflags = h.u8At(31);
+    const QVByteReader data = file.sub(dataOffset, length);
+    if (length == 0 || data.failed()) continue;
     AuSongSample& s = samples[i];
     s.dataOffset = dataOffset;
     s.length = length;
-    s.start = img + dataOffset;
-    s.end = s.start + length;
-    s.volume = h[28] > 64 ? 64 : h[28];
+    placeSample(&s, data, loopBegin, (sflags & 1) != 0);
+    s.volume = h.u8At(28) > 64 ? 64 : h.u8At(28);
     s.globalVolume = 64;
     s.format = (sflags & 4) ? AU_FORMAT_S16 : AU_FORMAT_U8;
-    s.loopStart = ((sflags & 1) && loopBegin < length) ? s.start + loopBegin : nullptr;
-    sampleStep(&s, QVUncheckedU16LE(h + 32), 0);
+    sampleStep(&s, h.u16leAt(32), 0);
   }
   // Patterns: a u16 packed length, then the packed rows; bounded by the image.
   int pats = patternCount < kMaxPatterns ? patternCount : kMaxPatterns;
   for (int p = 0; p < pats; ++p) {
-    size_t at = size_t(QVUncheckedU16LE(img + patternTable + 2u * p)) * 16u;
-    if (at == 0 || at + 2 > size) continue;
-    size_t packed = QVUncheckedU16LE(img + at);
-    size_t avail = size - (at + 2);
+    const size_t at = size_t(patternTable.u16leAt(2u * p)) * 16u;
+    QVByteReader head = file.sub(at, 2);
+    if (at == 0 || head.failed()) continue;
     // Writers differ on whether the stored length counts its own two bytes; reading to it
-    // either way stays inside the image.
-    size_t body = packed < avail ? packed : avail;
-    patterns[p].data = img + at + 2;
-    patterns[p].size = uint32_t(body);
+    // either way stays inside the image, and so does a length past the image's end.
+    QVByteReader body = file.from(at + 2);
+    const size_t packed = head.u16leAt(0);
+    if (packed < body.size()) body = body.sub(0, packed);
+    patterns[p].data = body.data();
+    patterns[p].size = uint32_t(body.size());
     patterns[p].rows = 64;
   }
   return QVSTATUS_OK;

@@ -26,25 +26,36 @@ void AuSong::clearParsed() {
   for (AuSongChannel& c : channels) c = AuSongChannel();
 }
 
-int AuSong::loadFile(const std::string& path) {
+QVStatus AuSong::ReadFileImage(const std::string& path, std::unique_ptr<uint8_t[]>* image, size_t* size) {
+  image->reset();
+  *size = 0;
   QVFile* f = QVFileOpen(path, "rb");
-  if (f == nullptr) return 0;
-  int64_t size = QVFileLength(f);
-  if (size <= 0) {
+  if (f == nullptr) return QVSTATUS_NOTFOUND;
+  const int64_t length = QVFileLength(f);
+  if (length <= 0 || uint64_t(length) > kMaxImageSize) {
     QVFileClose(f);
-    return 0;
+    return length <= 0 ? QVSTATUS_NODATA : QVSTATUS_BADSIZE;
   }
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(size)]);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(length)]);
   if (!buffer) {
-    std::printf("Failed to allocate %ld bytes\n", long(size));
+    std::printf("Failed to allocate %ld bytes\n", long(length));
     QVFileClose(f);
-    return 0;
+    return QVSTATUS_NOMEMORY;
   }
-  size_t got = QVFileRead(buffer.get(), 1, size_t(size), f);
+  const size_t got = QVFileRead(buffer.get(), 1, size_t(length), f);
   QVFileClose(f);
-  if (got != size_t(size)) return 0;
-  m_image = std::move(buffer);
-  m_imageSize = size_t(size);
+  if (got != size_t(length)) return QVSTATUS_NODATA;
+  *image = std::move(buffer);
+  *size = size_t(length);
+  return QVSTATUS_OK;
+}
+
+int AuSong::loadFile(const std::string& path) {
+  std::unique_ptr<uint8_t[]> image;
+  size_t size = 0;
+  if (ReadFileImage(path, &image, &size) < 0) return 0;
+  m_image = std::move(image);
+  m_imageSize = size;
   loaded = 1;
   return 1;
 }
@@ -59,19 +70,29 @@ QVStatus AuSong::load(const std::string& path) {
   return QVSTATUS_OK;
 }
 
+QVStatus AuSong::loadFromImage(std::unique_ptr<uint8_t[]> image, size_t size) {
+  unload();
+  if (!image || size == 0) return QVSTATUS_FAILED;
+  if (size > kMaxImageSize) return QVSTATUS_BADSIZE;
+  m_image = std::move(image);
+  m_imageSize = size;
+  loaded = 1;
+  const QVStatus st = parse();
+  if (st < 0) {
+    unload();
+    return st == QVSTATUS_NOMEMORY ? st : QVStatus(QVSTATUS_FAILED);
+  }
+  return QVSTATUS_OK;
+}
+
 QVStatus AuSong::loadFromMemory(const uint8_t* data, size_t size) {
   unload();
   if (data == nullptr || size == 0) return QVSTATUS_FAILED;
-  m_image.reset(new (std::nothrow) uint8_t[size]);
-  if (!m_image) return QVSTATUS_NOMEMORY;
-  std::memcpy(m_image.get(), data, size);
-  m_imageSize = size;
-  loaded = 1;
-  if (parse() < 0) {
-    unload();
-    return QVSTATUS_FAILED;
-  }
-  return QVSTATUS_OK;
+  if (size > kMaxImageSize) return QVSTATUS_BADSIZE;
+  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]);
+  if (!image) return QVSTATUS_NOMEMORY;
+  std::memcpy(image.get(), data, size);
+  return loadFromImage(std::move(image), size);
 }
 
 QVStatus AuSong::unload() {
@@ -103,9 +124,19 @@ const AuSongSample* AuSong::sample(int32_t oneBased) const {
   return &samples[oneBased - 1];
 }
 
-void AuSong::copyName(const uint8_t* text, size_t field) {
-  size_t n = field < sizeof(name) - 1 ? field : sizeof(name) - 1;
+void AuSong::copyName(QVByteReader text) {
+  const size_t n = text.size() < sizeof(name) - 1 ? text.size() : sizeof(name) - 1;
   size_t i = 0;
-  for (; i < n && text[i] != 0; ++i) name[i] = char(text[i]);
+  for (; i < n; ++i) {
+    const uint8_t ch = text.u8At(i);
+    if (ch == 0) break;
+    name[i] = char(ch);
+  }
   name[i] = 0;
+}
+
+void AuSong::placeSample(AuSongSample* s, const QVByteReader& data, uint64_t loopBegin, bool loops) {
+  s->start = data.data();
+  s->end = data.data() + data.size();  // one past the view's last byte
+  s->loopStart = loops && loopBegin < data.size() ? data.from(size_t(loopBegin)).data() : nullptr;
 }

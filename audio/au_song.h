@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/qv_bytes.h"
 #include "base/qv_types.h"
 
 class AuSongPlayer;
@@ -40,6 +41,8 @@ struct AuSongPattern {
   const uint8_t* data = nullptr;  // null = no pattern (empty rows)
   uint32_t size = 0;
   uint16_t rows = 64;
+  // The packed rows as a view of exactly `size` bytes (empty without a pattern).
+  QVByteReader packedRows() const { return QVByteReader(data, data != nullptr ? size : 0); }
 };
 
 class AuSong {
@@ -48,6 +51,9 @@ class AuSong {
   static const int kMaxPatterns = 256;
   static const int kMaxOrders = 256;
   static const int kMaxChannels = 32;
+  // The largest module file read or copied: a few MiB, far above any module the game plays,
+  // so a damaged or foreign file is refused before it is read.
+  static constexpr size_t kMaxImageSize = size_t(4) << 20;
 
   AuSong();
   virtual ~AuSong();
@@ -57,16 +63,24 @@ class AuSong {
   // Reads the file and parses it: 0, or -1 when the file cannot be read or its tables lie
   // outside it (the song then stays unloaded).
   virtual QVStatus load(const std::string& path);
-  // Same from bytes in memory (copied into the song's own image).
+  // Same from bytes in memory (copied into the song's own image): 0; -1 for no bytes or a
+  // damaged header or tables; -4 above kMaxImageSize; -9 without memory.
   QVStatus loadFromMemory(const uint8_t* data, size_t size);
+  // Takes a file image already read (ReadFileImage) and parses it; answers as loadFromMemory.
+  QVStatus loadFromImage(std::unique_ptr<uint8_t[]> image, size_t size);
   virtual QVStatus unload();
   // A new player of the song's kind, owned by the caller; null without memory.
   virtual AuSongPlayer* createPlayer() = 0;
   // The highest enabled channel + 1.
   int channelCount() const;
 
-  // Reads the whole file into the image: 1, or 0 when it cannot be opened, is empty or reads short.
+  // Reads the whole file into the image: 1, or 0 when it cannot be opened, is empty, is
+  // larger than kMaxImageSize (then it is not read) or reads short.
   int loadFile(const std::string& path);
+  // Reads a whole module file: 0 with the bytes; -5 when it cannot be opened; -10 when it is
+  // empty or reads short; -4 when it is larger than kMaxImageSize (nothing is allocated or
+  // read); -9 without memory for it (with a console line).
+  static QVStatus ReadFileImage(const std::string& path, std::unique_ptr<uint8_t[]>* image, size_t* size);
   // Stores the C speed and, for a sample with data, the mixer's period factor for it.
   static void sampleStep(AuSongSample* sample, uint32_t cSpeed, int32_t finetune);
 
@@ -101,13 +115,25 @@ class AuSong {
   virtual QVStatus parse() = 0;
   // Clears every parsed field (before a parse and on unload).
   virtual void clearParsed();
-  // Copies up to `field` bytes of 8-bit text, stopping at a NUL, always terminated.
-  void copyName(const uint8_t* text, size_t field);
+  // Copies the view's 8-bit text (up to 27 bytes), stopping at a NUL, always terminated.
+  void copyName(QVByteReader text);
+  // Points the sample at its stored data: start and end bound the view, and the loop starts
+  // `loopBegin` bytes in when `loops` and that lies inside the data.
+  static void placeSample(AuSongSample* sample, const QVByteReader& data, uint64_t loopBegin, bool loops);
 
   std::unique_ptr<uint8_t[]> m_image;  // the whole file, owned
   size_t m_imageSize = 0;
 };
 
-// A new, empty song of the kind the file name asks for: ".s3m" (any case) is a Scream
-// Tracker 3 song, anything else an Impulse Tracker song. Owned by the caller; null without memory.
-AuSong* AuNewSongForName(const std::string& name);
+// The module formats, told apart by their magic bytes, never by the file's name.
+enum class AuSongKind { Unknown, ImpulseTracker, ScreamTracker };
+// "IMPM" at 0 is an Impulse Tracker module, "SCRM" at 44 a Scream Tracker 3 module.
+AuSongKind AuSongKindOf(const uint8_t* data, size_t size);
+// A new, empty song of the kind the bytes' magic names, owned by the caller. Null with
+// *status -18 when the bytes are of neither kind, -9 without memory.
+AuSong* AuNewSongForImage(const uint8_t* data, size_t size, QVStatus* status);
+// Reads the module file (ReadFileImage's answers), chooses its kind by its magic bytes (-18
+// for neither) and parses it (-1 for a damaged one); on 0, *song holds the loaded song.
+QVStatus AuLoadSongFile(const std::string& path, std::unique_ptr<AuSong>* song);
+// The same from bytes in memory (copied), for callers that hold the module already.
+QVStatus AuLoadSongMemory(const uint8_t* data, size_t size, std::unique_ptr<AuSong>* song);

@@ -66,7 +66,7 @@ void QVRestartSong(AuSong* song) {
     std::lock_guard<AuAudioMutex> hold(m->audioMutex());
     m->stopAll();
   }
-  g_corePlayer->setEffectVoices(4);
+  g_corePlayer->setEffectVoices(AU_DEVICE_EFFECT_VOICES);
   if (g_soundDevice != nullptr) (void)g_corePlayer->attachDevice(g_soundDevice);
 }
 

@@ -244,7 +244,7 @@ QVStatus CQVFAudioManager::startSongPlayer(AuSong* song) {
     std::lock_guard<AuAudioMutex> hold(m->audioMutex());
     m->stopAll();
   }
-  m_player->setEffectVoices(4);
+  m_player->setEffectVoices(AU_DEVICE_EFFECT_VOICES);
   return m_device ? m_player->attachDevice(m_device) : QVStatus(QVSTATUS_BADSTATE);
 }
 

@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
+#include "audio/au_device.h"
 #include "audio/au_it.h"
 #include "audio/au_mixer.h"
 #include "audio/au_s3m.h"
@@ -22,7 +24,9 @@ QVStatus Render(AuSong* song, const VZSongRenderOptions& o, VZSongRender* out) {
   AuMixer mixer;
   mixer.setMixRate(o.rate);
   mixer.setStereo(o.stereo);
-  player->setEffectVoices(0);
+  // The game's mix: the device's effect voices stay in the mixer (silent here), so the song
+  // gets the gain it gets in the game instead of one that clips.
+  player->setEffectVoices(AU_DEVICE_EFFECT_VOICES);
   player->setRowObserver(&RecordRow, out);
   if (player->attachMixer(&mixer) < 0) return QVSTATUS_FAILED;
   const uint64_t limit = o.maxFrames ? o.maxFrames : uint64_t(o.rate) * 3600;
@@ -49,16 +53,18 @@ QVStatus Render(AuSong* song, const VZSongRenderOptions& o, VZSongRender* out) {
 }  // namespace
 
 QVStatus VZRenderSongFile(const std::string& path, const VZSongRenderOptions& options, VZSongRender* out) {
-  std::unique_ptr<AuSong> song(AuNewSongForName(path));
-  if (!song) return QVSTATUS_NOMEMORY;
-  if (song->load(path) < 0) return QVSTATUS_FAILED;
+  std::unique_ptr<AuSong> song;
+  const QVStatus st = AuLoadSongFile(path, &song);
+  if (st < 0) return st;
   return Render(song.get(), options, out);
 }
 
 QVStatus VZRenderSongMemory(const uint8_t* data, size_t size, bool screamTracker,
                             const VZSongRenderOptions& options, VZSongRender* out) {
-  std::unique_ptr<AuSong> song(screamTracker ? static_cast<AuSong*>(new AuScreamTrackerSong())
-                                             : static_cast<AuSong*>(new AuImpulseTrackerSong()));
+  std::unique_ptr<AuSong> song(screamTracker
+                                   ? static_cast<AuSong*>(new (std::nothrow) AuScreamTrackerSong())
+                                   : static_cast<AuSong*>(new (std::nothrow) AuImpulseTrackerSong()));
+  if (!song) return QVSTATUS_NOMEMORY;
   if (song->loadFromMemory(data, size) < 0) return QVSTATUS_FAILED;
   return Render(song.get(), options, out);
 }

@@ -26,7 +26,11 @@ struct VZSongRender {
   bool reachedEnd = false;  // false: cut at maxFrames
 };
 
-// Loads `path` (the kind from its name) and renders it. -1 when it does not load.
+// Renders with the game's mix: the song plays beside the device's idle effect voices, at the
+// gain the game gives it. A song that never returns to an order already played is cut at
+// maxFrames (reachedEnd false).
+// Loads `path` (the kind from its magic bytes) and renders it; a negative status when it
+// does not load (AuLoadSongFile's answers).
 QVStatus VZRenderSongFile(const std::string& path, const VZSongRenderOptions& options, VZSongRender* out);
 QVStatus VZRenderSongMemory(const uint8_t* data, size_t size, bool screamTracker,
                             const VZSongRenderOptions& options, VZSongRender* out);

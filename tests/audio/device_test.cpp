@@ -173,6 +173,38 @@ TEST(AuWaveOutDevice, OutputCarriesTheMixAndReopensCleanly) {
   QVWaveOutTapCapture(false);
 }
 
+namespace {
+int32_t CountTicks(AuMixer*, void* ctx, int32_t) {
+  ++*static_cast<int*>(ctx);
+  return 64;
+}
+}  // namespace
+
+// A refill that tested the playing flag before the device began to close (on the output
+// thread, before the flag cleared) and then waited for the audio mutex must test the flag
+// again: the device is stopping, so it mixes nothing and queues nothing. The test holds the
+// audio mutex itself, so the close clears the flag and waits; the first buffer then plays out
+// (its report finds the flag cleared), and the test makes the late refill of it.
+TEST(AuWaveOutDevice, ARefillThatFindsTheDeviceStoppingQueuesNothing) {
+  ScopedWaveOutMode mode(QVWAVEOUT_MANUAL);
+  auto dev = MakeDevice();
+  ASSERT_EQ(dev->setActive(true), QVSTATUS_OK);
+  ASSERT_FALSE(dev->isNullOutput());
+  int ticks = 0;
+  dev->lock();
+  dev->getMixer()->setTickCallback(&CountTicks, &ticks);
+  std::thread closer([&dev] { (void)dev->setActive(false); });
+  while (dev->isPlaying()) std::this_thread::yield();
+  EXPECT_EQ(QVWaveOutPump(AuWin32AudioDevice::kBufferFrames), uint32_t(AuWin32AudioDevice::kBufferFrames));
+  EXPECT_EQ(ticks, 0) << "the played buffer's report refilled nothing";
+  EXPECT_EQ(dev->fillBuffer(0), 0) << "the late refill queued its buffer";
+  EXPECT_EQ(ticks, 0) << "the late refill mixed";
+  dev->unlock();
+  closer.join();
+  EXPECT_FALSE(dev->isPlaying());
+  EXPECT_EQ(QVWaveOutPump(100), 0u) << "nothing is left queued on the closed output";
+}
+
 TEST(AuWaveOutDevice, RunsOnANullOutputWithoutAnyDevice) {
   ScopedWaveOutMode mode(QVWAVEOUT_NONE);
   auto dev = MakeDevice();

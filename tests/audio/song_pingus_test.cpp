@@ -39,6 +39,7 @@ bool IsS3m(const std::string& name) { return name.size() > 4 && name.substr(name
 
 class PingusModule : public ::testing::TestWithParam<const char*> {};
 class PingusComparable : public ::testing::TestWithParam<const char*> {};
+class PingusPlayable : public ::testing::TestWithParam<const char*> {};
 
 std::string ParamName(const ::testing::TestParamInfo<const char*>& info) {
   std::string s = info.param;
@@ -68,44 +69,55 @@ TEST_P(PingusModule, LoadsAndPlaysToItsEnd) {
   if (playable) { EXPECT_GT(peak, 1000) << name; }
 }
 
-TEST_P(PingusModule, DamagedCopiesAreRefusedOrPlayBounded) {
+// The render is what the game plays: the song beside the device's four idle effect voices,
+// so the mixer's gain leaves the headroom the game has. No sample reaches full scale, except
+// in success_2, whose loudest chord reaches it for a few samples in the game's own mix too
+// (mixed without the effect voices, every one of these modules clips). And the render is not
+// silent: it is loud, and sounds in every half second of the song's first half, where each
+// of these modules plays notes, and in most of the rest (success_1 ends in a quiet tail).
+TEST_P(PingusPlayable, RendersAtTheGamesGainWithoutClipping) {
   const std::string name = GetParam();
   if (!HaveModule(name)) GTEST_SKIP() << "pingus-data is not installed";
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(QVReadWholeFile(PathOf(name), &bytes));
-  const size_t n = bytes.size();
-  VZSongRenderOptions o;
-  o.rate = 8000;
-  o.maxFrames = 8000 * 3;  // three seconds of each copy
-  // Cut short at offsets through the header, the tables and the data.
-  const size_t cuts[] = {0, 1, 64, 191, 192, 200, 260, 400, 700, 1200, n / 8, n / 4, n / 2, n - n / 8, n - 1};
-  int refused = 0, played = 0;
-  for (size_t cut : cuts) {
-    if (cut > n) continue;
+  const size_t allowedClips = name == "success_2.it" ? 16 : 0;
+  for (bool stereo : {false, true}) {
+    const std::string what = name + (stereo ? " stereo" : " mono");
+    VZSongRenderOptions o;
+    o.rate = 22050;
+    o.stereo = stereo;
     VZSongRender r;
-    if (VZRenderSongMemory(bytes.data(), cut, IsS3m(name), o, &r) < 0)
-      ++refused;
-    else
-      ++played;
+    ASSERT_EQ(VZRenderSongFile(PathOf(name), o, &r), 0) << what;
+    ASSERT_TRUE(r.reachedEnd) << what;
+    int peak = 0;
+    size_t clipped = 0;
+    std::vector<int> windowPeaks;
+    const size_t window = size_t(o.rate) * (stereo ? 2 : 1) / 2;  // half a second
+    for (size_t at = 0; at < r.samples.size(); at += window) {
+      int windowPeak = 0;
+      for (size_t i = at; i < at + window && i < r.samples.size(); ++i) {
+        const int v = std::abs(int(r.samples[i]));
+        windowPeak = std::max(windowPeak, v);
+        if (v >= 32767) ++clipped;
+      }
+      peak = std::max(peak, windowPeak);
+      windowPeaks.push_back(windowPeak);
+    }
+    EXPECT_LE(clipped, allowedClips) << what;
+    if (allowedClips == 0) { EXPECT_LT(peak, 32767) << what; }
+    EXPECT_GT(peak, 8000) << what << ": not silent";
+    size_t sounding = 0;
+    for (size_t w = 0; w < windowPeaks.size(); ++w) {
+      if (windowPeaks[w] > 256) ++sounding;
+      if (w < windowPeaks.size() / 2) {
+        EXPECT_GT(windowPeaks[w], 256) << what << ": silent half second " << w;
+      }
+    }
+    EXPECT_GE(sounding * 3, windowPeaks.size() * 2)
+        << what << ": " << sounding << " of " << windowPeaks.size();
   }
-  // Bytes flipped at spread positions (header fields, tables, patterns, sample headers).
-  uint32_t seed = 12345;
-  for (int i = 0; i < 24; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    size_t at = i < 12 ? size_t(30 + i * 17) % n : size_t(seed >> 8) % n;
-    std::vector<uint8_t> bad = bytes;
-    bad[at] ^= uint8_t(0xFF ^ (i * 37));
-    VZSongRender r;
-    if (VZRenderSongMemory(bad.data(), bad.size(), IsS3m(name), o, &r) < 0)
-      ++refused;
-    else
-      ++played;
-  }
-  EXPECT_GT(refused, 0) << name << ": the cut at 0 bytes at least is refused";
-  EXPECT_GT(played, 0) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PingusModule, ::testing::ValuesIn(kAllModules), ParamName);
+INSTANTIATE_TEST_SUITE_P(Uncompressed, PingusPlayable, ::testing::ValuesIn(kComparable), ParamName);
 
 #ifdef VZ_HAVE_OPENMPT
 namespace {

@@ -157,6 +157,18 @@ TEST(SongPlayer, EffectsFollowTheirTickRules) {
        {Note(kItC5, 'E', 0x00)},
        'p',
        {856, 856, 856, 856}},
+      {"IT F00 without memory does nothing",
+       false,
+       false,
+       {Note(kItC5, 'F', 0x00)},
+       'p',
+       {856, 856, 856, 856}},
+      {"IT G00 without memory holds the period short of its target",
+       false,
+       false,
+       {Note(kItC5), Note(kItC5 + 12, 'G', 0x00)},
+       'p',
+       {856, 856, 856, 856, 856, 856, 856, 856, 856, 856}},
       {"IT G slides on its first tick too",
        false,
        false,
@@ -351,6 +363,35 @@ TEST(SongPlayer, PackedRowsReuseTheChannelsLastMask) {
   EXPECT_EQ(it->entry(0).note, 72);
   EXPECT_EQ(it->entry(0).instrument, 1);
   EXPECT_EQ(h.mixer.voice(0)->period, 428);
+}
+
+TEST(SongPlayer, AnImpulseTrackerPatternOfNoRowsPlays64EmptyRows) {
+  // Order 0 plays pattern 0, stored with a row count of 0 over one packed row with a note;
+  // order 1 plays pattern 1. Pattern 0 is played as missing: 64 empty rows, no note.
+  VZTrackerModule m = OneChannelModule(false, 1, 1);
+  m.orders = {0, 1};
+  m.patterns[0].at(0, 0) = Note(kItC5);
+  m.patterns.push_back(m.patterns[0]);
+  std::vector<uint8_t> b = VZWriteImpulseTracker(m);
+  QVByteReader file(b.data(), b.size());
+  const size_t patternTable = 192 + m.orders.size() + 4 * m.samples.size();
+  const size_t pattern0 = file.u32leAt(patternTable);
+  ASSERT_TRUE(file.ok());
+  ASSERT_EQ(file.u16leAt(pattern0 + 2), 1);
+  QVPutU16LE(&b[pattern0 + 2], 0);
+  SongHarness h;
+  ASSERT_TRUE(h.load(b, false));
+  std::vector<SongTick> t = h.run(66);
+  ASSERT_EQ(h.rows.size(), 66u);
+  for (int r = 0; r < 64; ++r) {
+    EXPECT_EQ(h.rows[size_t(r)].order, 0) << "row " << r;
+    EXPECT_EQ(h.rows[size_t(r)].row, r);
+    EXPECT_FALSE(t[size_t(r)].voice[0].playing) << "row " << r << " of the empty pattern";
+  }
+  EXPECT_EQ(h.rows[64].order, 1);
+  EXPECT_EQ(h.rows[64].row, 0);
+  EXPECT_TRUE(t[64].voice[0].playing) << "pattern 1's note";
+  EXPECT_EQ(h.rows[65].order, 0) << "pattern 1 has one row; the song comes back to order 0";
 }
 
 TEST(SongPlayer, WriterMemoryPackingReadsBackTheSameCells) {
