@@ -33,12 +33,10 @@ void WriteQres(const std::string& folder, const std::string& name, const std::ve
   ASSERT_TRUE(VZWriteDatabase(folder + "/" + name + ".pdb", img, &err)) << err;
 }
 
-std::string Text(CQVResourceHandle* h) {
+std::string Text(QVResource h) {
   if (!h) return "(none)";
-  std::string s(reinterpret_cast<const char*>(h->data()), h->size());
-  h->release();
-  delete h;
-  return s;
+  const QVByteReader r = h->reader();
+  return std::string(reinterpret_cast<const char*>(r.data()), r.size());
 }
 
 class Resources : public ::testing::Test {
@@ -48,7 +46,7 @@ class Resources : public ::testing::Test {
   CQVResourceSourcePDB* add(const char16_t* name) {
     auto* s = new CQVResourceSourcePDB(name, kCreator, QVRES_QRES, false);
     EXPECT_NE(s->database(), nullptr);
-    EXPECT_EQ(QVGetResourceManager()->addSource(s), QVSTATUS_OK);
+    EXPECT_EQ(QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(s)), QVSTATUS_OK);
     return s;
   }
   vztest::ScopedTestDirs dirs{"res"};
@@ -174,7 +172,7 @@ TEST_F(Resources, DamagedOrMissingDatabaseGivesASourceThatFindsNothing) {
   ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/Bad.pdb", std::string(40, 'x')));
   auto* s = new CQVResourceSourcePDB(u"Bad", kCreator, QVRES_QRES, false);
   EXPECT_EQ(s->database(), nullptr);
-  EXPECT_EQ(QVGetResourceManager()->addSource(s), QVSTATUS_OK);
+  EXPECT_EQ(QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(s)), QVSTATUS_OK);
   EXPECT_EQ(QVGetResourceManager()->getResource(kPLN, 1, false), nullptr);
   EXPECT_EQ(QVGetResourceManager()->addSource(nullptr), QVSTATUS_FAILED);
 }

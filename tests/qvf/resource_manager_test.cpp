@@ -2,6 +2,8 @@
 // resource lock.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/qv_image.h"
 #include "core/qv_plane.h"
 #include "core/qv_sound.h"
@@ -108,7 +110,7 @@ TEST_F(ResourceService, SamplesStayInsideTheTableAndNeverReplaceStartUpSamples) 
 TEST_F(ResourceService, StringsCopyBoundedAndMissingOnesWriteNothing) {
   const QVExeStringEntry strings[] = {{300, u"Hello"}};
   QVPlatformSetExecutableStrings(strings, 1);
-  ASSERT_EQ(QVGetResourceManager()->addSource(new CQVResourceSourceEXE), 0);
+  ASSERT_EQ(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()), 0);
   CQVFResourceManager& rm = *m_resources;
   EXPECT_EQ(rm.getStringLength(300), 5);
   EXPECT_EQ(rm.getStringLength(301), 0);
