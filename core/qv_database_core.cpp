@@ -262,7 +262,7 @@ QVStatus CQVCoreDatabase::moveOut(void* dest, const uint8_t* block, uint32_t siz
                                   uint32_t count) {
   QVByteReader part = QVByteReader(block, block ? size : 0).sub(offset, count);
   if (!part.ok() || (count && !dest)) return QVSTATUS_FAILED;
-  return part.bytes(dest, count) ? QVSTATUS_OK : QVStatus(QVSTATUS_FAILED);
+  return part.bytes(dest, count) ? QVStatus(QVSTATUS_OK) : QVStatus(QVSTATUS_FAILED);
 }
 QVStatus CQVCoreDatabase::putU8(uint8_t* block, uint32_t size, uint32_t offset, uint8_t value) {
   if (!FieldFits(block, size, offset, 1)) return QVSTATUS_FAILED;

@@ -98,8 +98,10 @@ bool VZReadDatabase(const std::string& path, QVPdbImage* image, std::string* err
     return false;
   }
   if (QVPdbParseImage(bytes.data(), bytes.size(), image) != QVSTATUS_OK) {
-    *err = path +
-           ": damaged: the entry table does not fit the file (count, offsets out of order or past the end)";
+    *err =
+        path +
+        ": damaged: the entry table does not fit the file (count, offsets out of order or past the end) or "
+        "lists one resource twice";
     return false;
   }
   return true;

@@ -263,6 +263,24 @@ TEST_F(Database, DamagedFilesAnswerAStatus) {
     std::unique_ptr<CQVRecordDatabase> rec(QVNewRecordDatabase());
     EXPECT_NE(rec->open(u"Dmg", kCreator, kType, 1), QVSTATUS_OK) << c.what;
   }
+  // One type and id listed twice is damage as well; the same id under another type is not.
+  const std::string twice = patched(78 + 20 + 4, Be16(1));
+  ASSERT_TRUE(vztest::WriteFile(savePath("Dmg.pdb"), twice));
+  for (uint8_t lazy : {0, 1}) {
+    auto db = NewRes();
+    EXPECT_EQ(db->open(u"Dmg", kCreator, kType, lazy, 0), QVSTATUS_FAILED) << "lazy " << int(lazy);
+    EXPECT_EQ(QVPathToUtf8(db->path()), savePath("Dmg.pdb"));
+  }
+  QVPdbImage img;
+  EXPECT_EQ(QVPdbParseImage(reinterpret_cast<const uint8_t*>(twice.data()), twice.size(), &img),
+            QVSTATUS_FAILED);
+  std::string otherType = patched(78 + 20, "Oth2");
+  otherType.replace(78 + 24, 2, Be16(1));
+  ASSERT_TRUE(vztest::WriteFile(savePath("Dmg.pdb"), otherType));
+  auto db = NewRes();
+  EXPECT_EQ(db->open(u"Dmg", kCreator, kType, 0, 0), QVSTATUS_OK);
+  EXPECT_EQ(db->getResourceSize(QV_CODE("Oth2"), 1), 5);
+  EXPECT_EQ(db->getResourceSize(kT, 1), 3);
 }
 
 TEST_F(Database, TruncatedRecordFilesAnswerAStatus) {

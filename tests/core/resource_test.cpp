@@ -177,6 +177,31 @@ TEST_F(Resources, DamagedOrMissingDatabaseGivesASourceThatFindsNothing) {
   EXPECT_EQ(QVGetResourceManager()->addSource(nullptr), QVSTATUS_FAILED);
 }
 
+// A read-only database that lists one type and id twice is refused, never renamed: it gives
+// no source, and the file stays where and as it is.
+TEST_F(Resources, DatabaseListingAnEntryTwiceIsRefusedAndLeftAlone) {
+  const uint32_t kPref = QV_CODE("PREF");
+  const std::string path = dirs.installDir() + "/Vantaro Zelvo-Settings.pdb";
+  std::string fixture;
+  ASSERT_TRUE(vztest::ReadFile(VZ_SOURCE_DIR "/tests/fixtures/found/settings-duplicate-block.pdb", &fixture));
+  ASSERT_TRUE(vztest::WriteFile(path, fixture));
+
+  CQVResourceSourcePDB direct(u"Vantaro Zelvo-Settings", kCreator, kPref, false);
+  EXPECT_EQ(direct.openStatus(), QVSTATUS_FAILED);
+  EXPECT_EQ(direct.database(), nullptr);
+  EXPECT_EQ(direct.getResource(QV_CODE("QVUN"), 0), nullptr);
+
+  CQVResourceManager* m = QVGetResourceManager();
+  EXPECT_EQ(m->addSourceDatabases(kCreator, kPref), QVSTATUS_FAILED) << "no usable database";
+  EXPECT_EQ(m->sourceCount(), 0u);
+  EXPECT_EQ(m->getResource(QV_CODE("QVUN"), 0, false), nullptr);
+  m->reset();
+  std::string after;
+  ASSERT_TRUE(vztest::ReadFile(path, &after)) << "never renamed";
+  EXPECT_EQ(after, fixture);
+  EXPECT_FALSE(vztest::ReadFile(path + ".bad", &after));
+}
+
 TEST_F(Resources, StartupLevelTwoAddsTheExecutableThenTheDatabases) {
   WriteQres(dirs.installDir(), "Game", {{kPLN, 1, Bytes("db")}});
   const uint32_t saved = g_startupConfig.creatorCode;
