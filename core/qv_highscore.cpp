@@ -40,6 +40,9 @@ const uint8_t* Entry(const QVHighscoreTable* t, size_t i) {
   return t->bytes.data() + QVHS_HEADER_SIZE + i * QVHS_ENTRY_SIZE;
 }
 
+// The table's own bytes, (n + 2) x 32 of them.
+QVByteReader View(const QVHighscoreTable* t) { return QVByteReader(t->bytes.data(), t->bytes.size()); }
+
 bool Better(uint16_t order, uint32_t a, uint32_t b) { return order == 0 ? a > b : a < b; }
 
 // The check value of the n entries of block (the whole table's bytes); entries the block
@@ -109,9 +112,7 @@ QVStatus QVFreeHighscoreTable(QVHighscoreTable* table) {
   return QVSTATUS_OK;
 }
 
-uint16_t QVGetHighscoreCount(const QVHighscoreTable* t) {
-  return t ? QVUncheckedU16LE(t->bytes.data() + kCount) : 0;
-}
+uint16_t QVGetHighscoreCount(const QVHighscoreTable* t) { return t ? View(t).u16leAt(kCount) : 0; }
 uint8_t* QVGetHighscoreEntries(QVHighscoreTable* t) { return t ? Entry(t, 0) : nullptr; }
 uint8_t* QVHighscoreBytes(QVHighscoreTable* t) { return t ? t->bytes.data() : nullptr; }
 size_t QVHighscoreSize(const QVHighscoreTable* t) { return t ? t->bytes.size() : 0; }
@@ -123,11 +124,9 @@ void QVHighscoreEntryName(const uint8_t* e, WCHAR name[QVHS_NAME_UNITS]) {
   name[QVHS_NAME_UNITS - 1] = 0;
 }
 
-uint16_t QVGetHighscoreOrder(const QVHighscoreTable* t) { return QVUncheckedU16LE(t->bytes.data() + kOrder); }
+uint16_t QVGetHighscoreOrder(const QVHighscoreTable* t) { return View(t).u16leAt(kOrder); }
 void QVSetHighscoreOrder(QVHighscoreTable* t, uint16_t order) { QVPutU16LE(t->bytes.data() + kOrder, order); }
-uint32_t QVGetHighscoreChecksum(const QVHighscoreTable* t) {
-  return QVUncheckedU32LE(t->bytes.data() + kCheck);
-}
+uint32_t QVGetHighscoreChecksum(const QVHighscoreTable* t) { return View(t).u32leAt(kCheck); }
 uint8_t QVGetHighscoreTableVersion(const QVHighscoreTable* t) { return t->bytes[kTableVersion]; }
 uint8_t QVGetHighscoreEncoding(const QVHighscoreTable* t) { return t->bytes[kEncoding]; }
 
