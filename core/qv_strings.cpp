@@ -195,6 +195,10 @@ uint16_t QVResourceLock::stringLength(uint16_t id) {
 
 void QVResourceLock::unlock() { m_handle.reset(); }
 
+QVByteReader QVResourceLock::reader() const {
+  return m_handle ? m_handle->reader() : QVByteReader(nullptr, 0);
+}
+
 int QVReadStringResource(uint16_t id, WCHAR* buffer, uint16_t size) {
   QVResource h = QVGetResourceManager()->getString(id);
   if (!h) return 0;

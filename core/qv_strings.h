@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/qv_bytes.h"
 #include "base/qv_types.h"
 #include "platform/qv_wintypes.h"
 
@@ -29,8 +30,10 @@ class QVResourceLock {
   ~QVResourceLock();
   QVResourceLock(const QVResourceLock&) = delete;
   QVResourceLock& operator=(const QVResourceLock&) = delete;
-  // The resource's data (remapped id first), or null.
+  // The resource's data (remapped id first), or null; reader() bounds it.
   const uint8_t* lock(uint32_t type, uint16_t id);
+  // The held resource's bytes, exactly its size of them (empty when nothing is held).
+  QVByteReader reader() const;
   // The string's UTF-16 text, or null.
   const WCHAR* lockString(uint16_t id);
   // The string's length in units, 0 when missing.
