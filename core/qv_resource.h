@@ -56,7 +56,7 @@ class CQVResourceHandle {
   // null for every other handle.
   uint8_t* recordBytes() const { return m_writable ? const_cast<uint8_t*>(m_data) : nullptr; }
 
-  // For sources: the block behind the data becomes the handle's (freed at release), and the
+  // For sources: the block behind the data becomes the handle's (freed with it), and the
   // data is already terminated UTF-16 text.
   void adoptBlock(std::unique_ptr<uint8_t[]> block, bool isWideText);
   // For sources whose data is theirs to change: recordBytes() answers the data.
