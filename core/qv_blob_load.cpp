@@ -3,15 +3,13 @@
 #include "core/qv_resource.h"
 
 QVStatus QVBlobSet::load(uint16_t id, uint8_t postLoadFlag, uint8_t remappedOnly) {
-  CQVResourceHandle* h =
-      QVGetResourceManager()->getResource(QV_FOURCC('a', 'B', 'S', 'T'), id, remappedOnly != 0);
+  QVResource h = QVGetResourceManager()->getResource(QV_FOURCC('a', 'B', 'S', 'T'), id, remappedOnly != 0);
   if (!h) return QVSTATUS_NOTFOUND;
+  const QVByteReader bytes = h->reader();
   QVStatus st = QVSTATUS_FAILED;
   if (g_screenDepth != 16 && g_screenDepth != 32)
     st = QVSTATUS_FAILED;
-  else if (h->data())
-    st = parse(h->data(), h->size(), postLoadFlag);
-  h->release();
-  delete h;
+  else if (h->hasData())
+    st = parse(bytes.data(), bytes.size(), postLoadFlag);
   return st;
 }

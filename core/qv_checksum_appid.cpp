@@ -4,12 +4,9 @@
 #include "core/qv_resource.h"
 
 int16_t QVGetPrimaryAppId() {
-  CQVResourceHandle* h =
-      QVGetResourceManager()->getResource(QVRES_TSTR, g_startupConfig.numberListStringId, false);
+  QVResource h = QVGetResourceManager()->getResource(QVRES_TSTR, g_startupConfig.numberListStringId, false);
   if (!h) return -1;
   WCHAR text[100];
-  h->copyText(100, text);
-  h->release();
-  delete h;
+  (void)h->copyText(100, text);  // an empty text parses as no number
   return QVParseNumberList(text);
 }

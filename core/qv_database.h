@@ -47,21 +47,31 @@ class CQVCoreDatabase {
   // the first, then clear for each next one. 0 with the file name (without ".pdb", at most
   // 31 characters) in nameOut (32 units), -1 at the end.
   virtual QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut) = 0;
-  // Field access inside a block; no bounds checks: the caller's block holds the field.
-  virtual QVStatus putBytes(uint8_t* block, const uint8_t* source, uint32_t offset, uint16_t count) = 0;
-  virtual QVStatus putNarrowText(uint8_t* block, const WCHAR* text, uint32_t offset, uint16_t count) = 0;
-  virtual QVStatus getBytes(uint8_t* dest, const uint8_t* block, uint32_t offset, uint16_t count) = 0;
-  virtual QVStatus getWideText(WCHAR* dest, const uint8_t* block, uint32_t offset, uint16_t count) = 0;
-  virtual QVStatus moveIn(uint8_t* block, uint32_t offset, const void* source, uint32_t count) = 0;
-  virtual QVStatus moveOut(void* dest, const uint8_t* block, uint32_t offset, uint32_t count) = 0;
-  virtual QVStatus putU8(uint8_t* block, uint32_t offset, uint8_t value) = 0;
-  virtual uint8_t getU8(const uint8_t* block, uint32_t offset) = 0;
-  virtual QVStatus putU16(uint8_t* block, uint32_t offset, uint16_t value) = 0;
-  virtual uint16_t getU16(const uint8_t* block, uint32_t offset) = 0;
-  virtual QVStatus putU32(uint8_t* block, uint32_t offset, uint32_t value) = 0;
-  virtual uint32_t getU32(const uint8_t* block, uint32_t offset) = 0;
-  virtual QVStatus putU64(uint8_t* block, uint32_t offset, uint64_t value) = 0;
-  virtual uint64_t getU64(const uint8_t* block, uint32_t offset) = 0;
+
+  // Field access inside a record block of size bytes: numbers big-endian, texts as 8-bit
+  // characters of the ANSI code page (put: the low byte of each unit narrowed; get: widened),
+  // exactly count of them. A field that does not lie wholly inside the block (or a null
+  // pointer with a count) is refused: puts and the copies answer -1, gets answer 0, and
+  // nothing is written anywhere. Puts and copies answer 0 otherwise. The framework's
+  // database wrappers and the serialisation stream all come here.
+  static QVStatus putBytes(uint8_t* block, uint32_t size, const uint8_t* source, uint32_t offset,
+                           uint16_t count);
+  static QVStatus putNarrowText(uint8_t* block, uint32_t size, const WCHAR* text, uint32_t offset,
+                                uint16_t count);
+  static QVStatus getBytes(uint8_t* dest, const uint8_t* block, uint32_t size, uint32_t offset,
+                           uint16_t count);
+  static QVStatus getWideText(WCHAR* dest, const uint8_t* block, uint32_t size, uint32_t offset,
+                              uint16_t count);
+  static QVStatus moveIn(uint8_t* block, uint32_t size, uint32_t offset, const void* source, uint32_t count);
+  static QVStatus moveOut(void* dest, const uint8_t* block, uint32_t size, uint32_t offset, uint32_t count);
+  static QVStatus putU8(uint8_t* block, uint32_t size, uint32_t offset, uint8_t value);
+  static uint8_t getU8(const uint8_t* block, uint32_t size, uint32_t offset);
+  static QVStatus putU16(uint8_t* block, uint32_t size, uint32_t offset, uint16_t value);
+  static uint16_t getU16(const uint8_t* block, uint32_t size, uint32_t offset);
+  static QVStatus putU32(uint8_t* block, uint32_t size, uint32_t offset, uint32_t value);
+  static uint32_t getU32(const uint8_t* block, uint32_t size, uint32_t offset);
+  static QVStatus putU64(uint8_t* block, uint32_t size, uint32_t offset, uint64_t value);
+  static uint64_t getU64(const uint8_t* block, uint32_t size, uint32_t offset);
 };
 
 class CQVResourceDatabase {
@@ -120,20 +130,6 @@ class CQVCoreDatabaseWin32 : public CQVCoreDatabase {
   CQVCoreDatabaseWin32();
   ~CQVCoreDatabaseWin32() override;
   QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut) override;
-  QVStatus putBytes(uint8_t* block, const uint8_t* source, uint32_t offset, uint16_t count) override;
-  QVStatus putNarrowText(uint8_t* block, const WCHAR* text, uint32_t offset, uint16_t count) override;
-  QVStatus getBytes(uint8_t* dest, const uint8_t* block, uint32_t offset, uint16_t count) override;
-  QVStatus getWideText(WCHAR* dest, const uint8_t* block, uint32_t offset, uint16_t count) override;
-  QVStatus moveIn(uint8_t* block, uint32_t offset, const void* source, uint32_t count) override;
-  QVStatus moveOut(void* dest, const uint8_t* block, uint32_t offset, uint32_t count) override;
-  QVStatus putU8(uint8_t* block, uint32_t offset, uint8_t value) override;
-  uint8_t getU8(const uint8_t* block, uint32_t offset) override;
-  QVStatus putU16(uint8_t* block, uint32_t offset, uint16_t value) override;
-  uint16_t getU16(const uint8_t* block, uint32_t offset) override;
-  QVStatus putU32(uint8_t* block, uint32_t offset, uint32_t value) override;
-  uint32_t getU32(const uint8_t* block, uint32_t offset) override;
-  QVStatus putU64(uint8_t* block, uint32_t offset, uint64_t value) override;
-  uint64_t getU64(const uint8_t* block, uint32_t offset) override;
 
  private:
   void endSearch();

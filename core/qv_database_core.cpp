@@ -222,58 +222,81 @@ QVStatus CQVCoreDatabaseWin32::findDatabase(uint32_t creator, uint32_t type, uin
   }
 }
 
-QVStatus CQVCoreDatabaseWin32::putBytes(uint8_t* block, const uint8_t* source, uint32_t offset,
-                                        uint16_t count) {
-  if (count) std::memcpy(block + offset, source, count);
-  return QVSTATUS_OK;
+// ---- Record fields -----------------------------------------------------------------------
+
+namespace {
+// True when count bytes at offset lie inside a block of size bytes (and the block is there).
+bool FieldFits(const void* block, uint32_t size, uint32_t offset, uint64_t count) {
+  return (block || count == 0) && uint64_t(offset) + count <= size;
 }
-QVStatus CQVCoreDatabaseWin32::putNarrowText(uint8_t* block, const WCHAR* text, uint32_t offset,
-                                             uint16_t count) {
+}  // namespace
+
+QVStatus CQVCoreDatabase::putBytes(uint8_t* block, uint32_t size, const uint8_t* source, uint32_t offset,
+                                   uint16_t count) {
+  return moveIn(block, size, offset, source, count);
+}
+QVStatus CQVCoreDatabase::putNarrowText(uint8_t* block, uint32_t size, const WCHAR* text, uint32_t offset,
+                                        uint16_t count) {
+  if (!FieldFits(block, size, offset, count) || (count && !text)) return QVSTATUS_FAILED;
   for (uint16_t i = 0; i < count; ++i) block[offset + i] = QVNarrowAnsi(text[i]);
   return QVSTATUS_OK;
 }
-QVStatus CQVCoreDatabaseWin32::getBytes(uint8_t* dest, const uint8_t* block, uint32_t offset,
-                                        uint16_t count) {
-  if (count) std::memcpy(dest, block + offset, count);
+QVStatus CQVCoreDatabase::getBytes(uint8_t* dest, const uint8_t* block, uint32_t size, uint32_t offset,
+                                   uint16_t count) {
+  return moveOut(dest, block, size, offset, count);
+}
+QVStatus CQVCoreDatabase::getWideText(WCHAR* dest, const uint8_t* block, uint32_t size, uint32_t offset,
+                                      uint16_t count) {
+  QVByteReader text = QVByteReader(block, block ? size : 0).sub(offset, count);
+  if (!text.ok() || (count && !dest)) return QVSTATUS_FAILED;
+  for (uint16_t i = 0; i < count; ++i) dest[i] = QVWidenAnsi(text.u8());
   return QVSTATUS_OK;
 }
-QVStatus CQVCoreDatabaseWin32::getWideText(WCHAR* dest, const uint8_t* block, uint32_t offset,
-                                           uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i) dest[i] = QVWidenAnsi(block[offset + i]);
-  return QVSTATUS_OK;
-}
-QVStatus CQVCoreDatabaseWin32::moveIn(uint8_t* block, uint32_t offset, const void* source, uint32_t count) {
+QVStatus CQVCoreDatabase::moveIn(uint8_t* block, uint32_t size, uint32_t offset, const void* source,
+                                 uint32_t count) {
+  if (!FieldFits(block, size, offset, count) || (count && !source)) return QVSTATUS_FAILED;
   if (count) std::memcpy(block + offset, source, count);
   return QVSTATUS_OK;
 }
-QVStatus CQVCoreDatabaseWin32::moveOut(void* dest, const uint8_t* block, uint32_t offset, uint32_t count) {
-  if (count) std::memcpy(dest, block + offset, count);
-  return QVSTATUS_OK;
+QVStatus CQVCoreDatabase::moveOut(void* dest, const uint8_t* block, uint32_t size, uint32_t offset,
+                                  uint32_t count) {
+  QVByteReader part = QVByteReader(block, block ? size : 0).sub(offset, count);
+  if (!part.ok() || (count && !dest)) return QVSTATUS_FAILED;
+  return part.bytes(dest, count) ? QVStatus(QVSTATUS_OK) : QVStatus(QVSTATUS_FAILED);
 }
-QVStatus CQVCoreDatabaseWin32::putU8(uint8_t* block, uint32_t offset, uint8_t value) {
+QVStatus CQVCoreDatabase::putU8(uint8_t* block, uint32_t size, uint32_t offset, uint8_t value) {
+  if (!FieldFits(block, size, offset, 1)) return QVSTATUS_FAILED;
   block[offset] = value;
   return QVSTATUS_OK;
 }
-uint8_t CQVCoreDatabaseWin32::getU8(const uint8_t* block, uint32_t offset) { return block[offset]; }
-QVStatus CQVCoreDatabaseWin32::putU16(uint8_t* block, uint32_t offset, uint16_t value) {
+uint8_t CQVCoreDatabase::getU8(const uint8_t* block, uint32_t size, uint32_t offset) {
+  return QVByteReader(block, block ? size : 0).u8At(offset);
+}
+QVStatus CQVCoreDatabase::putU16(uint8_t* block, uint32_t size, uint32_t offset, uint16_t value) {
+  if (!FieldFits(block, size, offset, 2)) return QVSTATUS_FAILED;
   QVPutU16BE(block + offset, value);
   return QVSTATUS_OK;
 }
-uint16_t CQVCoreDatabaseWin32::getU16(const uint8_t* block, uint32_t offset) {
-  return QVUncheckedU16BE(block + offset);
+uint16_t CQVCoreDatabase::getU16(const uint8_t* block, uint32_t size, uint32_t offset) {
+  return QVByteReader(block, block ? size : 0).u16beAt(offset);
 }
-QVStatus CQVCoreDatabaseWin32::putU32(uint8_t* block, uint32_t offset, uint32_t value) {
+QVStatus CQVCoreDatabase::putU32(uint8_t* block, uint32_t size, uint32_t offset, uint32_t value) {
+  if (!FieldFits(block, size, offset, 4)) return QVSTATUS_FAILED;
   QVPutU32BE(block + offset, value);
   return QVSTATUS_OK;
 }
-uint32_t CQVCoreDatabaseWin32::getU32(const uint8_t* block, uint32_t offset) {
-  return QVUncheckedU32BE(block + offset);
+uint32_t CQVCoreDatabase::getU32(const uint8_t* block, uint32_t size, uint32_t offset) {
+  return QVByteReader(block, block ? size : 0).u32beAt(offset);
 }
-QVStatus CQVCoreDatabaseWin32::putU64(uint8_t* block, uint32_t offset, uint64_t value) {
+QVStatus CQVCoreDatabase::putU64(uint8_t* block, uint32_t size, uint32_t offset, uint64_t value) {
+  if (!FieldFits(block, size, offset, 8)) return QVSTATUS_FAILED;
   QVPutU32BE(block + offset, uint32_t(value >> 32));
   QVPutU32BE(block + offset + 4, uint32_t(value));
   return QVSTATUS_OK;
 }
-uint64_t CQVCoreDatabaseWin32::getU64(const uint8_t* block, uint32_t offset) {
-  return (uint64_t(QVUncheckedU32BE(block + offset)) << 32) | QVUncheckedU32BE(block + offset + 4);
+uint64_t CQVCoreDatabase::getU64(const uint8_t* block, uint32_t size, uint32_t offset) {
+  QVByteReader field = QVByteReader(block, block ? size : 0).sub(offset, 8);
+  const uint64_t high = field.u32be();
+  const uint64_t low = field.u32be();
+  return field.ok() ? (high << 32) | low : 0;
 }

@@ -1,6 +1,9 @@
 // Database file layout (see qv_database_format.h), read only through the bounded reader.
 #include "core/qv_database_format.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "base/qv_bytes.h"
 #include "core/qv_strings.h"
 
@@ -56,6 +59,17 @@ void QVPdbSetName(QVPdbHeader* header, const WCHAR* name) {
   for (; i < QVPDB_NAME_SIZE; ++i) header->name[i] = 0;
 }
 
+namespace {
+// True when two entries of a resource table have one type and id.
+bool ListsAnEntryTwice(const std::vector<QVPdbTableEntry>& table) {
+  std::vector<std::pair<uint32_t, uint16_t>> keys;
+  keys.reserve(table.size());
+  for (const QVPdbTableEntry& e : table) keys.emplace_back(e.type, e.id);
+  std::sort(keys.begin(), keys.end());
+  return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+}
+}  // namespace
+
 QVStatus QVPdbParseTable(const uint8_t* table, size_t tableSize, bool resource, uint16_t n,
                          uint64_t fileLength, std::vector<QVPdbTableEntry>* out) {
   out->clear();
@@ -83,7 +97,7 @@ QVStatus QVPdbParseTable(const uint8_t* table, size_t tableSize, bool resource, 
     }
     previous = e.offset;
   }
-  if (!r.ok()) {
+  if (!r.ok() || (resource && ListsAnEntryTwice(*out))) {
     out->clear();
     return QVSTATUS_FAILED;
   }
@@ -95,12 +109,14 @@ QVStatus QVPdbParseTable(const uint8_t* table, size_t tableSize, bool resource, 
 }
 
 QVStatus QVPdbParseImage(const uint8_t* data, size_t size, QVPdbImage* out) {
+  const QVByteReader file(data, data ? size : 0);
   QVPdbImage img;
-  if (QVPdbParseHeader(data, size, &img.header) != QVSTATUS_OK) return QVSTATUS_FAILED;
+  if (QVPdbParseHeader(file.data(), file.size(), &img.header) != QVSTATUS_OK) return QVSTATUS_FAILED;
   img.resource = (img.header.attributes & QVPDB_ATTR_RESOURCE) != 0;
+  const QVByteReader afterHeader = file.from(QVPDB_HEADER_SIZE);
   std::vector<QVPdbTableEntry> table;
-  if (QVPdbParseTable(data + QVPDB_HEADER_SIZE, size - QVPDB_HEADER_SIZE, img.resource, img.header.count,
-                      size, &table) != QVSTATUS_OK)
+  if (QVPdbParseTable(afterHeader.data(), afterHeader.size(), img.resource, img.header.count, file.size(),
+                      &table) != QVSTATUS_OK)
     return QVSTATUS_FAILED;
   img.entries.resize(table.size());
   for (size_t i = 0; i < table.size(); ++i) {
@@ -108,7 +124,10 @@ QVStatus QVPdbParseImage(const uint8_t* data, size_t size, QVPdbImage* out) {
     e.type = table[i].type;
     e.id = table[i].id;
     e.attributes = table[i].attributes;
-    e.data.assign(data + table[i].offset, data + table[i].offset + table[i].size);
+    QVByteReader bytes = file.sub(table[i].offset, table[i].size);
+    if (!bytes.ok()) return QVSTATUS_FAILED;  // the table check keeps every entry inside
+    const uint8_t* p = bytes.span(bytes.size());
+    e.data.assign(p, p + bytes.size());
   }
   *out = std::move(img);
   return QVSTATUS_OK;

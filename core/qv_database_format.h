@@ -20,7 +20,9 @@ void QVPdbSetName(QVPdbHeader* header, const WCHAR* name);
 // Reads the entry table of n entries from table (the bytes after the header, tableSize of
 // them) and checks it against the file length: the table must be whole, and the offsets
 // must run 80 + entrySize x n <= off[0] <= off[1] <= ... <= fileLength. Sizes follow from
-// the offsets. -1 for any violation; nothing is allocated beyond n entries.
+// the offsets. A resource table that lists one (type, id) twice is damaged as well: a lookup
+// would find one copy and a rewrite keep the other. -1 for any violation; nothing is
+// allocated beyond n entries.
 QVStatus QVPdbParseTable(const uint8_t* table, size_t tableSize, bool resource, uint16_t n,
                          uint64_t fileLength, std::vector<QVPdbTableEntry>* out);
 

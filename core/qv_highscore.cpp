@@ -2,6 +2,7 @@
 // taken only when its size, count, check value and versions all hold.
 #include "core/qv_highscore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -39,28 +40,37 @@ const uint8_t* Entry(const QVHighscoreTable* t, size_t i) {
   return t->bytes.data() + QVHS_HEADER_SIZE + i * QVHS_ENTRY_SIZE;
 }
 
+// The table's own bytes, (n + 2) x 32 of them.
+QVByteReader View(const QVHighscoreTable* t) { return QVByteReader(t->bytes.data(), t->bytes.size()); }
+
 bool Better(uint16_t order, uint32_t a, uint32_t b) { return order == 0 ? a > b : a < b; }
 
-uint32_t ChecksumOf(const uint8_t* block, uint16_t n, uint8_t encoding) {
+// The check value of the n entries of block (the whole table's bytes); entries the block
+// does not hold count as 0 (a caller checks the size first).
+uint32_t ChecksumOf(QVByteReader block, uint16_t n, uint8_t encoding) {
   uint32_t h = kMixStart ^ (uint32_t(encoding) * 0x9E3779B9u);
   for (uint16_t i = 0; i < n; ++i) {
-    h ^= QVUncheckedU32LE(block + QVHS_HEADER_SIZE + i * QVHS_ENTRY_SIZE);
+    h ^= block.u32leAt(QVHS_HEADER_SIZE + size_t(i) * QVHS_ENTRY_SIZE);
     h *= kMixMultiplier;
     h = (h << 7 | h >> 25) + i;
   }
   return QVPowMod(h % kModulus, kExponent, kModulus);
 }
 
-void Scramble(uint8_t* block, uint16_t n) {
-  if (block[kEncoding] != 1) return;
-  uint32_t x = QVUncheckedU32LE(block + kCheck) ^ 0xA5C3E10Fu;
+// Scrambles (or unscrambles) the n entries of a whole table's bytes in place, never past
+// its end.
+void Scramble(std::vector<uint8_t>* block, uint16_t n) {
+  QVByteReader r(block->data(), block->size());
+  if (r.u8At(kEncoding) != 1) return;
+  uint32_t x = r.u32leAt(kCheck) ^ 0xA5C3E10Fu;
+  if (!r.ok() || block->size() < QVHS_HEADER_SIZE) return;
   if (x == 0) x = 0x6D2B79F5u;
-  uint8_t* p = block + QVHS_HEADER_SIZE;
-  for (size_t i = 0; i < size_t(n) * QVHS_ENTRY_SIZE; ++i) {
+  const size_t end = std::min(block->size(), QVHS_HEADER_SIZE + size_t(n) * QVHS_ENTRY_SIZE);
+  for (size_t i = QVHS_HEADER_SIZE; i < end; ++i) {
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
-    p[i] ^= uint8_t(x >> 11);
+    (*block)[i] ^= uint8_t(x >> 11);
   }
 }
 
@@ -102,9 +112,7 @@ QVStatus QVFreeHighscoreTable(QVHighscoreTable* table) {
   return QVSTATUS_OK;
 }
 
-uint16_t QVGetHighscoreCount(const QVHighscoreTable* t) {
-  return t ? QVUncheckedU16LE(t->bytes.data() + kCount) : 0;
-}
+uint16_t QVGetHighscoreCount(const QVHighscoreTable* t) { return t ? View(t).u16leAt(kCount) : 0; }
 uint8_t* QVGetHighscoreEntries(QVHighscoreTable* t) { return t ? Entry(t, 0) : nullptr; }
 uint8_t* QVHighscoreBytes(QVHighscoreTable* t) { return t ? t->bytes.data() : nullptr; }
 size_t QVHighscoreSize(const QVHighscoreTable* t) { return t ? t->bytes.size() : 0; }
@@ -116,11 +124,9 @@ void QVHighscoreEntryName(const uint8_t* e, WCHAR name[QVHS_NAME_UNITS]) {
   name[QVHS_NAME_UNITS - 1] = 0;
 }
 
-uint16_t QVGetHighscoreOrder(const QVHighscoreTable* t) { return QVUncheckedU16LE(t->bytes.data() + kOrder); }
+uint16_t QVGetHighscoreOrder(const QVHighscoreTable* t) { return View(t).u16leAt(kOrder); }
 void QVSetHighscoreOrder(QVHighscoreTable* t, uint16_t order) { QVPutU16LE(t->bytes.data() + kOrder, order); }
-uint32_t QVGetHighscoreChecksum(const QVHighscoreTable* t) {
-  return QVUncheckedU32LE(t->bytes.data() + kCheck);
-}
+uint32_t QVGetHighscoreChecksum(const QVHighscoreTable* t) { return View(t).u32leAt(kCheck); }
 uint8_t QVGetHighscoreTableVersion(const QVHighscoreTable* t) { return t->bytes[kTableVersion]; }
 uint8_t QVGetHighscoreEncoding(const QVHighscoreTable* t) { return t->bytes[kEncoding]; }
 
@@ -138,10 +144,11 @@ uint32_t QVPowMod(uint32_t base, uint32_t exponent, uint32_t m) {
 }
 
 uint32_t QVComputeHighscoreChecksum(const QVHighscoreTable* t) {
-  return ChecksumOf(t->bytes.data(), QVGetHighscoreCount(t), t->bytes[kEncoding]);
+  return ChecksumOf(QVByteReader(t->bytes.data(), t->bytes.size()), QVGetHighscoreCount(t),
+                    t->bytes[kEncoding]);
 }
 
-void QVScrambleHighscoreTable(QVHighscoreTable* t) { Scramble(t->bytes.data(), QVGetHighscoreCount(t)); }
+void QVScrambleHighscoreTable(QVHighscoreTable* t) { Scramble(&t->bytes, QVGetHighscoreCount(t)); }
 
 int16_t QVGetHighscorePosition(const QVHighscoreTable* t, uint32_t score) {
   if (!t) return -1;
@@ -220,28 +227,37 @@ QVStatus QVResetHighscoreTable(QVHighscoreTable* t, uint16_t stringId) {
   return st;
 }
 
-QVStatus QVReadHighscoreTable(QVHighscoreTable* t, uint16_t prefId) {
-  if (!t) return QVSTATUS_FAILED;
+QVStatus QVAcceptHighscoreBlock(QVHighscoreTable* t, const uint8_t* data, size_t size) {
+  if (!t || (size && !data)) return QVSTATUS_FAILED;
+  QVByteReader stored(data, size);
+  // The stored block must be the table's size and count: the count sizes everything else.
+  if (size != t->bytes.size()) return QVSTATUS_FAILED;
   const uint16_t n = QVGetHighscoreCount(t);
-  std::vector<uint8_t> scratch(t->bytes.size());
-  QVStatus st = QVReadCheckedPreferences(prefId, 1, scratch.data(), uint32_t(scratch.size()), 0);
-  if (st < 0) return st;
-  // The stored count must be the table's own: it sizes everything that follows.
-  if (QVUncheckedU16LE(scratch.data() + kCount) != n) return QVSTATUS_FAILED;
-  Scramble(scratch.data(), n);
-  if (ChecksumOf(scratch.data(), n, scratch[kEncoding]) != QVUncheckedU32LE(scratch.data() + kCheck))
-    return QVSTATUS_BADCHECKSUM;
-  if (scratch[kTableVersion] != g_startupConfig.highscoreTableVersion ||
-      scratch[kEncoding] < g_startupConfig.highscoreEncodingVersion)
+  if (stored.u16leAt(kCount) != n || !stored.ok()) return QVSTATUS_FAILED;
+  std::vector<uint8_t> scratch(data, data + size);
+  Scramble(&scratch, n);
+  QVByteReader plain(scratch.data(), scratch.size());
+  const uint8_t encoding = plain.u8At(kEncoding);
+  const uint8_t version = plain.u8At(kTableVersion);
+  if (ChecksumOf(plain, n, encoding) != plain.u32leAt(kCheck) || !plain.ok()) return QVSTATUS_BADCHECKSUM;
+  if (version != g_startupConfig.highscoreTableVersion || encoding < g_startupConfig.highscoreEncodingVersion)
     return QVSTATUS_BADVERSION;
   t->bytes = std::move(scratch);
-  return st;
+  return QVSTATUS_OK;
+}
+
+QVStatus QVReadHighscoreTable(QVHighscoreTable* t, uint16_t prefId) {
+  if (!t) return QVSTATUS_FAILED;
+  std::vector<uint8_t> stored(t->bytes.size());
+  QVStatus st = QVReadCheckedPreferences(prefId, 1, stored.data(), uint32_t(stored.size()), 0);
+  if (st < 0) return st;
+  return QVAcceptHighscoreBlock(t, stored.data(), stored.size());
 }
 
 QVStatus QVWriteHighscoreTable(QVHighscoreTable* t, uint16_t prefId) {
   if (!t) return QVSTATUS_FAILED;
   std::vector<uint8_t> stored(t->bytes);  // the table in memory stays plain
-  Scramble(stored.data(), QVGetHighscoreCount(t));
+  Scramble(&stored, QVGetHighscoreCount(t));
   return QVWriteCheckedPreferences(prefId, 1, stored.data(), uint32_t(stored.size()), 0);
 }
 

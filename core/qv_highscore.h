@@ -58,6 +58,9 @@ QVStatus QVResetHighscoreTable(QVHighscoreTable* table, uint16_t stringId);
 // Reads saved block prefId and verifies it; the table changes only when the stored one is
 // accepted: -1 missing or of another size or count, -13 check value, -14 version.
 QVStatus QVReadHighscoreTable(QVHighscoreTable* table, uint16_t prefId);
+// Takes a stored table's size bytes at data in when they are accepted, as the read does: -1
+// for another size or count, -13 check value, -14 version; the table is unchanged then.
+QVStatus QVAcceptHighscoreBlock(QVHighscoreTable* table, const uint8_t* data, size_t size);
 // Writes the table (scrambled when its encoding version is 1) as saved block prefId.
 QVStatus QVWriteHighscoreTable(QVHighscoreTable* table, uint16_t prefId);
 

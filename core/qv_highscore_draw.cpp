@@ -1,4 +1,5 @@
 // Drawing a high-score table as lines of system text (rank, name, score).
+#include "base/qv_bytes.h"
 #include "core/qv_font.h"
 #include "core/qv_highscore.h"
 
@@ -6,8 +7,11 @@ QVStatus QVDrawHighscoreTable(QVHighscoreTable* table, int16_t rankX, int16_t na
                               int16_t firstY, int16_t lineHeight, uint8_t colour) {
   if (!table) return QVSTATUS_OK;
   const uint16_t n = QVGetHighscoreCount(table);
+  const QVByteReader bytes(QVHighscoreBytes(table), QVHighscoreSize(table));
   for (uint16_t i = 0; i < n; ++i) {
-    const uint8_t* e = QVGetHighscoreEntries(table) + size_t(i) * QVHS_ENTRY_SIZE;
+    QVByteReader entry = bytes.sub(QVHS_HEADER_SIZE + size_t(i) * QVHS_ENTRY_SIZE, QVHS_ENTRY_SIZE);
+    const uint8_t* e = entry.span(QVHS_ENTRY_SIZE);  // the entry's 32 bytes
+    if (!e) break;
     const uint32_t score = QVHighscoreEntryScore(e);
     if (score == 0) break;  // the table's used part ends at the first empty score
     const int16_t y = int16_t(firstY + i * lineHeight);

@@ -6,12 +6,10 @@
 QVStatus QVLoadPlanes(QVPlane*, uint16_t) { return QVSTATUS_NOTFOUND; }
 
 QVStatus QVLoadPlaneFromPln(QVPlane* plane, uint16_t resourceId, uint8_t noMask) {
-  CQVResourceHandle* h =
-      QVGetResourceManager()->getResource(QV_FOURCC('a', 'P', 'L', 'N'), resourceId, false);
+  QVResource h = QVGetResourceManager()->getResource(QV_FOURCC('a', 'P', 'L', 'N'), resourceId, false);
   if (!h) return QVSTATUS_NOTFOUND;
-  const QVStatus st =
-      h->data() ? QVLoadPlaneFromPLNMemPtr(plane, h->data(), h->size(), noMask) : QVStatus(QVSTATUS_FAILED);
-  h->release();
-  delete h;
+  const QVByteReader bytes = h->reader();
+  const QVStatus st = h->hasData() ? QVLoadPlaneFromPLNMemPtr(plane, bytes.data(), bytes.size(), noMask)
+                                   : QVStatus(QVSTATUS_FAILED);
   return st;
 }

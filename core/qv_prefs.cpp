@@ -48,10 +48,11 @@ void QVEncodeCoreUnsavedPrefs(const QVCoreUnsavedPrefs& p, uint8_t out[QVPREFS_C
 }
 
 void QVDecodeCoreUnsavedPrefs(const uint8_t in[QVPREFS_CORE_UNSAVED_SIZE], QVCoreUnsavedPrefs* p) {
-  p->frameTimingHint = QVUncheckedU16LE(in);
-  p->frameInterval = int16_t(QVUncheckedU16LE(in + 2));
-  p->currentState = QVUncheckedU32LE(in + 4);
-  p->requestedState = QVUncheckedU32LE(in + 8);
+  QVByteReader r(in, QVPREFS_CORE_UNSAVED_SIZE);
+  p->frameTimingHint = r.u16le();
+  p->frameInterval = r.i16le();
+  p->currentState = r.u32le();
+  p->requestedState = r.u32le();
 }
 
 void QVEncodeCoreSavedPrefs(const QVCoreSavedPrefs& p, uint8_t out[QVPREFS_CORE_SAVED_SIZE]) {
@@ -68,15 +69,16 @@ void QVEncodeCoreSavedPrefs(const QVCoreSavedPrefs& p, uint8_t out[QVPREFS_CORE_
 }
 
 void QVDecodeCoreSavedPrefs(const uint8_t in[QVPREFS_CORE_SAVED_SIZE], QVCoreSavedPrefs* p) {
-  p->soundMode = QVUncheckedU32LE(in + 0x98);
-  p->firstRunDone = in[0xAC];
-  p->volumesInitialised = in[0xB0];
-  p->musicVolume = QVUncheckedU16LE(in + 0xB2);
-  p->effectVolume = QVUncheckedU16LE(in + 0xB4);
-  p->musicMuted = in[0xB6];
-  p->effectsMuted = in[0xB7];
-  p->language = QVUncheckedU16LE(in + 0xC2);
-  p->landscapeOrientation = QVUncheckedU32LE(in + 0xC4);
+  QVByteReader r(in, QVPREFS_CORE_SAVED_SIZE);
+  p->soundMode = r.u32leAt(0x98);
+  p->firstRunDone = r.u8At(0xAC);
+  p->volumesInitialised = r.u8At(0xB0);
+  p->musicVolume = r.u16leAt(0xB2);
+  p->effectVolume = r.u16leAt(0xB4);
+  p->musicMuted = r.u8At(0xB6);
+  p->effectsMuted = r.u8At(0xB7);
+  p->language = r.u16leAt(0xC2);
+  p->landscapeOrientation = r.u32leAt(0xC4);
 }
 
 void QVDefaultCoreUnsavedPrefs(QVCoreUnsavedPrefs* p) { *p = QVCoreUnsavedPrefs{10, -1, 512, 512}; }
@@ -162,7 +164,8 @@ QVStatus QVReadCheckedPreferences(uint16_t id, uint8_t saved, void* buffer, uint
   if (size && !buffer) return QVSTATUS_FAILED;
   std::vector<uint8_t> block;
   if (readBlock(id, saved, size, &block) != QVSTATUS_OK) return QVSTATUS_FAILED;
-  if (withCheck && (size < 4 || QVUncheckedU32LE(block.data()) != QVRecordChecksum(block.data(), size)))
+  QVByteReader stored(block.data(), block.size());
+  if (withCheck && (size < 4 || stored.u32leAt(0) != QVRecordChecksum(block.data(), size)))
     return QVSTATUS_FAILED;
   if (size) std::memcpy(buffer, block.data(), size);
   return QVSTATUS_OK;

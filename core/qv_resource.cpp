@@ -18,7 +18,12 @@ CQVResourceHandle::CQVResourceHandle(CQVResourceSource* source, uint32_t type, u
                                      uint32_t size)
     : m_source(source), m_data(static_cast<const uint8_t*>(data)), m_size(size), m_type(type), m_id(id) {}
 
-CQVResourceHandle::~CQVResourceHandle() {}
+CQVResourceHandle::~CQVResourceHandle() {
+  m_wideBuffer.reset();
+  m_wide = nullptr;
+  if (m_source && m_data) (void)m_source->releaseResource(this);  // nothing to do when it fails
+  m_block.reset();
+}
 
 void CQVResourceHandle::adoptBlock(std::unique_ptr<uint8_t[]> block, bool isWideText) {
   m_block = std::move(block);
@@ -27,19 +32,11 @@ void CQVResourceHandle::adoptBlock(std::unique_ptr<uint8_t[]> block, bool isWide
 
 void CQVResourceHandle::clear() {
   m_data = nullptr;
+  m_writable = false;
   m_size = 0;
   m_wide = nullptr;
   m_dataIsWideText = false;
   m_block.reset();
-}
-
-void CQVResourceHandle::release() {
-  m_wideBuffer.reset();
-  m_wide = nullptr;
-  if (m_source && m_data) m_source->releaseResource(this);
-  m_block.reset();
-  m_data = nullptr;
-  m_size = 0;
 }
 
 const WCHAR* CQVResourceHandle::wideText() {
@@ -49,18 +46,23 @@ const WCHAR* CQVResourceHandle::wideText() {
     m_wide = reinterpret_cast<const WCHAR*>(m_data);
     return m_wide;
   }
+  QVByteReader r = reader();
   if (m_type == QVRES_TSTR) {
     // A 'tSTR' stored in a database: big-endian UTF-16, copied so it is aligned and ended.
-    const size_t units = m_size / 2;
+    const size_t units = r.size() / 2;
     m_wideBuffer.reset(new (std::nothrow) WCHAR[units + 1]());
     if (!m_wideBuffer) return nullptr;
-    for (size_t i = 0; i < units; ++i) m_wideBuffer[i] = WCHAR(QVUncheckedU16BE(m_data + 2 * i));
+    for (size_t i = 0; i < units; ++i) m_wideBuffer[i] = WCHAR(r.u16be());
   } else {
     // 8-bit text up to its zero byte or the end of the data; one unit more for the zero
     // that a text stored without one lacks.
-    m_wideBuffer.reset(new (std::nothrow) WCHAR[size_t(m_size) + 1]());
+    m_wideBuffer.reset(new (std::nothrow) WCHAR[r.size() + 1]());
     if (!m_wideBuffer) return nullptr;
-    for (uint32_t i = 0; i < m_size && m_data[i]; ++i) m_wideBuffer[i] = QVWidenAnsi(m_data[i]);
+    for (size_t i = 0; r.remaining() > 0; ++i) {
+      const uint8_t c = r.u8();
+      if (c == 0) break;
+      m_wideBuffer[i] = QVWidenAnsi(c);
+    }
   }
   m_wide = m_wideBuffer.get();
   return m_wide;
@@ -84,40 +86,49 @@ uint16_t CQVResourceHandle::copyText(uint16_t n, WCHAR* buffer) {
   return count;
 }
 
-// ---- CQVResourceSourcePDB ----------------------------------------------------------------
+// ---- Database sources ----------------------------------------------------------------------
 
-CQVResourceSourcePDB::CQVResourceSourcePDB(const WCHAR* name, uint32_t creator, uint32_t type, bool whole) {
-  m_db = QVNewResourceDatabase();
-  if (m_db && m_db->open(name, creator, type, whole ? 0 : 1, 0) != QVSTATUS_OK) {
-    delete m_db;
-    m_db = nullptr;
-  }
-}
-
-CQVResourceSourcePDB::~CQVResourceSourcePDB() { delete m_db; }
-
-CQVResourceHandle* CQVResourceSourcePDB::getResource(uint32_t type, uint16_t id) {
+QVResource CQVResourceSourceDatabase::getResource(uint32_t type, uint16_t id) {
   if (id == QVRES_NO_ID || !m_db) return nullptr;
   uint8_t* data = m_db->getResource(type, id);
   if (!data) return nullptr;
-  return new (std::nothrow) CQVResourceHandle(this, type, id, data, m_db->getResourceSize32(type, id));
+  QVResource h(new (std::nothrow) CQVResourceHandle(this, type, id, data, m_db->getResourceSize32(type, id)));
+  if (h && m_writable) h->allowWrites();
+  return h;
 }
 
-QVStatus CQVResourceSourcePDB::releaseResource(CQVResourceHandle* handle) {
+QVStatus CQVResourceSourceDatabase::releaseResource(CQVResourceHandle* handle) {
   if (!handle) return QVSTATUS_FAILED;
-  if (m_db) m_db->releaseResource(handle->type(), handle->id());
+  // The database keeps every entry's data until it is unloaded or closed: its release
+  // answers -1 and changes nothing, so its answer is not ours.
+  if (m_db) (void)m_db->releaseResource(handle->type(), handle->id());
   handle->clear();
   return QVSTATUS_OK;
 }
 
-QVStatus CQVResourceSourcePDB::loadResources(const QVResourceRef* list, size_t count) {
+QVStatus CQVResourceSourceDatabase::loadResources(const QVResourceRef* list, size_t count) {
   if (!m_db) return QVSTATUS_FAILED;
-  for (size_t i = 0; i < count; ++i) m_db->loadResource(list[i].type, list[i].id);
+  // An entry that does not load is answered as missing when it is asked for.
+  for (size_t i = 0; i < count; ++i) (void)m_db->loadResource(list[i].type, list[i].id);
   return QVSTATUS_OK;
 }
 
-QVStatus CQVResourceSourcePDB::loadAll() { return m_db ? m_db->loadAll() : QVStatus(QVSTATUS_FAILED); }
-QVStatus CQVResourceSourcePDB::unloadAll() { return m_db ? m_db->unloadAll() : QVStatus(QVSTATUS_FAILED); }
+QVStatus CQVResourceSourceDatabase::loadAll() { return m_db ? m_db->loadAll() : QVStatus(QVSTATUS_FAILED); }
+QVStatus CQVResourceSourceDatabase::unloadAll() {
+  return m_db ? m_db->unloadAll() : QVStatus(QVSTATUS_FAILED);
+}
+
+CQVResourceSourcePDB::CQVResourceSourcePDB(const WCHAR* name, uint32_t creator, uint32_t type, bool whole)
+    : m_owned(QVNewResourceDatabase()) {
+  if (!m_owned) return;
+  m_openStatus = m_owned->open(name, creator, type, whole ? 0 : 1, 0);
+  if (m_openStatus != QVSTATUS_OK)
+    m_owned.reset();
+  else
+    m_db = m_owned.get();
+}
+
+CQVResourceSourcePDB::~CQVResourceSourcePDB() { m_db = nullptr; }
 
 // ---- CQVResourceManager ------------------------------------------------------------------
 
@@ -130,7 +141,8 @@ CQVResourceManager::~CQVResourceManager() { reset(); }
 
 void CQVResourceManager::reset() {
   QVResourceDeleteSamples();  // samples hold handles into the sources
-  for (CQVResourceSource* s : m_sources) delete s;
+  // Newest first, as they are listed; no handle into any of them is left.
+  for (auto& s : m_sources) s.reset();
   m_sources.clear();
   m_modes.clear();
   m_remaps.clear();
@@ -138,44 +150,62 @@ void CQVResourceManager::reset() {
   m_language = 0;
 }
 
-QVStatus CQVResourceManager::readLists(CQVResourceSource* source) {
-  if (CQVResourceHandle* h = source->getResource(QVRES_ARIL, 1)) {
-    QVByteReader r(h->data(), h->size());
-    r.skip(2);
-    const int16_t count = r.i16be();
-    const int16_t entrySize = r.i16be();
-    // A list whose count or entry size does not fit the resource is skipped whole.
-    if (r.ok() && count >= 0 && entrySize >= 12 && 6 + uint64_t(count) * uint64_t(entrySize) <= h->size()) {
-      for (int16_t i = 0; i < count; ++i) {
-        QVByteReader e(h->data() + 6 + size_t(i) * size_t(entrySize), 12);
-        const int16_t mode = e.i16be();
-        const uint32_t type = e.u32be();
-        const uint16_t language = e.u16be();
-        const uint16_t id = e.u16be();
-        const uint16_t replacement = e.u16be();
-        if ((mode == 0 || mode == m_mode) && (language == 0 || language == m_language))
-          m_remaps.push_back({type, id, replacement});
-      }
-    }
-    h->release();
-    delete h;
-  }
-  source->selectStringTable(m_language, uint8_t(m_mode & 0xFF));
-  if (CQVResourceHandle* h = source->getResource(QVRES_AGML, 0)) {
-    for (uint32_t off = 0; off + 10 <= h->size(); off += 10) {
-      const int16_t mode = int16_t(QVUncheckedU16BE(h->data() + off));
-      if (std::find(m_modes.begin(), m_modes.end(), mode) == m_modes.end()) m_modes.push_back(mode);
-    }
-    h->release();
-    delete h;
+QVStatus QVReadRemapList(const uint8_t* data, size_t size, int16_t mode, uint16_t language,
+                         std::vector<QVResourceRemap>* out) {
+  QVByteReader r(data, size);
+  r.skip(2);
+  const int16_t count = r.i16be();
+  const int16_t entrySize = r.i16be();
+  // A list whose count or entry size does not fit the resource is skipped whole.
+  if (!r.ok() || count < 0 || entrySize < 12) return QVSTATUS_NODATA;
+  QVByteReader entries = r.sub(6, size_t(count) * size_t(entrySize));
+  if (!entries.ok()) return QVSTATUS_NODATA;
+  for (int16_t i = 0; i < count; ++i) {
+    QVByteReader e = entries.sub(size_t(i) * size_t(entrySize), 12);
+    const int16_t entryMode = e.i16be();
+    const uint32_t type = e.u32be();
+    const uint16_t entryLanguage = e.u16be();
+    const uint16_t id = e.u16be();
+    const uint16_t replacement = e.u16be();
+    if (!e.ok()) return QVSTATUS_NODATA;
+    if ((entryMode == 0 || entryMode == mode) && (entryLanguage == 0 || entryLanguage == language))
+      out->push_back({type, id, replacement});
   }
   return QVSTATUS_OK;
 }
 
-QVStatus CQVResourceManager::addSource(CQVResourceSource* source) {
+QVStatus QVReadModeList(const uint8_t* data, size_t size, std::vector<int16_t>* modes) {
+  // 10-byte entries, the mode first; a part entry at the end is not one.
+  QVByteReader r(data, size);
+  while (r.remaining() >= 10) {
+    QVByteReader e = r.take(10);
+    const int16_t mode = e.i16be();
+    if (std::find(modes->begin(), modes->end(), mode) == modes->end()) modes->push_back(mode);
+  }
+  return r.remaining() == 0 ? QVSTATUS_OK : QVSTATUS_NODATA;
+}
+
+QVStatus CQVResourceManager::readLists(CQVResourceSource* source) {
+  if (QVResource h = source->getResource(QVRES_ARIL, 1)) {
+    const QVByteReader r = h->reader();
+    // A damaged list adds nothing: the source's resources are still found by their own ids.
+    std::vector<QVResourceRemap> remaps;
+    if (QVReadRemapList(r.data(), r.size(), m_mode, m_language, &remaps) == QVSTATUS_OK)
+      m_remaps.insert(m_remaps.end(), remaps.begin(), remaps.end());
+  }
+  source->selectStringTable(m_language, uint8_t(m_mode & 0xFF));
+  if (QVResource h = source->getResource(QVRES_AGML, 0)) {
+    const QVByteReader r = h->reader();
+    (void)QVReadModeList(r.data(), r.size(), &m_modes);  // whole entries count even after a part one
+  }
+  return QVSTATUS_OK;
+}
+
+QVStatus CQVResourceManager::addSource(std::unique_ptr<CQVResourceSource> source) {
   if (!source) return QVSTATUS_FAILED;
-  m_sources.insert(m_sources.begin(), source);
-  return readLists(source);
+  CQVResourceSource* s = source.get();
+  m_sources.insert(m_sources.begin(), std::move(source));
+  return readLists(s);
 }
 
 QVStatus CQVResourceManager::addSourceDatabases(uint32_t creator, uint32_t type) {
@@ -185,10 +215,15 @@ QVStatus CQVResourceManager::addSourceDatabases(uint32_t creator, uint32_t type)
   WCHAR name[QVPDB_NAME_SIZE];
   for (uint8_t restart = 1; finder->core()->findDatabase(creator, type, restart, name) == QVSTATUS_OK;
        restart = 0) {
-    CQVResourceSourcePDB* source = new (std::nothrow) CQVResourceSourcePDB(name, creator, type, false);
+    std::unique_ptr<CQVResourceSourcePDB> source(new (std::nothrow)
+                                                     CQVResourceSourcePDB(name, creator, type, false));
     if (!source) break;
-    m_sources.insert(m_sources.begin(), source);
-    last = readLists(source);
+    // A file that is damaged (or lists one type and id twice) is not used: being read-only, it
+    // is left as it is, never renamed.
+    if (source->openStatus() != QVSTATUS_OK) continue;
+    CQVResourceSourcePDB* s = source.get();
+    m_sources.insert(m_sources.begin(), std::move(source));
+    last = readLists(s);
     if (last < 0) break;
   }
   return last;
@@ -199,17 +234,22 @@ QVStatus CQVResourceManager::reload() {
   m_modes.clear();
   QVStatus st = QVSTATUS_OK;
   for (auto it = m_sources.rbegin(); it != m_sources.rend(); ++it) {
-    st = readLists(*it);
-    (*it)->unloadAll();
+    st = readLists(it->get());
+    (void)(*it)->unloadAll();  // a source without data has nothing to unload
   }
   return st;
 }
 
 QVStatus CQVResourceManager::removeSource(CQVResourceSource* source) {
-  auto it = std::find(m_sources.begin(), m_sources.end(), source);
-  if (it != m_sources.end()) m_sources.erase(it);
+  auto it =
+      std::find_if(m_sources.begin(), m_sources.end(), [&](const auto& s) { return s.get() == source; });
+  std::unique_ptr<CQVResourceSource> removed;
+  if (it != m_sources.end()) {
+    removed = std::move(*it);
+    m_sources.erase(it);
+  }
   QVResourceDeleteSamples();
-  delete source;
+  removed.reset();  // after the samples, which may hold its handles
   QVStatus st = reload();
   QVResourceLoadSamples();
   return st;
@@ -229,26 +269,27 @@ bool CQVResourceManager::hasGraphicsMode(int16_t mode) const {
 }
 
 uint16_t CQVResourceManager::remapId(uint32_t type, uint16_t id) const {
-  for (const Remap& r : m_remaps)
+  for (const QVResourceRemap& r : m_remaps)
     if (r.type == type && r.id == id) return r.replacement;
   return QVRES_NO_ID;
 }
 
-CQVResourceHandle* CQVResourceManager::getResource(uint32_t type, uint16_t id, bool remappedOnly) {
+QVResource CQVResourceManager::getResource(uint32_t type, uint16_t id, bool remappedOnly) {
   const uint16_t r = remapId(type, id);
   if (r != QVRES_NO_ID) {
-    for (CQVResourceSource* s : m_sources)
-      if (CQVResourceHandle* h = s->getResource(type, r)) return h;
+    for (auto& s : m_sources)
+      if (QVResource h = s->getResource(type, r)) return h;
   }
   if (id == QVRES_NO_ID || remappedOnly) return nullptr;
-  for (CQVResourceSource* s : m_sources)
-    if (CQVResourceHandle* h = s->getResource(type, id)) return h;
+  for (auto& s : m_sources)
+    if (QVResource h = s->getResource(type, id)) return h;
   return nullptr;
 }
 
 QVStatus QVRegisterResourceSources(uint32_t creator) {
   CQVResourceManager* m = QVGetResourceManager();
-  m->addSource(new (std::nothrow) CQVResourceSourceEXE());
-  m->addSourceDatabases(creator, QVRES_QRES);
+  // Neither stops the start-up: without them every lookup answers "not found".
+  (void)m->addSource(std::unique_ptr<CQVResourceSource>(new (std::nothrow) CQVResourceSourceEXE()));
+  (void)m->addSourceDatabases(creator, QVRES_QRES);
   return QVSTATUS_OK;
 }

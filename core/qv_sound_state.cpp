@@ -12,16 +12,13 @@ QVSoundSettingsRef QVSoundSettingsGet() {
 
 CQVResourceHandle* QVSoundFindResource(uint32_t type, uint16_t id) {
   CQVResourceManager* m = QVGetResourceManager();
-  return m ? m->getResource(type, id, false) : nullptr;
+  return m ? m->getResource(type, id, false).release() : nullptr;
 }
 
 void QVSoundResourceBytes(CQVResourceHandle* h, const uint8_t** bytes, uint32_t* size) {
-  *bytes = h ? h->data() : nullptr;
-  *size = h ? h->size() : 0;
+  const QVByteReader r = h ? h->reader() : QVByteReader(nullptr, 0);
+  *bytes = r.data();
+  *size = uint32_t(r.size());
 }
 
-void QVSoundReleaseResource(CQVResourceHandle* h) {
-  if (h == nullptr) return;
-  h->release();
-  delete h;
-}
+void QVSoundReleaseResource(CQVResourceHandle* h) { delete h; }  // its destructor gives it back

@@ -17,8 +17,10 @@ struct QVSoundSettingsRef {
 };
 QVSoundSettingsRef QVSoundSettingsGet();
 
-// (type, id) through the resource manager, the remapped id first; null when missing.
+// (type, id) through the resource manager, the remapped id first; null when missing. The
+// caller owns the handle and gives it to QVSoundReleaseResource.
 CQVResourceHandle* QVSoundFindResource(uint32_t type, uint16_t id);
+// The handle's bytes, exactly its size of them.
 void QVSoundResourceBytes(CQVResourceHandle* h, const uint8_t** bytes, uint32_t* size);
-// Releases and deletes the handle; null does nothing.
+// Destroys the handle, which gives the resource back; null does nothing.
 void QVSoundReleaseResource(CQVResourceHandle* h);

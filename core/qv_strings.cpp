@@ -20,11 +20,6 @@ std::atomic<QVStringLoader> g_loader{nullptr};
 
 int PlatformLoadString(uint16_t id, WCHAR* buffer, int maxChars);
 
-void ReleaseAndDelete(CQVResourceHandle* h) {
-  h->release();
-  delete h;
-}
-
 }  // namespace
 
 void QVSetExecutableStringLoader(QVStringLoader loader) { g_loader = loader; }
@@ -42,25 +37,23 @@ int QVLoadExecutableString(uint16_t id, WCHAR* buffer, int maxChars) {
 
 // ---- The sources' string tables ---------------------------------------------------------
 
-void CQVResourceSource::selectStringTable(uint16_t language, uint8_t mode) {
-  m_hasStringTable = 0;
-  m_blockCount = 0;
-  m_firstBlock = 0;
-  CQVResourceHandle* h = getResource(QVRES_ASTH, 0);
-  if (!h) return;
-  QVByteReader r(h->data(), h->size());
+QVStatus QVChooseStringTable(const uint8_t* data, size_t size, uint16_t language, uint8_t mode,
+                             uint16_t* blockCount, uint16_t* firstBlock) {
+  QVByteReader r(data, size);
   const uint16_t blocks = r.u16be();
   r.skip(1);
   const uint16_t tables = r.u16be();
+  if (!r.ok()) return QVSTATUS_NODATA;
+  // A block count of 0 would make every id's block undefined: no table then.
+  if (blocks == 0) return QVSTATUS_NOTFOUND;
   int best = 0;
   uint16_t first = 0;
-  // A block count of 0 would make every id's block undefined: no table then. The table
-  // count is bounded by what the resource holds.
-  for (uint16_t i = 0; r.ok() && blocks != 0 && i < tables && best < 34; ++i) {
-    const uint16_t lang = r.u16be();
-    const uint8_t tableMode = r.u8();
-    const uint16_t block = r.u16be();
-    if (!r.ok()) break;
+  for (uint16_t i = 0; i < tables && best < 34; ++i) {
+    QVByteReader t = r.take(5);
+    const uint16_t lang = t.u16be();
+    const uint8_t tableMode = t.u8();
+    const uint16_t block = t.u16be();
+    if (!t.ok()) break;
     int score = lang == language ? 32 : lang == kEnglishUS ? 16 : 0;
     score += tableMode == mode ? 2 : tableMode == 0 ? 1 : 0;
     if (score > best) {
@@ -68,24 +61,20 @@ void CQVResourceSource::selectStringTable(uint16_t language, uint8_t mode) {
       first = block;
     }
   }
-  if (best > 0) {
-    m_hasStringTable = 1;
-    m_blockCount = blocks;
-    m_firstBlock = first;
-  }
-  ReleaseAndDelete(h);
+  if (best == 0) return QVSTATUS_NOTFOUND;
+  *blockCount = blocks;
+  *firstBlock = first;
+  return QVSTATUS_OK;
 }
 
-CQVResourceHandle* CQVResourceSource::findString(uint16_t id) {
-  if (!m_hasStringTable || m_blockCount == 0) return nullptr;
-  CQVResourceHandle* block = getResource(QVRES_ASTB, uint16_t(m_firstBlock + id % m_blockCount));
-  if (!block) return nullptr;
-  const uint8_t* data = block->data();
-  const uint32_t size = block->size();
+QVStatus QVFindStringInBlock(const uint8_t* data, size_t size, uint16_t id, uint32_t* offset,
+                             uint32_t* length) {
+  QVByteReader block(data, size);
+  const uint8_t n = block.u8At(0);
   // A block whose entries do not fit it is not trusted at all.
-  int n = size >= 1 ? data[0] : 0;
-  if (1 + 6 * uint32_t(n) > size) n = 0;
-  auto entryId = [&](int i) { return QVUncheckedU16BE(data + 1 + 6 * i); };
+  QVByteReader entries = block.sub(1, 6 * size_t(n));
+  if (!entries.ok()) return QVSTATUS_NODATA;
+  auto entryId = [&](int i) { return entries.u16beAt(6 * size_t(i)); };
   int found = -1;
   if (n > 0) {
     int lower = 0, upper = n - 1;
@@ -104,39 +93,64 @@ CQVResourceHandle* CQVResourceSource::findString(uint16_t id) {
     for (int i = lower; found < 0 && i <= upper; ++i)
       if (entryId(i) == id) found = i;
   }
-  CQVResourceHandle* result = nullptr;
-  if (found >= 0) {
-    const uint32_t offset = QVUncheckedU16BE(data + 1 + 6 * found + 2);
-    const uint32_t length = QVUncheckedU16BE(data + 1 + 6 * found + 4);
-    if (offset + length <= size) {  // a text that leaves its block is not found
-      std::unique_ptr<uint8_t[]> text(new (std::nothrow) uint8_t[(length + 1) * sizeof(WCHAR)]);
-      if (text) {
-        WCHAR* wide = reinterpret_cast<WCHAR*>(text.get());
-        QVWidenAnsiText(data + offset, length, wide);
-        wide[length] = 0;
-        result = new (std::nothrow) CQVResourceHandle(nullptr, QVRES_TSTR, id, text.get(), (length + 1) * 2);
-        if (result) result->adoptBlock(std::move(text), true);
-      }
-    }
-  }
-  ReleaseAndDelete(block);
+  if (found < 0) return QVSTATUS_NOTFOUND;
+  const uint32_t at = entries.u16beAt(6 * size_t(found) + 2);
+  const uint32_t count = entries.u16beAt(6 * size_t(found) + 4);
+  if (!block.contains(at, count)) return QVSTATUS_NODATA;  // a text that leaves its block
+  *offset = at;
+  *length = count;
+  return QVSTATUS_OK;
+}
+
+// ---- The sources' string tables ---------------------------------------------------------
+
+void CQVResourceSource::selectStringTable(uint16_t language, uint8_t mode) {
+  m_hasStringTable = 0;
+  m_blockCount = 0;
+  m_firstBlock = 0;
+  QVResource h = getResource(QVRES_ASTH, 0);
+  if (!h) return;
+  const QVByteReader r = h->reader();
+  uint16_t blocks = 0, first = 0;
+  if (QVChooseStringTable(r.data(), r.size(), language, mode, &blocks, &first) != QVSTATUS_OK) return;
+  m_hasStringTable = 1;
+  m_blockCount = blocks;
+  m_firstBlock = first;
+}
+
+QVResource CQVResourceSource::findString(uint16_t id) {
+  if (!m_hasStringTable || m_blockCount == 0) return nullptr;
+  QVResource block = getResource(QVRES_ASTB, uint16_t(m_firstBlock + id % m_blockCount));
+  if (!block) return nullptr;
+  const QVByteReader bytes = block->reader();
+  uint32_t offset = 0, length = 0;
+  if (QVFindStringInBlock(bytes.data(), bytes.size(), id, &offset, &length) != QVSTATUS_OK) return nullptr;
+  QVByteReader text = bytes.sub(offset, length);
+  std::unique_ptr<uint8_t[]> wideBlock(new (std::nothrow) uint8_t[(size_t(length) + 1) * sizeof(WCHAR)]);
+  if (!wideBlock || !text.ok()) return nullptr;
+  WCHAR* wide = reinterpret_cast<WCHAR*>(wideBlock.get());
+  QVWidenAnsiText(text.span(length), length, wide);
+  wide[length] = 0;
+  QVResource result(new (std::nothrow)
+                        CQVResourceHandle(nullptr, QVRES_TSTR, id, wideBlock.get(), (length + 1) * 2));
+  if (result) result->adoptBlock(std::move(wideBlock), true);
   return result;
 }
 
 // ---- The executable ----------------------------------------------------------------------
 
-CQVResourceHandle* CQVResourceSourceEXE::loadString(uint16_t id) {
+QVResource CQVResourceSourceEXE::loadString(uint16_t id) {
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kExeStringUnits * sizeof(WCHAR)]);
   if (!buffer) return nullptr;
   WCHAR* text = reinterpret_cast<WCHAR*>(buffer.get());
   if (QVLoadExecutableString(id, text, kExeStringUnits) <= 0) return nullptr;
-  CQVResourceHandle* h = new (std::nothrow)
-      CQVResourceHandle(this, QVRES_TSTR, id, buffer.get(), kExeStringUnits * sizeof(WCHAR));
+  QVResource h(new (std::nothrow)
+                   CQVResourceHandle(this, QVRES_TSTR, id, buffer.get(), kExeStringUnits * sizeof(WCHAR)));
   if (h) h->adoptBlock(std::move(buffer), true);
   return h;
 }
 
-CQVResourceHandle* CQVResourceSourceEXE::getResource(uint32_t type, uint16_t id) {
+QVResource CQVResourceSourceEXE::getResource(uint32_t type, uint16_t id) {
   if (type == QVRES_TSTR) return loadString(id);
   return nullptr;  // the executable carries no other resources on this platform
 }
@@ -148,20 +162,23 @@ QVStatus CQVResourceSourceEXE::releaseResource(CQVResourceHandle* handle) {
 
 // ---- Lookup --------------------------------------------------------------------------------
 
-CQVResourceHandle* CQVResourceManager::getString(uint16_t id) {
+QVResource CQVResourceManager::getString(uint16_t id) {
   for (size_t i = 0; i < sourceCount(); ++i) {
     CQVResourceSource* s = source(i);
     if (!s->hasStringTable()) continue;
-    if (CQVResourceHandle* h = s->findString(id)) return h;
+    if (QVResource h = s->findString(id)) return h;
   }
-  if (CQVResourceHandle* h = getResource(QVRES_ASTR, id, false)) return h;
+  if (QVResource h = getResource(QVRES_ASTR, id, false)) return h;
   return getResource(QVRES_TSTR, id, false);
 }
+
+QVResourceLock::QVResourceLock() {}
+QVResourceLock::~QVResourceLock() {}
 
 const uint8_t* QVResourceLock::lock(uint32_t type, uint16_t id) {
   unlock();
   m_handle = QVGetResourceManager()->getResource(type, id, false);
-  return m_handle ? m_handle->data() : nullptr;
+  return m_handle ? m_handle->reader().data() : nullptr;
 }
 
 const WCHAR* QVResourceLock::lockString(uint16_t id) {
@@ -176,16 +193,16 @@ uint16_t QVResourceLock::stringLength(uint16_t id) {
   return m_handle ? m_handle->textLength() : 0;
 }
 
-void QVResourceLock::unlock() {
-  if (m_handle) ReleaseAndDelete(m_handle);
-  m_handle = nullptr;
+void QVResourceLock::unlock() { m_handle.reset(); }
+
+QVByteReader QVResourceLock::reader() const {
+  return m_handle ? m_handle->reader() : QVByteReader(nullptr, 0);
 }
 
 int QVReadStringResource(uint16_t id, WCHAR* buffer, uint16_t size) {
-  CQVResourceHandle* h = QVGetResourceManager()->getString(id);
+  QVResource h = QVGetResourceManager()->getString(id);
   if (!h) return 0;
-  h->copyText(size, buffer);
-  ReleaseAndDelete(h);
+  (void)h->copyText(size, buffer);  // a string that is there counts even when nothing fits
   return 1;
 }
 

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "base/qv_bytes.h"
 #include "base/qv_types.h"
 #include "platform/qv_wintypes.h"
 
@@ -21,25 +23,40 @@ typedef int (*QVStringLoader)(uint16_t id, WCHAR* buffer, int maxChars);
 void QVSetExecutableStringLoader(QVStringLoader loader);
 int QVLoadExecutableString(uint16_t id, WCHAR* buffer, int maxChars);
 
-// Holds one resource handle; releasing the holder releases and deletes it.
+// Holds one resource handle; unlocking or destroying the holder gives the resource back.
 class QVResourceLock {
  public:
-  QVResourceLock() {}
-  ~QVResourceLock() { unlock(); }
+  QVResourceLock();
+  ~QVResourceLock();
   QVResourceLock(const QVResourceLock&) = delete;
   QVResourceLock& operator=(const QVResourceLock&) = delete;
-  // The resource's data (remapped id first), or null.
+  // The resource's data (remapped id first), or null; reader() bounds it.
   const uint8_t* lock(uint32_t type, uint16_t id);
+  // The held resource's bytes, exactly its size of them (empty when nothing is held).
+  QVByteReader reader() const;
   // The string's UTF-16 text, or null.
   const WCHAR* lockString(uint16_t id);
   // The string's length in units, 0 when missing.
   uint16_t stringLength(uint16_t id);
   void unlock();
-  CQVResourceHandle* handle() const { return m_handle; }
+  CQVResourceHandle* handle() const { return m_handle.get(); }
 
  private:
-  CQVResourceHandle* m_handle = nullptr;
+  std::unique_ptr<CQVResourceHandle> m_handle;
 };
 
 // Copies string id into buffer (size units, terminated): 1, or 0 when the string is missing.
 int QVReadStringResource(uint16_t id, WCHAR* buffer, uint16_t size);
+
+// The stored string tables, read from (data, size) through the bounded reader.
+// 'aSTH': u16 block count, u8 (ignored), u16 table count, then 5-byte tables of u16 language,
+// u8 mode, u16 first block. The table that best fits the language (else US English) and the
+// mode (else mode 0); 0 with the block count and first block, -5 when none fits or the block
+// count is 0, -10 when the bytes end before the header or inside a table that is read.
+QVStatus QVChooseStringTable(const uint8_t* data, size_t size, uint16_t language, uint8_t mode,
+                             uint16_t* blockCount, uint16_t* firstBlock);
+// 'aSTB': u8 count n, then n entries of u16 id (ascending), u16 offset, u16 length from the
+// block's start, then the 8-bit texts. 0 with the text's place for string id, -5 when the
+// block does not hold it, -10 when the entries or the text do not fit the block.
+QVStatus QVFindStringInBlock(const uint8_t* data, size_t size, uint16_t id, uint32_t* offset,
+                             uint32_t* length);

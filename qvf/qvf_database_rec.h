@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/qv_database.h"
-#include "qvf/qvf_database_fields.h"
+#include "qvf/qvf_database.h"
 
 class CQVFRecDatabase : public CQVFDatabase {
  public:
@@ -11,8 +11,6 @@ class CQVFRecDatabase : public CQVFDatabase {
   ~CQVFRecDatabase() override;
   CQVFRecDatabase(const CQVFRecDatabase&) = delete;
   CQVFRecDatabase& operator=(const CQVFRecDatabase&) = delete;
-
-  QVF_DATABASE_FIELD_FORWARDS
 
   QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut);
   QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type);

@@ -1,8 +1,8 @@
 // CQVFRsrcDatabase: every operation forwards to the owned core resource database.
 #include "qvf/qvf_database_rsrc.h"
 
-CQVFRsrcDatabase::CQVFRsrcDatabase() : m_db(QVNewResourceDatabase()) {}
-CQVFRsrcDatabase::~CQVFRsrcDatabase() { delete m_db; }
+CQVFRsrcDatabase::CQVFRsrcDatabase() : m_db(QVNewResourceDatabase()), m_entries(m_db.get(), true) {}
+CQVFRsrcDatabase::~CQVFRsrcDatabase() {}
 
 QVStatus CQVFRsrcDatabase::findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut) {
   return core() ? core()->findDatabase(creator, type, restart, nameOut) : QVStatus(QVSTATUS_FAILED);
@@ -27,8 +27,8 @@ QVStatus CQVFRsrcDatabase::resizeResource(uint32_t type, uint16_t id, uint32_t s
 QVStatus CQVFRsrcDatabase::removeResource(uint32_t type, uint16_t id) {
   return m_db ? m_db->removeResource(type, id) : QVStatus(QVSTATUS_FAILED);
 }
-uint8_t* CQVFRsrcDatabase::getResource(uint32_t type, uint16_t id) {
-  return m_db ? m_db->getResource(type, id) : nullptr;
+QVResource CQVFRsrcDatabase::getResource(uint32_t type, uint16_t id) {
+  return m_entries.getResource(type, id);
 }
 uint16_t CQVFRsrcDatabase::getResourceSize(uint32_t type, uint16_t id) {
   return m_db ? m_db->getResourceSize(type, id) : 0;

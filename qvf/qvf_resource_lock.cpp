@@ -7,13 +7,12 @@
 CQVFResourceLock::CQVFResourceLock(CQVResourceManager* manager)
     : m_manager(manager ? manager : QVGetResourceManager()) {}
 
-CQVFResourceLock::~CQVFResourceLock() { release(); }
+CQVFResourceLock::~CQVFResourceLock() {}
 
-void CQVFResourceLock::release() {
-  if (!m_handle) return;
-  m_handle->release();
-  delete m_handle;
-  m_handle = nullptr;
+void CQVFResourceLock::release() { m_handle.reset(); }
+
+QVByteReader CQVFResourceLock::reader() const {
+  return m_handle ? m_handle->reader() : QVByteReader(nullptr, 0);
 }
 
 const uint8_t* CQVFResourceLock::lock(uint32_t type, uint16_t id, bool remappedOnly, uint32_t* size) {
@@ -22,8 +21,9 @@ const uint8_t* CQVFResourceLock::lock(uint32_t type, uint16_t id, bool remappedO
   if (!m_manager) return nullptr;
   m_handle = m_manager->getResource(type, id, remappedOnly);
   if (!m_handle) return nullptr;
-  if (size) *size = m_handle->size();
-  return m_handle->data();
+  const QVByteReader bytes = m_handle->reader();
+  if (size) *size = uint32_t(bytes.size());
+  return bytes.data();
 }
 
 uint16_t CQVFResourceLock::lockString(uint16_t id) {

@@ -47,21 +47,13 @@ QVStatus CQVFResourceManager::shutdown() { return QVSTATUS_OK; }
 
 uint16_t CQVFResourceManager::getStringLength(uint16_t id) {
   if (!m_core) return 0;
-  CQVResourceHandle* h = m_core->getString(id);
-  if (!h) return 0;
-  const uint16_t n = h->textLength();
-  h->release();
-  delete h;
-  return n;
+  QVResource h = m_core->getString(id);
+  return h ? h->textLength() : 0;
 }
 
 void CQVFResourceManager::getString(uint16_t id, WCHAR* buffer, uint16_t n) {
   if (!m_core || !buffer || n == 0) return;
-  CQVResourceHandle* h = m_core->getString(id);
-  if (!h) return;
-  (void)h->copyText(n, buffer);
-  h->release();
-  delete h;
+  if (QVResource h = m_core->getString(id)) (void)h->copyText(n, buffer);
 }
 
 QVFResourceLoad* CQVFResourceManager::find(uint32_t type, uint16_t id) {

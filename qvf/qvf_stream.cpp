@@ -47,9 +47,9 @@ QVStatus Advance(QVStream* s, uint32_t n) {
 QVStatus PutElement(QVStream* s, uint32_t at, uint32_t width, uint32_t v) {
   if (s->mode == QVSTREAM_WRITEDB) {
     if (!s->database) return QVSTATUS_FAILED;
-    if (width == 1) return s->database->putU8(s->data, at, uint8_t(v));
-    if (width == 2) return s->database->putU16(s->data, at, uint16_t(v));
-    return s->database->putU32(s->data, at, v);
+    if (width == 1) return s->database->putU8(s->data, s->size, at, uint8_t(v));
+    if (width == 2) return s->database->putU16(s->data, s->size, at, uint16_t(v));
+    return s->database->putU32(s->data, s->size, at, v);
   }
   uint8_t* p = s->data + at;
   for (uint32_t i = 0; i < width; ++i) p[i] = uint8_t(v >> (8 * (width - 1 - i)));
@@ -59,9 +59,9 @@ QVStatus PutElement(QVStream* s, uint32_t at, uint32_t width, uint32_t v) {
 uint32_t GetElement(const QVStream* s, uint32_t at, uint32_t width) {
   if (s->mode == QVSTREAM_READDB) {
     if (!s->database) return 0;
-    if (width == 1) return s->database->getU8(s->data, at);
-    if (width == 2) return s->database->getU16(s->data, at);
-    return s->database->getU32(s->data, at);
+    if (width == 1) return s->database->getU8(s->data, s->size, at);
+    if (width == 2) return s->database->getU16(s->data, s->size, at);
+    return s->database->getU32(s->data, s->size, at);
   }
   const uint8_t* p = s->data + at;
   uint32_t v = 0;

@@ -18,7 +18,8 @@ bool VZReadDatabase(const std::string& path, QVPdbImage* image, std::string* err
   }
   if (QVPdbParseImage(bytes.data(), bytes.size(), image) != QVSTATUS_OK) {
     *err = path +
-           ": damaged: the entry table does not fit the file (count, offsets out of order or past the end)";
+           ": damaged: the entry table does not fit the file (count, offsets out of order or past the end) "
+           "or lists one resource twice";
     return false;
   }
   return true;

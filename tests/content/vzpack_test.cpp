@@ -26,11 +26,9 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> b) {
 }
 
 std::string Lookup(uint16_t id) {
-  CQVResourceHandle* h = QVGetResourceManager()->getString(id);
+  QVResource h = QVGetResourceManager()->getString(id);
   if (!h) return "(none)";
   std::string s = QVPathToUtf8(std::u16string(h->wideText()));
-  h->release();
-  delete h;
   return s;
 }
 

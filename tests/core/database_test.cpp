@@ -2,7 +2,9 @@
 // and damaged files (each answered with a status, never a crash or an overread).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -261,6 +263,24 @@ TEST_F(Database, DamagedFilesAnswerAStatus) {
     std::unique_ptr<CQVRecordDatabase> rec(QVNewRecordDatabase());
     EXPECT_NE(rec->open(u"Dmg", kCreator, kType, 1), QVSTATUS_OK) << c.what;
   }
+  // One type and id listed twice is damage as well; the same id under another type is not.
+  const std::string twice = patched(78 + 20 + 4, Be16(1));
+  ASSERT_TRUE(vztest::WriteFile(savePath("Dmg.pdb"), twice));
+  for (uint8_t lazy : {0, 1}) {
+    auto db = NewRes();
+    EXPECT_EQ(db->open(u"Dmg", kCreator, kType, lazy, 0), QVSTATUS_FAILED) << "lazy " << int(lazy);
+    EXPECT_EQ(QVPathToUtf8(db->path()), savePath("Dmg.pdb"));
+  }
+  QVPdbImage img;
+  EXPECT_EQ(QVPdbParseImage(reinterpret_cast<const uint8_t*>(twice.data()), twice.size(), &img),
+            QVSTATUS_FAILED);
+  std::string otherType = patched(78 + 20, "Oth2");
+  otherType.replace(78 + 24, 2, Be16(1));
+  ASSERT_TRUE(vztest::WriteFile(savePath("Dmg.pdb"), otherType));
+  auto db = NewRes();
+  EXPECT_EQ(db->open(u"Dmg", kCreator, kType, 0, 0), QVSTATUS_OK);
+  EXPECT_EQ(db->getResourceSize(QV_CODE("Oth2"), 1), 5);
+  EXPECT_EQ(db->getResourceSize(kT, 1), 3);
 }
 
 TEST_F(Database, TruncatedRecordFilesAnswerAStatus) {
@@ -417,20 +437,102 @@ TEST_F(Database, PathsRefuseNamesThatLeaveTheFolder) {
 }
 
 TEST(CoreDatabase, FieldsAreBigEndian) {
-  CQVCoreDatabaseWin32 core;
   uint8_t block[16] = {};
-  core.putU16(block, 0, 0x1234);
-  core.putU32(block, 2, 0x56789ABC);
-  core.putU64(block, 6, 0x0102030405060708ull);
+  const uint32_t n = sizeof block;
+  EXPECT_EQ(CQVCoreDatabase::putU16(block, n, 0, 0x1234), QVSTATUS_OK);
+  EXPECT_EQ(CQVCoreDatabase::putU32(block, n, 2, 0x56789ABC), QVSTATUS_OK);
+  EXPECT_EQ(CQVCoreDatabase::putU64(block, n, 6, 0x0102030405060708ull), QVSTATUS_OK);
   const uint8_t expect[14] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_EQ(memcmp(block, expect, 14), 0);
-  EXPECT_EQ(core.getU16(block, 0), 0x1234);
-  EXPECT_EQ(core.getU32(block, 2), 0x56789ABCu);
-  EXPECT_EQ(core.getU64(block, 6), 0x0102030405060708ull);
+  EXPECT_EQ(CQVCoreDatabase::getU16(block, n, 0), 0x1234);
+  EXPECT_EQ(CQVCoreDatabase::getU32(block, n, 2), 0x56789ABCu);
+  EXPECT_EQ(CQVCoreDatabase::getU64(block, n, 6), 0x0102030405060708ull);
   WCHAR text[3] = {u'A', 0x20AC, 0};
-  core.putNarrowText(block, text, 14, 2);
+  EXPECT_EQ(CQVCoreDatabase::putNarrowText(block, n, text, 14, 2), QVSTATUS_OK);
   EXPECT_EQ(block[15], 0x80) << "narrowed through the ANSI code page";
   WCHAR back[2];
-  core.getWideText(back, block, 14, 2);
+  EXPECT_EQ(CQVCoreDatabase::getWideText(back, block, n, 14, 2), QVSTATUS_OK);
   EXPECT_EQ(back[1], 0x20AC);
+}
+
+// Every field operation at the last offset where its field fits, and one past it: the one
+// past is refused and touches neither the block's neighbours nor the destination. The block
+// sits inside a larger buffer whose guard bytes must stay as they were.
+TEST(CoreDatabase, FieldsOutsideTheBlockAreRefused) {
+  constexpr uint32_t kSize = 12;
+  constexpr uint8_t kGuard = 0xA5;
+  struct Op {
+    const char* what;
+    uint32_t width;
+    // Runs the operation at offset on block (kSize bytes); answers its status, or for a get
+    // 0 when it answered 0 and 1 otherwise.
+    std::function<QVStatus(uint8_t* block, uint32_t offset, uint8_t* out)> run;
+  };
+  const WCHAR units[4] = {u'a', u'b', u'c', u'd'};
+  const uint8_t bytes[4] = {1, 2, 3, 4};
+  const Op ops[] = {
+      {"putBytes", 4,
+       [&](uint8_t* b, uint32_t o, uint8_t*) { return CQVCoreDatabase::putBytes(b, kSize, bytes, o, 4); }},
+      {"putNarrowText", 4,
+       [&](uint8_t* b, uint32_t o, uint8_t*) {
+         return CQVCoreDatabase::putNarrowText(b, kSize, units, o, 4);
+       }},
+      {"getBytes", 4,
+       [](uint8_t* b, uint32_t o, uint8_t* out) { return CQVCoreDatabase::getBytes(out, b, kSize, o, 4); }},
+      {"getWideText", 4,
+       [](uint8_t* b, uint32_t o, uint8_t* out) {
+         return CQVCoreDatabase::getWideText(reinterpret_cast<WCHAR*>(out), b, kSize, o, 4);
+       }},
+      {"moveIn", 4,
+       [&](uint8_t* b, uint32_t o, uint8_t*) { return CQVCoreDatabase::moveIn(b, kSize, o, bytes, 4); }},
+      {"moveOut", 4,
+       [](uint8_t* b, uint32_t o, uint8_t* out) { return CQVCoreDatabase::moveOut(out, b, kSize, o, 4); }},
+      {"putU8", 1,
+       [](uint8_t* b, uint32_t o, uint8_t*) { return CQVCoreDatabase::putU8(b, kSize, o, 0x11); }},
+      {"getU8", 1,
+       [](uint8_t* b, uint32_t o, uint8_t*) { return QVStatus(CQVCoreDatabase::getU8(b, kSize, o) != 0); }},
+      {"putU16", 2,
+       [](uint8_t* b, uint32_t o, uint8_t*) { return CQVCoreDatabase::putU16(b, kSize, o, 0x1111); }},
+      {"getU16", 2,
+       [](uint8_t* b, uint32_t o, uint8_t*) { return QVStatus(CQVCoreDatabase::getU16(b, kSize, o) != 0); }},
+      {"putU32", 4,
+       [](uint8_t* b, uint32_t o, uint8_t*) { return CQVCoreDatabase::putU32(b, kSize, o, 0x11111111); }},
+      {"getU32", 4,
+       [](uint8_t* b, uint32_t o, uint8_t*) { return QVStatus(CQVCoreDatabase::getU32(b, kSize, o) != 0); }},
+      {"putU64", 8,
+       [](uint8_t* b, uint32_t o, uint8_t*) { return CQVCoreDatabase::putU64(b, kSize, o, ~0ull); }},
+      {"getU64", 8,
+       [](uint8_t* b, uint32_t o, uint8_t*) { return QVStatus(CQVCoreDatabase::getU64(b, kSize, o) != 0); }},
+  };
+  for (const Op& op : ops) {
+    const bool isGet = std::string(op.what).rfind("getU", 0) == 0;
+    for (uint32_t offset : {kSize - op.width, kSize - op.width + 1, kSize, 0xFFFFFFFFu - 1}) {
+      const bool fits = uint64_t(offset) + op.width <= kSize;
+      uint8_t buffer[kSize + 16];
+      std::memset(buffer, kGuard, sizeof buffer);
+      uint8_t* block = buffer + 8;
+      uint8_t out[16];
+      std::memset(out, kGuard, sizeof out);
+      const QVStatus st = op.run(block, offset, out);
+      if (isGet)
+        EXPECT_EQ(st, fits ? 1 : 0) << op.what << " at " << offset << " (the block holds 0xA5)";
+      else
+        EXPECT_EQ(st, fits ? QVSTATUS_OK : QVSTATUS_FAILED) << op.what << " at " << offset;
+      for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(buffer[i], kGuard) << op.what << " at " << offset << ": wrote before the block";
+        EXPECT_EQ(buffer[8 + kSize + i], kGuard) << op.what << " at " << offset << ": wrote past the block";
+      }
+      if (!fits) {
+        for (uint8_t b : out)
+          ASSERT_EQ(b, kGuard) << op.what << " at " << offset << ": a refused get wrote out";
+        for (uint32_t i = 0; i < kSize; ++i) ASSERT_EQ(block[i], kGuard) << op.what << " at " << offset;
+      }
+    }
+  }
+  // No block: everything with a count is refused.
+  EXPECT_EQ(CQVCoreDatabase::putU8(nullptr, 4, 0, 1), QVSTATUS_FAILED);
+  EXPECT_EQ(CQVCoreDatabase::getU32(nullptr, 4, 0), 0u);
+  uint8_t one = 0;
+  EXPECT_EQ(CQVCoreDatabase::moveOut(&one, nullptr, 4, 0, 1), QVSTATUS_FAILED);
+  EXPECT_EQ(CQVCoreDatabase::moveIn(&one, 1, 0, nullptr, 1), QVSTATUS_FAILED) << "no source";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,11 @@ namespace {
 class MemorySource : public CQVResourceSource {
  public:
   std::map<std::pair<uint32_t, uint16_t>, std::vector<uint8_t>> items;
-  CQVResourceHandle* getResource(uint32_t type, uint16_t id) override {
+  QVResource getResource(uint32_t type, uint16_t id) override {
     auto it = items.find({type, id});
     if (it == items.end()) return nullptr;
-    return new CQVResourceHandle(this, type, id, it->second.data(), uint32_t(it->second.size()));
+    return std::make_unique<CQVResourceHandle>(this, type, id, it->second.data(),
+                                               uint32_t(it->second.size()));
   }
   QVStatus releaseResource(CQVResourceHandle* h) override {
     h->clear();
@@ -40,7 +42,7 @@ class ResourceImages : public ::testing::Test {
   void SetUp() override {
     QVGetResourceManager()->reset();
     m_source = new MemorySource;
-    ASSERT_EQ(QVGetResourceManager()->addSource(m_source), 0);
+    ASSERT_EQ(QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(m_source)), 0);
     ASSERT_EQ(QVCreatePlaneTable(), 0);
     ASSERT_EQ(QVStartGraphicsBlob(), 0);
   }

@@ -3,6 +3,7 @@
 // nothing fits.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/qv_modes.h"
@@ -24,9 +25,9 @@ class ModeListSource : public CQVResourceSource {
       m_list.insert(m_list.end(), e, e + 10);
     }
   }
-  CQVResourceHandle* getResource(uint32_t type, uint16_t id) override {
+  QVResource getResource(uint32_t type, uint16_t id) override {
     if (type != QVRES_AGML || id != 0 || m_list.empty()) return nullptr;
-    return new CQVResourceHandle(this, type, id, m_list.data(), uint32_t(m_list.size()));
+    return std::make_unique<CQVResourceHandle>(this, type, id, m_list.data(), uint32_t(m_list.size()));
   }
   QVStatus releaseResource(CQVResourceHandle*) override { return QVSTATUS_OK; }
   QVStatus loadResources(const QVResourceRef*, size_t) override { return QVSTATUS_OK; }
@@ -59,7 +60,7 @@ class Modes : public ::testing::Test {
                             nullptr, nullptr, nullptr),
               nullptr);
     QVGetResourceManager()->reset();
-    ASSERT_EQ(QVGetResourceManager()->addSource(new ModeListSource(art)), QVSTATUS_OK);
+    ASSERT_EQ(QVGetResourceManager()->addSource(std::make_unique<ModeListSource>(art)), QVSTATUS_OK);
   }
   void TearDown() override {
     QVGetResourceManager()->reset();

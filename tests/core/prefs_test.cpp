@@ -153,6 +153,35 @@ TEST_F(Prefs, UnreadableDatabaseIsKeptAsideAndAFreshOneMade) {
   }
 }
 
+// A store that lists one block twice (two 'QVUN'): a write replaced one copy and every read
+// found the other, so every later write was lost. Such a store is damaged: it is kept aside
+// and a fresh one made, so what is written is what is read.
+TEST_F(Prefs, StoreListingABlockTwiceIsKeptAsideAndWritesComeBack) {
+  QVStrCopyW(g_instance.title, QV_TITLE_UNITS, u"Vantaro Zelvo");
+  g_startupConfig.creatorCode = QV_FOURCC('x', 'M', 'q', 'J');
+  const std::string path = dirs.saveDir() + "/Vantaro Zelvo-Settings.pdb";
+  std::string fixture;
+  ASSERT_TRUE(vztest::ReadFile(VZ_SOURCE_DIR "/tests/fixtures/found/settings-duplicate-block.pdb", &fixture));
+  ASSERT_TRUE(vztest::WriteFile(path, fixture));
+
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  std::string aside;
+  ASSERT_TRUE(vztest::ReadFile(path + ".bad", &aside)) << "the damaged store is kept";
+  EXPECT_EQ(aside, fixture);
+  QVLoadCorePrefs();
+  EXPECT_EQ(g_coreUnsavedPrefs.frameInterval, -1) << "a fresh store: the defaults";
+  g_coreUnsavedPrefs.frameInterval = 9;
+  QVSaveCorePrefs();
+  QVClosePreferences();
+
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  QVLoadCorePrefs();
+  EXPECT_EQ(g_coreUnsavedPrefs.frameInterval, 9) << "the write is what is read back";
+  QVClosePreferences();
+  ASSERT_TRUE(vztest::ReadFile(path + ".bad", &aside));
+  EXPECT_EQ(aside, fixture) << "the damaged file stays as it was";
+}
+
 TEST_F(Prefs, FailedWriteAtCloseKeepsThePreviousFile) {
   ASSERT_EQ(QVOpenPreferences(), 0);
   const uint8_t first[6] = {1, 2, 3, 4, 5, 6};

@@ -46,12 +46,10 @@ TEST(ResourceDamage, RandomlyDamagedDatabasesAnswerOrFailCleanly) {
     m->addSourceDatabases(kCreator, QVRES_QRES);
     m->setGraphicsModeAndLanguage(int16_t(rng() % 2 ? 68 : 3), rng() % 2 ? 1033 : 1031);
     for (uint16_t id = 0; id < 45; ++id) {
-      if (CQVResourceHandle* h = m->getString(id)) {
+      if (QVResource h = m->getString(id)) {
         const WCHAR* text = h->wideText();
         ASSERT_NE(text, nullptr) << "round " << round << " id " << id;
         EXPECT_LE(h->textLength(), 0xFFFF);
-        h->release();
-        delete h;
       }
     }
   }

@@ -33,12 +33,10 @@ void WriteQres(const std::string& folder, const std::string& name, const std::ve
   ASSERT_TRUE(VZWriteDatabase(folder + "/" + name + ".pdb", img, &err)) << err;
 }
 
-std::string Text(CQVResourceHandle* h) {
+std::string Text(QVResource h) {
   if (!h) return "(none)";
-  std::string s(reinterpret_cast<const char*>(h->data()), h->size());
-  h->release();
-  delete h;
-  return s;
+  const QVByteReader r = h->reader();
+  return std::string(reinterpret_cast<const char*>(r.data()), r.size());
 }
 
 class Resources : public ::testing::Test {
@@ -48,7 +46,7 @@ class Resources : public ::testing::Test {
   CQVResourceSourcePDB* add(const char16_t* name) {
     auto* s = new CQVResourceSourcePDB(name, kCreator, QVRES_QRES, false);
     EXPECT_NE(s->database(), nullptr);
-    EXPECT_EQ(QVGetResourceManager()->addSource(s), QVSTATUS_OK);
+    EXPECT_EQ(QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(s)), QVSTATUS_OK);
     return s;
   }
   vztest::ScopedTestDirs dirs{"res"};
@@ -174,9 +172,34 @@ TEST_F(Resources, DamagedOrMissingDatabaseGivesASourceThatFindsNothing) {
   ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/Bad.pdb", std::string(40, 'x')));
   auto* s = new CQVResourceSourcePDB(u"Bad", kCreator, QVRES_QRES, false);
   EXPECT_EQ(s->database(), nullptr);
-  EXPECT_EQ(QVGetResourceManager()->addSource(s), QVSTATUS_OK);
+  EXPECT_EQ(QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(s)), QVSTATUS_OK);
   EXPECT_EQ(QVGetResourceManager()->getResource(kPLN, 1, false), nullptr);
   EXPECT_EQ(QVGetResourceManager()->addSource(nullptr), QVSTATUS_FAILED);
+}
+
+// A read-only database that lists one type and id twice is refused, never renamed: it gives
+// no source, and the file stays where and as it is.
+TEST_F(Resources, DatabaseListingAnEntryTwiceIsRefusedAndLeftAlone) {
+  const uint32_t kPref = QV_CODE("PREF");
+  const std::string path = dirs.installDir() + "/Vantaro Zelvo-Settings.pdb";
+  std::string fixture;
+  ASSERT_TRUE(vztest::ReadFile(VZ_SOURCE_DIR "/tests/fixtures/found/settings-duplicate-block.pdb", &fixture));
+  ASSERT_TRUE(vztest::WriteFile(path, fixture));
+
+  CQVResourceSourcePDB direct(u"Vantaro Zelvo-Settings", kCreator, kPref, false);
+  EXPECT_EQ(direct.openStatus(), QVSTATUS_FAILED);
+  EXPECT_EQ(direct.database(), nullptr);
+  EXPECT_EQ(direct.getResource(QV_CODE("QVUN"), 0), nullptr);
+
+  CQVResourceManager* m = QVGetResourceManager();
+  EXPECT_EQ(m->addSourceDatabases(kCreator, kPref), QVSTATUS_FAILED) << "no usable database";
+  EXPECT_EQ(m->sourceCount(), 0u);
+  EXPECT_EQ(m->getResource(QV_CODE("QVUN"), 0, false), nullptr);
+  m->reset();
+  std::string after;
+  ASSERT_TRUE(vztest::ReadFile(path, &after)) << "never renamed";
+  EXPECT_EQ(after, fixture);
+  EXPECT_FALSE(vztest::ReadFile(path + ".bad", &after));
 }
 
 TEST_F(Resources, StartupLevelTwoAddsTheExecutableThenTheDatabases) {

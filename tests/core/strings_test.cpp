@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "content/tool/vz_pdb.h"
@@ -51,15 +52,13 @@ class Strings : public ::testing::Test {
     EXPECT_TRUE(VZWriteDatabase(dirs.installDir() + "/" + name + ".pdb", img, &err)) << err;
     std::u16string wide = QVUtf8ToUtf16(name);
     auto* s = new CQVResourceSourcePDB(wide.c_str(), kCreator, QVRES_QRES, false);
-    QVGetResourceManager()->addSource(s);
+    QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(s));
     return s;
   }
   std::string lookup(uint16_t id) {
-    CQVResourceHandle* h = QVGetResourceManager()->getString(id);
+    QVResource h = QVGetResourceManager()->getString(id);
     if (!h) return "(none)";
     std::string s = Utf8(h->wideText());
-    h->release();
-    delete h;
     return s;
   }
   vztest::ScopedTestDirs dirs{"str"};
@@ -147,8 +146,8 @@ TEST_F(Strings, FallsBackToAstrThenExecutableAndWidensAnsi) {
   std::vector<QVPdbImageEntry> e = Tables({Table(1033, 0, 10, "table \x80")});
   e.push_back(Entry(QVRES_ASTR, 10, Bytes(std::string("astr ten\0", 9))));
   e.push_back(Entry(QVRES_ASTR, 11, Bytes(std::string("caf\xE9\0", 5))));
-  e.push_back(Entry(QVRES_ASTR, 13, Bytes("no zero")));           // stored without its terminator
-  QVGetResourceManager()->addSource(new CQVResourceSourceEXE());  // the oldest source
+  e.push_back(Entry(QVRES_ASTR, 13, Bytes("no zero")));  // stored without its terminator
+  QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());  // the oldest source
   addDb("F", e);
   QVGetResourceManager()->setGraphicsModeAndLanguage(68, 1033);
   EXPECT_EQ(lookup(10), "table \xE2\x82\xAC") << "0x80 is the euro sign";
@@ -186,7 +185,7 @@ TEST_F(Strings, DamagedTablesAreNotTrusted) {
   for (const auto& c : cases) {
     QVGetResourceManager()->reset();
     addDb("D", {Entry(QVRES_ASTH, 0, c.head), Entry(QVRES_ASTB, 0, c.block)});
-    QVGetResourceManager()->addSource(new CQVResourceSourceEXE());
+    QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());
     // the executable answers 'tSTR' only, and is tried after the database's tables
     QVGetResourceManager()->setGraphicsModeAndLanguage(0, 1033);
     EXPECT_EQ(lookup(5), c.want) << c.what;
@@ -195,8 +194,8 @@ TEST_F(Strings, DamagedTablesAreNotTrusted) {
 
 TEST_F(Strings, HandlesCopyAndMeasureText) {
   g_exeStrings[7] = u"seven";
-  QVGetResourceManager()->addSource(new CQVResourceSourceEXE());
-  CQVResourceHandle* h = QVGetResourceManager()->getString(7);
+  QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());
+  QVResource h = QVGetResourceManager()->getString(7);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->textLength(), 5);
   WCHAR buf[8] = {u'x', u'x', u'x'};
@@ -205,8 +204,6 @@ TEST_F(Strings, HandlesCopyAndMeasureText) {
   EXPECT_EQ(h->copyText(3, buf), 2);
   EXPECT_EQ(Utf8(buf), "se");
   EXPECT_EQ(h->copyText(0, buf), 0);
-  h->release();
-  delete h;
   WCHAR out[4];
   EXPECT_EQ(QVReadStringResource(7, out, 4), 1);
   EXPECT_EQ(Utf8(out), "sev");
@@ -219,7 +216,7 @@ TEST_F(Strings, HandlesCopyAndMeasureText) {
 
 TEST_F(Strings, PrimaryAppIdIsTheThirdNumberOfTheNumberList) {
   g_startupConfig.numberListStringId = 800;
-  QVGetResourceManager()->addSource(new CQVResourceSourceEXE());
+  QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());
   EXPECT_EQ(QVGetPrimaryAppId(), -1) << "no number-list string";
   g_exeStrings[800] = u"6 1 1 0 0 0 0";
   EXPECT_EQ(QVGetPrimaryAppId(), 1);

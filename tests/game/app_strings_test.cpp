@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ class GameStrings : public ::testing::Test {
     AppRegisterExecutableResources();
     ASSERT_EQ(AppFillStartupConfig(&g_startupConfig), QVSTATUS_OK);
     QVGetResourceManager()->reset();
-    QVGetResourceManager()->addSource(new CQVResourceSourceEXE());
+    QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());
   }
   void TearDown() override {
     QVGetResourceManager()->reset();

@@ -119,7 +119,7 @@ class Application : public ::testing::Test {
     QVGetResourceManager()->reset();
     source = new vzgfx::MemorySource;
     if (withArt) source->put(QVRES_AGML, 0, vzgfx::ModeList({68}));
-    ASSERT_EQ(QVGetResourceManager()->addSource(source), QVSTATUS_OK);
+    ASSERT_EQ(QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(source)), QVSTATUS_OK);
   }
   void TearDown() override {
     g_log = nullptr;

@@ -26,28 +26,43 @@ TEST(QVFRsrcDatabase, WritesARecordAndSavesWhenDeletedOpen) {
     const uint8_t placeholder = 0;
     ASSERT_EQ(w->addResource(kFrm, 0, 1, &placeholder), QVSTATUS_OK);
     ASSERT_EQ(w->resizeResource(kFrm, 0, 14), QVSTATUS_OK);
-    uint8_t* rec = w->getResource(kFrm, 0);
-    ASSERT_NE(rec, nullptr);
-    w->putU32(rec, 0, 0xDEADBEEF);
-    w->putU16(rec, 4, 0x0102);
-    w->putU8(rec, 6, 7);
-    w->putNarrowText(rec, u"hello!!", 7, 7);
+    QVResource h = w->getResource(kFrm, 0);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->size(), 14u);
+    uint8_t* rec = h->recordBytes();
+    ASSERT_NE(rec, nullptr) << "the wrapper's entries are its own to write";
+    EXPECT_EQ(w->putU32(rec, 14, 0, 0xDEADBEEF), QVSTATUS_OK);
+    EXPECT_EQ(w->putU16(rec, 14, 4, 0x0102), QVSTATUS_OK);
+    EXPECT_EQ(w->putU8(rec, 14, 6, 7), QVSTATUS_OK);
+    EXPECT_EQ(w->putNarrowText(rec, 14, u"hello!!", 7, 7), QVSTATUS_OK);
+    EXPECT_EQ(w->putNarrowText(rec, 14, u"hello!!!", 7, 8), QVSTATUS_FAILED) << "one past the record";
+    EXPECT_EQ(w->putU32(rec, 14, 12, 1), QVSTATUS_FAILED);
     EXPECT_EQ(w->releaseResource(kFrm, 0), QVSTATUS_FAILED) << "the core keeps the data until close";
-  }  // deleted while open: the file is written
+    h.reset();  // before the wrapper goes
+  }             // deleted while open: the file is written
   CQVFRsrcDatabase r;
   ASSERT_EQ(r.open(u"Ann", kCreator, kUser, 0), QVSTATUS_OK);
   auto* core = static_cast<CQVResourceDatabaseWin32*>(r.database());
   EXPECT_TRUE(core->isLoaded(kFrm, 0)) << "wrappers never open lazily";
   EXPECT_FALSE(core->isLazy());
   ASSERT_EQ(r.getResourceSize(kFrm, 0), 14);
-  const uint8_t* rec = r.getResource(kFrm, 0);
-  EXPECT_EQ(r.getU32(rec, 0), 0xDEADBEEFu);
-  EXPECT_EQ(rec[0], 0xDE) << "big-endian";
-  EXPECT_EQ(r.getU16(rec, 4), 0x0102);
-  EXPECT_EQ(r.getU8(rec, 6), 7);
+  QVResource h = r.getResource(kFrm, 0);
+  ASSERT_NE(h, nullptr);
+  QVByteReader bytes = h->reader();
+  ASSERT_EQ(bytes.size(), 14u) << "the handle's view is exactly the entry";
+  const uint8_t* rec = bytes.data();
+  EXPECT_EQ(r.getU32(rec, 14, 0), 0xDEADBEEFu);
+  EXPECT_EQ(bytes.u8At(0), 0xDE) << "big-endian";
+  EXPECT_EQ(r.getU16(rec, 14, 4), 0x0102);
+  EXPECT_EQ(r.getU8(rec, 14, 6), 7);
+  EXPECT_EQ(r.getU16(rec, 14, 13), 0) << "a field past the record reads as 0";
   WCHAR text[8] = {};
-  r.getWideText(text, rec, 7, 7);
+  EXPECT_EQ(r.getWideText(text, rec, 14, 7, 7), QVSTATUS_OK);
   EXPECT_EQ(std::u16string(text), u"hello!!");
+  EXPECT_EQ(r.getWideText(text, rec, 14, 8, 7), QVSTATUS_FAILED);
+  EXPECT_EQ(std::u16string(text), u"hello!!") << "a refused read leaves the destination";
+  EXPECT_EQ(r.getResource(kFrm, 1), nullptr);
+  h.reset();
 
   WCHAR name[32];
   CQVFRsrcDatabase finder;
@@ -66,12 +81,13 @@ TEST(QVFRecDatabase, ForwardsToTheRecordDatabase) {
     uint8_t* rec = w.newRecord(8, &index);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(index, 0);
-    w.putU64(rec, 0, 0x1122334455667788ull);
+    EXPECT_EQ(w.putU64(rec, 8, 0, 0x1122334455667788ull), QVSTATUS_OK);
+    EXPECT_EQ(w.putU64(rec, 8, 1, 0), QVSTATUS_FAILED);
   }
   CQVFRecDatabase r;
   ASSERT_EQ(r.open(u"Puz", kCreator, QV_CODE("PUZZ"), 0), QVSTATUS_OK);
   ASSERT_EQ(r.getRecordCount(), 1);
-  EXPECT_EQ(r.getU64(r.getRecord(0), 0), 0x1122334455667788ull);
+  EXPECT_EQ(r.getU64(r.getRecord(0), r.getRecordSize(0), 0), 0x1122334455667788ull);
   EXPECT_EQ(r.getRecord(1), nullptr);
   EXPECT_EQ(r.deleteDatabase(), QVSTATUS_OK);
   EXPECT_EQ(r.open(u"Puz", kCreator, QV_CODE("PUZZ"), 0), QVSTATUS_DBNOTFOUND);

@@ -31,11 +31,12 @@ namespace vzgfx {
 class MemorySource : public CQVResourceSource {
  public:
   void put(uint32_t type, uint16_t id, std::vector<uint8_t> data) { m_data[{type, id}] = std::move(data); }
-  CQVResourceHandle* getResource(uint32_t type, uint16_t id) override {
+  QVResource getResource(uint32_t type, uint16_t id) override {
     auto it = m_data.find({type, id});
     if (it == m_data.end()) return nullptr;
     ++m_out;
-    return new CQVResourceHandle(this, type, id, it->second.data(), uint32_t(it->second.size()));
+    return std::make_unique<CQVResourceHandle>(this, type, id, it->second.data(),
+                                               uint32_t(it->second.size()));
   }
   QVStatus releaseResource(CQVResourceHandle*) override {
     --m_out;
@@ -111,7 +112,7 @@ class GraphicsEnv : public ::testing::Test {
     QVGetResourceManager()->reset();
     m_source = new MemorySource;
     if (!art.empty()) m_source->put(QVRES_AGML, 0, ModeList(art));
-    ASSERT_EQ(QVGetResourceManager()->addSource(m_source), QVSTATUS_OK);
+    ASSERT_EQ(QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(m_source)), QVSTATUS_OK);
   }
   // Creates the two services under the application and starts the graphics with the game's modes.
   QVStatus StartServices() {

@@ -3,6 +3,8 @@
 // shut-down's counted unloads.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/qv_blit.h"
 #include "core/qv_font.h"
 #include "core/qv_image.h"
@@ -36,7 +38,7 @@ TEST_F(Graphics, NoFittingModeShowsAlert51AndQuits) {
   StartCore(240, 320, {});
   const QVExeStringEntry alert[] = {{51, u"ERROR|Vantaro Zelvo|No screen mode fits.|Exit"}};
   QVPlatformSetExecutableStrings(alert, 1);
-  ASSERT_EQ(QVGetResourceManager()->addSource(new CQVResourceSourceEXE), 0);
+  ASSERT_EQ(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()), 0);
   EXPECT_EQ(StartServices(), QVSTATUS_QUIT);
   ASSERT_EQ(QVHeadlessMessageBoxes().size(), 1u);
   EXPECT_EQ(QVHeadlessMessageBoxes()[0].text, u"No screen mode fits.");

@@ -2,6 +2,8 @@
 // resource lock.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/qv_image.h"
 #include "core/qv_plane.h"
 #include "core/qv_sound.h"
@@ -108,7 +110,7 @@ TEST_F(ResourceService, SamplesStayInsideTheTableAndNeverReplaceStartUpSamples) 
 TEST_F(ResourceService, StringsCopyBoundedAndMissingOnesWriteNothing) {
   const QVExeStringEntry strings[] = {{300, u"Hello"}};
   QVPlatformSetExecutableStrings(strings, 1);
-  ASSERT_EQ(QVGetResourceManager()->addSource(new CQVResourceSourceEXE), 0);
+  ASSERT_EQ(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()), 0);
   CQVFResourceManager& rm = *m_resources;
   EXPECT_EQ(rm.getStringLength(300), 5);
   EXPECT_EQ(rm.getStringLength(301), 0);
@@ -135,9 +137,23 @@ TEST_F(ResourceService, LockReleasesTheFirstResourceAndAnswersTheSize) {
     EXPECT_EQ(b[0], 4);
     EXPECT_EQ(size, 2u);
     EXPECT_EQ(m_source->outstanding(), 1) << "the first handle must be given back";
+    QVByteReader view = lock.reader();
+    EXPECT_EQ(view.size(), 2u) << "the view is exactly the resource";
+    EXPECT_EQ(view.u8At(1), 5);
+    EXPECT_EQ(view.u8At(2), 0);
+    EXPECT_TRUE(view.failed()) << "a read past the resource fails";
     EXPECT_EQ(lock.lock(QV_FOURCC('t', 'F', 'R', 'M'), 3, false, &size), nullptr);
     EXPECT_EQ(size, 0u);
+    EXPECT_EQ(lock.reader().size(), 0u);
     EXPECT_EQ(m_source->outstanding(), 0);
+    {
+      QVResource h = QVGetResourceManager()->getResource(QV_FOURCC('t', 'F', 'R', 'M'), 2, false);
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(m_source->outstanding(), 1);
+      QVResource moved = std::move(h);
+      EXPECT_EQ(m_source->outstanding(), 1) << "moving the owner gives nothing back";
+    }
+    EXPECT_EQ(m_source->outstanding(), 0) << "the handle's owner gives it back when it goes";
     (void)lock.lock(QV_FOURCC('t', 'F', 'R', 'M'), 1, false);
   }
   EXPECT_EQ(m_source->outstanding(), 0) << "the destructor releases";

@@ -18,30 +18,42 @@ class FakeDatabase : public CQVFDatabase {
   std::string calls;
   QVStatus putAnswer = 0;
 
-  QVStatus putBytes(uint8_t*, const uint8_t*, uint32_t, uint16_t) override { return QVSTATUS_FAILED; }
-  QVStatus putNarrowText(uint8_t*, const WCHAR*, uint32_t, uint16_t) override { return QVSTATUS_FAILED; }
-  QVStatus getBytes(uint8_t*, const uint8_t*, uint32_t, uint16_t) override { return QVSTATUS_FAILED; }
-  QVStatus getWideText(WCHAR*, const uint8_t*, uint32_t, uint16_t) override { return QVSTATUS_FAILED; }
-  QVStatus putBlock(uint8_t*, uint32_t, const void*, uint32_t) override { return QVSTATUS_FAILED; }
-  QVStatus getBlock(void*, const uint8_t*, uint32_t, uint32_t) override { return QVSTATUS_FAILED; }
-  QVStatus putU8(uint8_t* b, uint32_t o, uint8_t v) override { return put(b, o, v, 1); }
-  uint8_t getU8(const uint8_t* b, uint32_t o) override { return uint8_t(get(b, o, 1)); }
-  QVStatus putU16(uint8_t* b, uint32_t o, uint16_t v) override { return put(b, o, v, 2); }
-  uint16_t getU16(const uint8_t* b, uint32_t o) override { return uint16_t(get(b, o, 2)); }
-  QVStatus putU32(uint8_t* b, uint32_t o, uint32_t v) override { return put(b, o, v, 4); }
-  uint32_t getU32(const uint8_t* b, uint32_t o) override { return get(b, o, 4); }
-  QVStatus putU64(uint8_t*, uint32_t, uint64_t) override { return QVSTATUS_FAILED; }
-  uint64_t getU64(const uint8_t*, uint32_t) override { return 0; }
+  QVStatus putBytes(uint8_t*, uint32_t, const uint8_t*, uint32_t, uint16_t) override {
+    return QVSTATUS_FAILED;
+  }
+  QVStatus putNarrowText(uint8_t*, uint32_t, const WCHAR*, uint32_t, uint16_t) override {
+    return QVSTATUS_FAILED;
+  }
+  QVStatus getBytes(uint8_t*, const uint8_t*, uint32_t, uint32_t, uint16_t) override {
+    return QVSTATUS_FAILED;
+  }
+  QVStatus getWideText(WCHAR*, const uint8_t*, uint32_t, uint32_t, uint16_t) override {
+    return QVSTATUS_FAILED;
+  }
+  QVStatus putBlock(uint8_t*, uint32_t, uint32_t, const void*, uint32_t) override { return QVSTATUS_FAILED; }
+  QVStatus getBlock(void*, const uint8_t*, uint32_t, uint32_t, uint32_t) override { return QVSTATUS_FAILED; }
+  QVStatus putU8(uint8_t* b, uint32_t n, uint32_t o, uint8_t v) override { return put(b, n, o, v, 1); }
+  uint8_t getU8(const uint8_t* b, uint32_t n, uint32_t o) override { return uint8_t(get(b, n, o, 1)); }
+  QVStatus putU16(uint8_t* b, uint32_t n, uint32_t o, uint16_t v) override { return put(b, n, o, v, 2); }
+  uint16_t getU16(const uint8_t* b, uint32_t n, uint32_t o) override { return uint16_t(get(b, n, o, 2)); }
+  QVStatus putU32(uint8_t* b, uint32_t n, uint32_t o, uint32_t v) override { return put(b, n, o, v, 4); }
+  uint32_t getU32(const uint8_t* b, uint32_t n, uint32_t o) override { return get(b, n, o, 4); }
+  QVStatus putU64(uint8_t*, uint32_t, uint32_t, uint64_t) override { return QVSTATUS_FAILED; }
+  uint64_t getU64(const uint8_t*, uint32_t, uint32_t) override { return 0; }
+  // The record size the stream gave with its last call.
+  uint32_t lastSize = 0;
 
  private:
-  QVStatus put(uint8_t* b, uint32_t o, uint32_t v, int w) {
+  QVStatus put(uint8_t* b, uint32_t n, uint32_t o, uint32_t v, int w) {
     calls += "p" + std::to_string(w);
+    lastSize = n;
     if (putAnswer < 0) return putAnswer;
     for (int i = 0; i < w; ++i) b[o + i] = uint8_t(v >> (8 * (w - 1 - i)));
     return putAnswer;
   }
-  uint32_t get(const uint8_t* b, uint32_t o, int w) {
+  uint32_t get(const uint8_t* b, uint32_t n, uint32_t o, int w) {
     calls += "g" + std::to_string(w);
+    lastSize = n;
     uint32_t v = 0;
     for (int i = 0; i < w; ++i) v = (v << 8) | b[o + i];
     return v;
@@ -91,6 +103,7 @@ TEST(StreamRecord, RoundTripThroughTheWrapperIsBigEndian) {
   ASSERT_EQ(record.size(), sizeof expect);
   EXPECT_EQ(std::memcmp(record.data(), expect, sizeof expect), 0);
   EXPECT_EQ(db.calls, "p1p2p4p1p1p1p2p2p2");
+  EXPECT_EQ(db.lastSize, record.size()) << "every field is given the record's size";
 
   Fields b;
   b.text = new WCHAR[2]{u'k', 0};
