@@ -291,3 +291,58 @@ TEST(SampleBounds, CutSamplesAndLargestFieldsAnswerAStatus) {
     QVSampleDataClear(&s);
   }
 }
+
+namespace {
+
+// The Ogg page check value: CRC-32 with polynomial 0x04C11DB7, no reflection, start 0.
+uint32_t OggCrc(const uint8_t* p, size_t n) {
+  uint32_t crc = 0;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= uint32_t(p[i]) << 24;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+// The stream as another link of a chain: every page gets this serial number and a fresh check
+// value, after byte `damage` (when not 0) is spoilt, so the pages stay whole but the packet not.
+std::vector<uint8_t> AsLink(std::vector<uint8_t> d, uint32_t serial, size_t damage) {
+  if (damage) d[damage] ^= 0x5A;
+  size_t at = 0;
+  while (at + 27 <= d.size()) {
+    const uint8_t segments = d[at + 26];
+    size_t body = 0;
+    for (uint8_t i = 0; i < segments; ++i) body += d[at + 27 + i];
+    const size_t length = 27 + segments + body;
+    QVPutU32LE(&d[at + 14], serial);
+    QVPutU32LE(&d[at + 22], 0);
+    QVPutU32LE(&d[at + 22], OggCrc(&d[at], length));
+    at += length;
+  }
+  return d;
+}
+
+}  // namespace
+
+TEST(QVSampleData, ChainWithADamagedLinkIsRefusedAndLeavesNothingOfOurs) {
+  // Three links; the third's identification header is spoilt, so the decoder refuses to open
+  // the chain. It keeps the headers of the second link it read on the way (its own leak, let
+  // through by name in the leak checker's suppressions); nothing of ours is allocated yet.
+  const std::vector<uint8_t> ogg = ToneOgg();
+  std::vector<uint8_t> chain = AsLink(ogg, 0x1111, 0);
+  for (const std::vector<uint8_t>& link : {AsLink(ogg, 0x2222, 0), AsLink(ogg, 0x3333, 30)})
+    chain.insert(chain.end(), link.begin(), link.end());
+  QVSampleData s;
+  QVSampleDataInit(&s);
+  EXPECT_EQ(QVSampleDataLoadOgg(&s, chain.data(), uint32_t(chain.size())), QVSTATUS_FAILED);
+  EXPECT_EQ(s.ownedBuffer, nullptr);
+  EXPECT_EQ(s.pcmData, nullptr);
+  QVSampleDataClear(&s);
+  // The same chain whole opens and decodes its first link's length at least.
+  std::vector<uint8_t> good = AsLink(ogg, 0x1111, 0);
+  for (const std::vector<uint8_t>& link : {AsLink(ogg, 0x2222, 0), AsLink(ogg, 0x3333, 0)})
+    good.insert(good.end(), link.begin(), link.end());
+  ASSERT_EQ(QVSampleDataLoadOgg(&s, good.data(), uint32_t(good.size())), QVSTATUS_OK);
+  EXPECT_GE(s.pcmSize, 2205u * 2);
+  QVSampleDataClear(&s);
+}
