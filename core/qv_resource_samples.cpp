@@ -3,5 +3,15 @@
 #include "core/qv_resource_internal.h"
 #include "core/qv_sound.h"
 
-void QVResourceDeleteSamples() { _DeleteSampleResources(); }
+namespace {
+// Counts the reloads that emptied the sample table; a load record that remembers an older
+// count knows its sample went with the table.
+uint32_t s_sampleReloads = 0;
+}  // namespace
+
+void QVResourceDeleteSamples() {
+  _DeleteSampleResources();
+  ++s_sampleReloads;
+}
+uint32_t QVSampleTableReloads() { return s_sampleReloads; }
 void QVResourceLoadSamples() { _LoadSampleResources(); }

@@ -52,6 +52,9 @@ uint16_t QVGetVolumeScale();
 QVStatus _LoadSampleResources();
 // Stops every voice (under the audio mutex), then deletes the samples and clears the slots.
 void _DeleteSampleResources();
+// How many times a change of mode, language or sources has emptied the sample table (every
+// sample deleted, the start-up ones loaded again); samples loaded by other paths are gone then.
+uint32_t QVSampleTableReloads();
 // Shut-down: close and delete the device, delete the samples, the table and the core player.
 // Safe to call twice and without a device.
 void _UnloadSampleResources();
