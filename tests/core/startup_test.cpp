@@ -200,6 +200,34 @@ TEST_F(Startup, FirstRunCallbackRunsOnceAndItsResultsAreSaved) {
   EXPECT_EQ(app.count("Start"), 1);
 }
 
+// A preferences file whose requested state is the quit state (256) does not end the next run
+// after its first message, and the run stores the initial state in its place.
+TEST_F(Startup, AStoredQuitStateNeitherEndsTheNextRunNorIsWrittenBack) {
+  ScopedEnv frames("VZ_FRAMES", "3");
+  run();
+  {
+    std::unique_ptr<CQVResourceDatabase> db(QVNewResourceDatabase());
+    ASSERT_EQ(db->open(u"Test Game-Settings", QV_FOURCC('t', 'E', 's', 'T'), QVPREFS_TYPE, 0, 0), 0);
+    const uint32_t key = QVPrefsKey(QVPREFS_CORE_ID, false);
+    std::vector<uint8_t> unsaved(db->getResourceSize32(key, 0));
+    ASSERT_EQ(unsaved.size(), 12u);
+    db->readResource(key, 0, 12, unsaved.data());
+    unsaved[8] = 0x00, unsaved[9] = 0x01;  // requested state 256
+    ASSERT_EQ(db->removeResource(key, 0), 0);
+    ASSERT_EQ(db->addResource(key, 0, 12, unsaved.data()), 0);
+    ASSERT_EQ(db->close(), 0);
+  }
+  for (int i = 0; i < 2; ++i) {
+    restart();
+    app = vzfake::FakeApp{};
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(app.count("Tick"), 3) << "run " << i;
+    std::vector<uint8_t> unsaved = storedBlock(QVPrefsKey(QVPREFS_CORE_ID, false));
+    ASSERT_EQ(unsaved.size(), 12u);
+    EXPECT_EQ(unsaved[8] | (unsaved[9] << 8), 512) << "run " << i;
+  }
+}
+
 TEST_F(Startup, ShutDownRunsOnceAndIsSafeWithNothingStarted) {
   EXPECT_EQ(QVStopApplication(), 0);
   EXPECT_EQ(QVStopApplication(), 0);
