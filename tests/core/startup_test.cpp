@@ -118,6 +118,9 @@ TEST_F(Startup, FailedStartShowsTheStatusAlertStopsOnlyAStartedAppAndKeepsPrefer
     if (c.caption) {
       ASSERT_EQ(boxes.size(), 1u) << c.name;
       EXPECT_EQ(boxes[0], c.caption) << c.name;
+      // The frame timer the application armed is gone before the alert waits for the user.
+      for (const auto& [window, id] : QVHeadlessMessageBoxes()[0].armedTimers)
+        EXPECT_NE(id, UINT_PTR(QV_FRAME_TIMER_ID)) << c.name << ": the frame timer is armed behind the alert";
     } else {
       EXPECT_TRUE(boxes.empty()) << c.name;
     }
@@ -226,6 +229,27 @@ TEST_F(Startup, AStoredQuitStateNeitherEndsTheNextRunNorIsWrittenBack) {
     ASSERT_EQ(unsaved.size(), 12u);
     EXPECT_EQ(unsaved[8] | (unsaved[9] << 8), 512) << "run " << i;
   }
+}
+
+// A save folder where the instance lock cannot be made (here a regular file stands where the
+// folder should be) fails the start with the internal-error alert; nothing runs or is written.
+TEST_F(Startup, ASaveFolderThatCannotHoldTheInstanceLockFailsTheStart) {
+  const std::string notAFolder = dirs.root() + "/save-file";
+  ASSERT_TRUE(vztest::WriteFile(notAFolder, "a file, not a folder"));
+  ScopedEnv save("VZ_SAVE_DIR", notAFolder.c_str());
+  ScopedEnv frames("VZ_FRAMES", "2");  // a start that ran on would end after two frames
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot open the instance lock " + notAFolder + "/TestClass.lock"), std::string::npos)
+      << err;
+  EXPECT_EQ(alertCaptions(), std::vector<std::u16string>{u"Application Error"});
+  EXPECT_EQ(app.count("Start"), 0);
+  EXPECT_EQ(app.count("Tick"), 0);
+  EXPECT_FALSE(QVPlatformHoldsInstanceLock(u"TestClass"));
+  std::string still;
+  ASSERT_TRUE(vztest::ReadFile(notAFolder, &still));
+  EXPECT_EQ(still, "a file, not a folder");
 }
 
 TEST_F(Startup, ShutDownRunsOnceAndIsSafeWithNothingStarted) {
