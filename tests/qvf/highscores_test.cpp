@@ -100,7 +100,7 @@ TEST_F(Highscores, ShutdownPassesOnAFailedSave) {
     QVStatus answer;
   } cases[] = {{"store open", true, QVSTATUS_OK}, {"store closed", false, QVSTATUS_FAILED}};
   for (const Case& c : cases) {
-    if (!QVPreferencesOpen()) ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK);
+    if (!QVPreferencesOpen()) { ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK); }
     CQVFHighscores h;
     ASSERT_EQ(h.initialise(2, 5, 900, 0), QVSTATUS_OK) << c.name;
     if (!c.storeOpen) QVClosePreferences();
