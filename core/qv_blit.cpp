@@ -53,8 +53,11 @@ const uint32_t g_colourTable[256] = {
 // ---- Row kernels shared by the fills and the gradient ----
 
 // The row kernels are built twice, for the baseline processor and for AVX2, and the loader
-// picks the one the machine runs; the results are identical.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// picks the one the machine runs; the results are identical. ThreadSanitizer builds keep one
+// version: the loader's choice runs through an ifunc resolver before the TSan runtime is up,
+// and that crashes every program at load.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VZ_TSAN) && \
+    !defined(__SANITIZE_THREAD__)
 #define QV_HOT_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define QV_HOT_LOOP

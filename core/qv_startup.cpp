@@ -15,6 +15,7 @@
 #include "core/qv_system.h"
 #include "core/qv_window.h"
 #include "core/qv_window_internal.h"
+#include "platform/qv_platform.h"
 #include "platform/qv_settings.h"
 #include "platform/qv_win.h"
 
@@ -90,6 +91,10 @@ QVStatus QVInitInstance(HINSTANCE instance, int showCommand) {
   if (g_instance.installKey[0]) QVSetDatabaseInstallKey(g_instance.installKey);
 
   if (QVFindPreviousInstance(g_instance.className, g_instance.title)) return QVSTATUS_ALREADYRUNNING;
+  // The look-up takes the single-instance lock in the save folder. A folder where the lock
+  // cannot be made cannot hold the preferences or the saves either: running on would lose
+  // them and let a second copy start beside this one, so the start fails (alert 4006).
+  if (!QVPlatformHoldsInstanceLock(g_instance.className)) return QVSTATUS_FAILED;
 
   QVRegisterWindowClass(instance, g_instance.className);
   HWND window;

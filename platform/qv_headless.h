@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qv_win.h"
@@ -59,6 +60,9 @@ struct QVMessageBoxRecord {
   std::u16string text, caption;
   UINT type;
   int answer;
+  // The timers armed when the box was shown, as (window, id): a box is modal, and a timer
+  // armed behind it goes on firing into the window while the user reads.
+  std::vector<std::pair<HWND, UINT_PTR>> armedTimers;
 };
 const std::vector<QVMessageBoxRecord>& QVHeadlessMessageBoxes();
 

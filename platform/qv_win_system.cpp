@@ -402,6 +402,8 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   } else if (!QVSdlMessageBox(text, caption, type, &answer)) {
     answer = first;  // no display to ask on: the first button, as a user who only confirms
   }
-  st.boxes.push_back(QVMessageBoxRecord{QVU16(text), QVU16(caption), type, answer});
+  QVMessageBoxRecord record{QVU16(text), QVU16(caption), type, answer, {}};
+  for (const QVWinTimer& t : st.timers) record.armedTimers.emplace_back(t.hwnd, t.id);
+  st.boxes.push_back(std::move(record));
   return answer;
 }

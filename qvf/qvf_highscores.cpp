@@ -13,11 +13,16 @@ CQVFHighscores::CQVFHighscores(CQVFObject* parent) : CQVFObject(parent) {
   registerKind(QVFKIND_HIGHSCORES, this);
 }
 
-CQVFHighscores::~CQVFHighscores() { shutdown(); }
+CQVFHighscores::~CQVFHighscores() {
+  // A destructor has nobody to answer; a failed save was reported through report() already.
+  (void)shutdown();
+}
 
 QVStatus CQVFHighscores::initialise(uint16_t count, uint16_t entries, uint16_t defaultStringId,
                                     uint16_t alternateIdBase) {
-  shutdown();
+  // Tables held from an earlier initialise are stored before they go; a failure to store them
+  // is reported there and does not stop this start.
+  (void)shutdown();
   m_tables = new (std::nothrow) QVHighscoreTable*[count]();
   if (!m_tables) return report(kSource, __LINE__, QVSTATUS_NOMEMORY);
   m_defaultStringId = defaultStringId;
@@ -46,13 +51,14 @@ QVStatus CQVFHighscores::save() {
 
 QVStatus CQVFHighscores::shutdown() {
   if (!m_tables) return QVSTATUS_OK;
-  save();
+  // The tables are freed either way; a table that could not be stored is the answer.
+  const QVStatus saved = save();
   for (uint16_t i = 0; i < m_count; ++i) QVFreeHighscoreTable(m_tables[i]);
   delete[] m_tables;
   m_tables = nullptr;
   m_count = 0;
   m_entries = 0;
-  return QVSTATUS_OK;
+  return saved;
 }
 
 QVStatus CQVFHighscores::resetAll() {
