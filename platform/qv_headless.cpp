@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/qv_launch.h"
 #include "platform/qv_png.h"
 #include "platform/qv_settings.h"
 #include "platform/qv_win_internal.h"
@@ -102,6 +103,8 @@ void QVHeadlessReset() {
   QVPlatformReleaseInstanceLock();
   g_envScriptLoaded = false;  // VZ_INPUT, if set, is read again by the next run
   SetLastError(0);
+  QVLaunchReset();
+  QVHeadlessSetWallClock(nullptr);
 }
 
 // ---- injected input --------------------------------------------------------------------------
