@@ -33,7 +33,8 @@ INT_PTR runDialog(uint16_t id) {
   HGLOBAL data = LoadResource(g_instance.instance, res);
   const void* dialogTemplate = data ? LockResource(data) : nullptr;
   if (!dialogTemplate) return -1;
-  return DialogBoxIndirectParamW(g_instance.instance, dialogTemplate, g_instance.mainWindow, QVGenericDialogProc, 0);
+  return DialogBoxIndirectParamW(g_instance.instance, dialogTemplate, g_instance.mainWindow,
+                                 QVGenericDialogProc, 0);
 }
 }  // namespace
 

@@ -25,7 +25,8 @@ QVStatus QVCreateMenuBarSet(HWND window) {
   RECT r{};
   GetWindowRect(first, &r);
   g_instance.menuBarHeight = r.bottom - r.top;
-  if (g_startupConfig.menuBarCallback) (void)g_startupConfig.menuBarCallback(first);  // its answer changes nothing
+  if (g_startupConfig.menuBarCallback)
+    (void)g_startupConfig.menuBarCallback(first);  // its answer changes nothing
   return QVSTATUS_OK;
 }
 

@@ -14,5 +14,10 @@ bool QVLaunchAddressAllowed(LPCWSTR address);
 // be started.
 BOOL QVLaunchAddress(LPCWSTR address);
 
+// The sdl backend's start on its own, whatever the backend (for tests, with an xdg-open of
+// their own first on PATH): FALSE when the address is refused or xdg-open cannot be started.
+BOOL QVLaunchSpawn(LPCWSTR address);
+// Waits until every xdg-open started so far has ended (tests).
+void QVLaunchWaitAll();
 // Forgets the headless launcher's record (QVHeadlessReset calls it).
 void QVLaunchReset();

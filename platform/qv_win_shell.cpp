@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/qv_launch.h"
@@ -94,8 +95,9 @@ std::vector<pid_t>& Children() {
 // a zombie for the program's life.
 void reapChildren() {
   auto& kids = Children();
-  kids.erase(std::remove_if(kids.begin(), kids.end(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
-             kids.end());
+  kids.erase(
+      std::remove_if(kids.begin(), kids.end(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
+      kids.end());
 }
 
 bool spawnOpener(const std::string& address) {
@@ -158,11 +160,25 @@ BOOL QVLaunchAddress(LPCWSTR address) {
     Launches().push_back(address);
     return TRUE;
   }
+  return QVLaunchSpawn(address);
+}
+
+BOOL QVLaunchSpawn(LPCWSTR address) {
+  if (!QVLaunchAddressAllowed(address)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   if (!spawnOpener(QVUtf8(address))) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
   return TRUE;
+}
+
+void QVLaunchWaitAll() {
+  for (pid_t pid : Children())
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+  Children().clear();
 }
 
 const std::vector<std::u16string>& QVHeadlessLaunches() { return Launches(); }
@@ -191,7 +207,8 @@ void GetSystemInfo(SYSTEM_INFO* info) {
   info->dwPageSize = page > 0 ? DWORD(page) : 4096;
   info->dwAllocationGranularity = 65536;
   info->dwNumberOfProcessors = cpus > 0 ? DWORD(cpus) : 1;
-  info->dwActiveProcessorMask = info->dwNumberOfProcessors >= 32 ? 0xFFFFFFFFu : (1u << info->dwNumberOfProcessors) - 1;
+  info->dwActiveProcessorMask =
+      info->dwNumberOfProcessors >= 32 ? 0xFFFFFFFFu : (1u << info->dwNumberOfProcessors) - 1;
 #if defined(__x86_64__)
   info->wProcessorArchitecture = 9;
   info->dwProcessorType = PROCESSOR_AMD_X8664;

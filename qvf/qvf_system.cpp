@@ -48,11 +48,14 @@ void QVFFormatCurrentTime(WCHAR* out, size_t length, uint8_t withSeconds) {
   QVFormatCurrentTime(out, length, withSeconds);
 }
 void QVFFormatCurrentDate(WCHAR* out, size_t length) { QVFormatCurrentDate(out, length); }
-void QVFFormatDateTime(WCHAR* dateOut, WCHAR* timeOut, size_t dateLength, size_t timeLength, uint8_t withSeconds,
-                       uint16_t hour, uint16_t minute, uint16_t second, uint16_t day, uint16_t month, uint16_t year) {
-  QVFormatDateTime(dateOut, timeOut, dateLength, timeLength, withSeconds, hour, minute, second, day, month, year);
+void QVFFormatDateTime(WCHAR* dateOut, WCHAR* timeOut, size_t dateLength, size_t timeLength,
+                       uint8_t withSeconds, uint16_t hour, uint16_t minute, uint16_t second, uint16_t day,
+                       uint16_t month, uint16_t year) {
+  QVFormatDateTime(dateOut, timeOut, dateLength, timeLength, withSeconds, hour, minute, second, day, month,
+                   year);
 }
-void QVFFormatTime(WCHAR* out, size_t length, uint8_t withSeconds, uint16_t hour, uint16_t minute, uint16_t second) {
+void QVFFormatTime(WCHAR* out, size_t length, uint8_t withSeconds, uint16_t hour, uint16_t minute,
+                   uint16_t second) {
   QVFormatTime(out, length, withSeconds, hour, minute, second);
 }
 void QVFFormatDate(WCHAR* out, size_t length, uint16_t day, uint16_t month, uint16_t year) {
@@ -63,7 +66,8 @@ QVStatus QVFGetOperatorName(WCHAR* out, size_t capacity) {
   if (!out || capacity == 0) return QVSTATUS_FAILED;
   out[0] = 0;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", 0, 0, &key) != ERROR_SUCCESS) return QVSTATUS_FAILED;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", 0, 0, &key) != ERROR_SUCCESS)
+    return QVSTATUS_FAILED;
   DWORD type = 0, bytes = DWORD(std::min<size_t>(capacity, 0x7FFFFFFF / sizeof(WCHAR)) * sizeof(WCHAR));
   const LONG rc = RegQueryValueExW(key, u"Current Operator Name", nullptr, &type, (BYTE*)out, &bytes);
   RegCloseKey(key);
@@ -125,7 +129,8 @@ QVStatus QVFGetPhoneLineAddress(WCHAR* out, size_t capacity) {
     DWORD version = 0;
     LINEEXTENSIONID extension{};
     if (lineNegotiateAPIVersion(app, device, 0x00010004, 0x00020000, &version, &extension) != 0) continue;
-    if (!queryCaps<LINEDEVCAPS>(&buffer, [&](LINEDEVCAPS* c) { return lineGetDevCaps(app, device, version, 0, c); }))
+    if (!queryCaps<LINEDEVCAPS>(&buffer,
+                                [&](LINEDEVCAPS* c) { return lineGetDevCaps(app, device, version, 0, c); }))
       continue;
     const auto* caps = reinterpret_cast<const LINEDEVCAPS*>(buffer.data());
     if (capsText(buffer, caps->dwUsedSize, caps->dwLineNameOffset, caps->dwLineNameSize) != u"Cellular Line")
@@ -134,7 +139,8 @@ QVStatus QVFGetPhoneLineAddress(WCHAR* out, size_t capacity) {
             &buffer, [&](LINEADDRESSCAPS* c) { return lineGetAddressCaps(app, device, 0, version, 0, c); }))
       continue;
     const auto* address = reinterpret_cast<const LINEADDRESSCAPS*>(buffer.data());
-    const std::u16string text = capsText(buffer, address->dwUsedSize, address->dwAddressOffset, address->dwAddressSize);
+    const std::u16string text =
+        capsText(buffer, address->dwUsedSize, address->dwAddressOffset, address->dwAddressSize);
     QVStrCopyW(out, capacity, text.c_str());
     result = QVSTATUS_OK;
   }

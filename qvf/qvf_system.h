@@ -43,9 +43,11 @@ void QVFFormatCurrentDateTime(WCHAR* dateOut, WCHAR* timeOut, size_t dateLength,
                               uint8_t withSeconds);
 void QVFFormatCurrentTime(WCHAR* out, size_t length, uint8_t withSeconds);
 void QVFFormatCurrentDate(WCHAR* out, size_t length);
-void QVFFormatDateTime(WCHAR* dateOut, WCHAR* timeOut, size_t dateLength, size_t timeLength, uint8_t withSeconds,
-                       uint16_t hour, uint16_t minute, uint16_t second, uint16_t day, uint16_t month, uint16_t year);
-void QVFFormatTime(WCHAR* out, size_t length, uint8_t withSeconds, uint16_t hour, uint16_t minute, uint16_t second);
+void QVFFormatDateTime(WCHAR* dateOut, WCHAR* timeOut, size_t dateLength, size_t timeLength,
+                       uint8_t withSeconds, uint16_t hour, uint16_t minute, uint16_t second, uint16_t day,
+                       uint16_t month, uint16_t year);
+void QVFFormatTime(WCHAR* out, size_t length, uint8_t withSeconds, uint16_t hour, uint16_t minute,
+                   uint16_t second);
 void QVFFormatDate(WCHAR* out, size_t length, uint16_t day, uint16_t month, uint16_t year);
 // The phone's current operator name (registry "System\State\Phone", value "Current Operator
 // Name"), terminated and cut to capacity units. -1 with out empty when there is none (a
