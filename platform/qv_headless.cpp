@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/qv_launch.h"
 #include "platform/qv_png.h"
 #include "platform/qv_settings.h"
+#include "platform/qv_shell_internal.h"
 #include "platform/qv_win_internal.h"
 
 void QVPlatformForceHeadless();
@@ -103,7 +103,7 @@ void QVHeadlessReset() {
   QVPlatformReleaseInstanceLock();
   g_envScriptLoaded = false;  // VZ_INPUT, if set, is read again by the next run
   SetLastError(0);
-  QVLaunchReset();
+  QVShellReset();
   QVHeadlessSetWallClock(nullptr);
 }
 

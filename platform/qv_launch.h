@@ -19,5 +19,3 @@ BOOL QVLaunchAddress(LPCWSTR address);
 BOOL QVLaunchSpawn(LPCWSTR address);
 // Waits until every xdg-open started so far has ended (tests).
 void QVLaunchWaitAll();
-// Forgets the headless launcher's record (QVHeadlessReset calls it).
-void QVLaunchReset();

@@ -714,7 +714,8 @@ struct SYSTEM_INFO {
 void GetSystemInfo(SYSTEM_INFO* info);
 
 // Telephony. A desktop has no telephone lines: lineInitialize succeeds with no devices, so
-// every device id is refused.
+// every device id is refused (unless a test fakes a phone, QVHeadlessFakePhone). A record too
+// small for its text gets its fixed part, dwNeededSize saying how much the whole would take.
 typedef struct QVWinLineApp* HLINEAPP;
 typedef void (*LINECALLBACK)(DWORD device, DWORD message, DWORD instance, DWORD p1, DWORD p2, DWORD p3);
 inline constexpr LONG LINEERR_BADDEVICEID = (LONG)0x80000002;

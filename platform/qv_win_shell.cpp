@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/qv_launch.h"
+#include "platform/qv_shell_internal.h"
 #include "platform/qv_win_internal.h"
 
 extern char** environ;
@@ -182,7 +183,6 @@ void QVLaunchWaitAll() {
 }
 
 const std::vector<std::u16string>& QVHeadlessLaunches() { return Launches(); }
-void QVLaunchReset() { Launches().clear(); }
 
 BOOL CreateProcessW(LPCWSTR imageName, LPCWSTR commandLine, void*, void*, BOOL, DWORD, LPVOID, LPCWSTR, void*,
                     PROCESS_INFORMATION* info) {
@@ -228,31 +228,102 @@ void GetSystemInfo(SYSTEM_INFO* info) {
 namespace {
 struct QVLineAppStandIn {};
 QVLineAppStandIn s_lineApp;
+
+// The phone a test has faked; none by default.
+struct FakePhone {
+  bool hasOperator = false;
+  std::u16string operatorName;
+  std::vector<QVFakePhoneLine> lines;
+};
+FakePhone& Phone() {
+  static auto* p = new FakePhone();
+  return *p;
+}
+
+const QVFakePhoneLine* lineOf(HLINEAPP app, DWORD device, LONG* error) {
+  *error = 0;
+  if (app != (HLINEAPP)&s_lineApp) {
+    *error = LINEERR_INVALAPPHANDLE;
+    return nullptr;
+  }
+  if (device >= Phone().lines.size()) {
+    *error = LINEERR_BADDEVICEID;
+    return nullptr;
+  }
+  return &Phone().lines[device];
+}
+
+// Fills a record's fixed part and, when the buffer holds it, its one text at the end; the
+// sizes say what was needed and what was used, as the device's telephony does.
+template <typename Caps>
+LONG fillCaps(Caps* caps, const std::u16string& text, DWORD Caps::*textSize, DWORD Caps::*textOffset) {
+  if (!caps) return LINEERR_INVALPOINTER;
+  const DWORD total = caps->dwTotalSize;
+  if (total < sizeof(Caps)) return LINEERR_STRUCTURETOOSMALL;
+  std::memset(reinterpret_cast<uint8_t*>(caps) + sizeof(DWORD), 0, sizeof(Caps) - sizeof(DWORD));
+  const DWORD bytes = DWORD((text.size() + 1) * sizeof(char16_t));
+  caps->dwNeededSize = DWORD(sizeof(Caps)) + bytes;
+  caps->dwUsedSize = DWORD(sizeof(Caps));
+  if (caps->dwNeededSize <= total) {
+    std::memcpy(reinterpret_cast<uint8_t*>(caps) + sizeof(Caps), text.c_str(), bytes);
+    caps->*textSize = bytes;
+    caps->*textOffset = DWORD(sizeof(Caps));
+    caps->dwUsedSize = caps->dwNeededSize;
+  }
+  return 0;
+}
 }  // namespace
+
+void QVHeadlessFakePhone(const char16_t* operatorName, const std::vector<QVFakePhoneLine>& lines) {
+  FakePhone& p = Phone();
+  p.hasOperator = operatorName != nullptr;
+  p.operatorName = operatorName ? operatorName : u"";
+  p.lines = lines;
+}
+
+const std::u16string* QVShellFakeOperatorName() {
+  return Phone().hasOperator ? &Phone().operatorName : nullptr;
+}
+
+void QVShellReset() {
+  Launches().clear();
+  Phone() = FakePhone();
+}
 
 LONG lineInitialize(HLINEAPP* app, HINSTANCE, LINECALLBACK, LPCWSTR, DWORD* numDevices) {
   if (!app || !numDevices) return LINEERR_INVALPOINTER;
   *app = (HLINEAPP)&s_lineApp;
-  *numDevices = 0;
+  *numDevices = DWORD(Phone().lines.size());
   return 0;
 }
 
 LONG lineShutdown(HLINEAPP app) { return app == (HLINEAPP)&s_lineApp ? 0 : LINEERR_INVALAPPHANDLE; }
 
-LONG lineNegotiateAPIVersion(HLINEAPP app, DWORD, DWORD, DWORD, DWORD* version, LINEEXTENSIONID*) {
-  if (app != (HLINEAPP)&s_lineApp) return LINEERR_INVALAPPHANDLE;
+LONG lineNegotiateAPIVersion(HLINEAPP app, DWORD device, DWORD low, DWORD high, DWORD* version,
+                             LINEEXTENSIONID* extension) {
+  LONG error;
+  if (!lineOf(app, device, &error)) return error;
   if (!version) return LINEERR_INVALPOINTER;
-  return LINEERR_BADDEVICEID;
+  if (high < low) return LINEERR_BADDEVICEID;
+  *version = high < 0x00020000 ? high : 0x00020000;
+  if (extension) *extension = LINEEXTENSIONID{};
+  return 0;
 }
 
-LONG lineGetDevCaps(HLINEAPP app, DWORD, DWORD, DWORD, LINEDEVCAPS* caps) {
-  if (app != (HLINEAPP)&s_lineApp) return LINEERR_INVALAPPHANDLE;
-  if (!caps) return LINEERR_INVALPOINTER;
-  return LINEERR_BADDEVICEID;
+LONG lineGetDevCaps(HLINEAPP app, DWORD device, DWORD, DWORD, LINEDEVCAPS* caps) {
+  LONG error;
+  const QVFakePhoneLine* line = lineOf(app, device, &error);
+  if (!line) return error;
+  return fillCaps(caps, line->name, &LINEDEVCAPS::dwLineNameSize, &LINEDEVCAPS::dwLineNameOffset);
 }
 
-LONG lineGetAddressCaps(HLINEAPP app, DWORD, DWORD, DWORD, DWORD, LINEADDRESSCAPS* caps) {
-  if (app != (HLINEAPP)&s_lineApp) return LINEERR_INVALAPPHANDLE;
-  if (!caps) return LINEERR_INVALPOINTER;
-  return LINEERR_BADDEVICEID;
+LONG lineGetAddressCaps(HLINEAPP app, DWORD device, DWORD address, DWORD, DWORD, LINEADDRESSCAPS* caps) {
+  LONG error;
+  const QVFakePhoneLine* line = lineOf(app, device, &error);
+  if (!line) return error;
+  if (address != 0) return LINEERR_BADDEVICEID;
+  const LONG rc =
+      fillCaps(caps, line->address, &LINEADDRESSCAPS::dwAddressSize, &LINEADDRESSCAPS::dwAddressOffset);
+  if (rc == 0) caps->dwLineDeviceID = device;
+  return rc;
 }

@@ -68,16 +68,22 @@ QVStatus QVFGetOperatorName(WCHAR* out, size_t capacity) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", 0, 0, &key) != ERROR_SUCCESS)
     return QVSTATUS_FAILED;
-  DWORD type = 0, bytes = DWORD(std::min<size_t>(capacity, 0x7FFFFFFF / sizeof(WCHAR)) * sizeof(WCHAR));
-  const LONG rc = RegQueryValueExW(key, u"Current Operator Name", nullptr, &type, (BYTE*)out, &bytes);
-  RegCloseKey(key);
-  if (rc != ERROR_SUCCESS || type != REG_SZ) {
-    out[0] = 0;
-    return QVSTATUS_FAILED;
+  // Asked for its size first, so a name longer than the caller's buffer is cut, not lost.
+  DWORD type = 0, bytes = 0;
+  std::vector<WCHAR> value;
+  LONG rc = RegQueryValueExW(key, u"Current Operator Name", nullptr, &type, nullptr, &bytes);
+  if (rc == ERROR_SUCCESS && type == REG_SZ && bytes <= 0x10000) {
+    value.assign(bytes / sizeof(WCHAR) + 1, 0);
+    rc = RegQueryValueExW(key, u"Current Operator Name", nullptr, &type,
+                          reinterpret_cast<BYTE*>(value.data()), &bytes);
+  } else if (rc == ERROR_SUCCESS) {
+    rc = ERROR_INVALID_PARAMETER;
   }
-  // The value may come without its terminator.
-  const size_t units = std::min<size_t>(bytes / sizeof(WCHAR), capacity - 1);
-  out[units] = 0;
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_SZ) return QVSTATUS_FAILED;
+  // The value may come without its terminator: the buffer holds one more unit than asked for.
+  value[std::min<size_t>(bytes / sizeof(WCHAR), value.size() - 1)] = 0;
+  QVStrCopyW(out, capacity, value.data());
   return QVSTATUS_OK;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/qv_launch.h"
+#include "platform/qv_registry.h"
 #include "tests/platform/win_test_support.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -270,4 +271,54 @@ TEST(WinShell, FixedWallClockMovesWithTheVirtualClock) {
   QVHeadlessReset();
   GetLocalTime(&now);
   EXPECT_GE(now.wYear, 2024);
+}
+
+TEST(WinShell, FakedPhoneRecordsSayWhatTheyNeedAndTheRegistryAnswersTheOperator) {
+  QVHeadlessReset();
+  QVHeadlessFakePhone(u"Vantanet", {{u"Cellular Line", u"+1555"}});
+  HLINEAPP app = nullptr;
+  DWORD devices = 0;
+  ASSERT_EQ(lineInitialize(&app, nullptr, nullptr, u"ExTapi_Lib", &devices), 0);
+  ASSERT_EQ(devices, 1u);
+  DWORD version = 0;
+  EXPECT_EQ(lineNegotiateAPIVersion(app, 0, 0x10004, 0x20000, &version, nullptr), 0);
+  EXPECT_EQ(version, 0x20000u);
+  EXPECT_EQ(lineNegotiateAPIVersion(app, 1, 0x10004, 0x20000, &version, nullptr), LINEERR_BADDEVICEID);
+
+  // Only the fixed part fits: the text is left out and the needed size says how much it takes.
+  struct {
+    LINEDEVCAPS caps;
+    uint8_t room[64];
+  } buffer{};
+  buffer.caps.dwTotalSize = sizeof(LINEDEVCAPS) + 4;
+  ASSERT_EQ(lineGetDevCaps(app, 0, version, 0, &buffer.caps), 0);
+  EXPECT_EQ(buffer.caps.dwNeededSize, sizeof(LINEDEVCAPS) + 28);
+  EXPECT_EQ(buffer.caps.dwUsedSize, sizeof(LINEDEVCAPS));
+  EXPECT_EQ(buffer.caps.dwLineNameSize, 0u);
+  buffer.caps.dwTotalSize = sizeof buffer;
+  ASSERT_EQ(lineGetDevCaps(app, 0, version, 0, &buffer.caps), 0);
+  EXPECT_EQ(buffer.caps.dwUsedSize, buffer.caps.dwNeededSize);
+  ASSERT_EQ(buffer.caps.dwLineNameSize, 28u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(reinterpret_cast<const uint8_t*>(&buffer.caps) +
+                                                             buffer.caps.dwLineNameOffset)),
+            u"Cellular Line");
+  buffer.caps.dwTotalSize = sizeof(LINEDEVCAPS) - 1;
+  EXPECT_EQ(lineGetDevCaps(app, 0, version, 0, &buffer.caps), LINEERR_STRUCTURETOOSMALL);
+  EXPECT_EQ(lineShutdown(app), 0);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"system\\state\\phone", 0, 0, &key), ERROR_SUCCESS);
+  WCHAR name[16] = {};
+  DWORD type = 0, bytes = sizeof name;
+  ASSERT_EQ(RegQueryValueExW(key, u"Current Operator Name", nullptr, &type, (BYTE*)name, &bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name), u"Vantanet");
+  EXPECT_EQ(RegQueryValueExW(key, u"InstallDir", nullptr, &type, (BYTE*)name, &bytes), ERROR_FILE_NOT_FOUND)
+      << "the phone's key holds only the operator";
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+  QVHeadlessReset();
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", 0, 0, &key), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(lineInitialize(&app, nullptr, nullptr, u"ExTapi_Lib", &devices), 0);
+  EXPECT_EQ(devices, 0u);
 }
