@@ -56,6 +56,23 @@ uint32_t QVGetCreatorCode() { return g_startupConfig.creatorCode; }
 
 uint32_t QVGetDeviceId() { return 0; }
 
+void QVDeviceIdText(WCHAR* out, size_t capacity, uint32_t code) {
+  if (!out || capacity == 0) return;
+  char buf[16];
+  if (code >= 0x10000000u) {
+    buf[0] = '\'';
+    for (int i = 0; i < 4; ++i) buf[1 + i] = char(code >> (24 - 8 * i));
+    buf[5] = '\'';
+    buf[6] = 0;
+  } else {
+    snprintf(buf, sizeof buf, "%u", unsigned(code));
+  }
+  // Widened byte by byte: a code's characters are bytes, whatever the text code page says.
+  size_t n = 0;
+  for (; buf[n] && n + 1 < capacity; ++n) out[n] = WCHAR(uint8_t(buf[n]));
+  out[n] = 0;
+}
+
 uint32_t QVGetFreeMemory() {
   MEMORYSTATUS ms{};
   ms.dwLength = sizeof(ms);
@@ -133,6 +150,12 @@ uint8_t QVIsOEMDevice(const WCHAR* name, uint8_t show) {
 }
 
 uint8_t QVIsNotSmartphone() { return (QVGetDeviceType() & 0xF00) != 0x400; }
+
+uint8_t QVIsNotPentiumProcessor() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwProcessorType != PROCESSOR_INTEL_PENTIUM;
+}
 
 uint16_t QVGetUserLanguage() {
   const LANGID id = GetUserDefaultLangID();
@@ -252,4 +275,25 @@ void QVShowBuildDetails(const WCHAR* appDate, const WCHAR* appTime) {
   text += u"\n";
   if (appTime) text += appTime;
   MessageBoxW(QVGetMainWindow(), text.c_str(), u"Build Details", MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
+}
+
+void QVGetBuildDetails(WCHAR* date, size_t dateCapacity, WCHAR* time, size_t timeCapacity) {
+  QVStrCopyW(date, dateCapacity, kLibraryBuildDate);
+  QVStrCopyW(time, timeCapacity, kLibraryBuildTime);
+}
+
+QVStatus QVOpenURL(const WCHAR* host) {
+  static const WCHAR kScheme[] = u"http://";
+  WCHAR url[QV_URL_UNITS];
+  const size_t schemeUnits = QVStrLenW(kScheme), hostUnits = QVStrLenW(host);
+  // A host cut short would open another address: refuse what does not fit.
+  if (schemeUnits + hostUnits + 1 > QV_URL_UNITS) return QVSTATUS_FAILED;
+  QVStrCopyW(url, QV_URL_UNITS, kScheme);
+  QVStrCopyW(url + schemeUnits, QV_URL_UNITS - schemeUnits, host);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(u"iexplore.exe", url, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info))
+    return QVSTATUS_FAILED;
+  if (info.hThread) CloseHandle(info.hThread);
+  if (info.hProcess) CloseHandle(info.hProcess);
+  return QVSTATUS_OK;
 }

@@ -10,7 +10,7 @@ BOOL SHFullScreen(HWND hwnd, DWORD flags) {
 }
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
-  QVPlatRecord("SHCreateMenuBar", info ? info->nToolBarId : 0, 0);
+  QVPlatRecord("SHCreateMenuBar", info ? info->nToolBarId : 0, info ? info->dwFlags : 0);
   if (info) info->hwndMB = nullptr;
   SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
   return FALSE;
