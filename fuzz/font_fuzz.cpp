@@ -55,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_startupConfig.planeTableSize = 16;
   if (QVStartGraphics() == QVSTATUS_OK) {
     QVGetResourceManager()->reset();
-    auto* source = new fz::MemorySource;
+    auto source = std::make_unique<fz::MemorySource>();
     source->put(QVRES_AGML, 0, {0, 68, 0, 0, 0, 0, 0, 0, 0, 0});
     source->put(CQVFResourceManager::kBlobSetType, 1, std::vector<uint8_t>(data, data + size));
-    (void)QVGetResourceManager()->addSource(source);
+    (void)QVGetResourceManager()->addSource(std::move(source));
     {
       FuzzApplication app;
       auto resources = std::make_unique<CQVFResourceManager>(&app);

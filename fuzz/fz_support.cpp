@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "core/qv_app.h"
 #include "core/qv_database_format.h"
@@ -67,14 +68,14 @@ bool InstallResourceDatabase(const uint8_t* data, size_t size, bool whole) {
   QVPdbHeader h;
   if (QVPdbParseHeader(data, size, &h) != QVSTATUS_OK) return false;
   if (!WriteFile(InstallDir() + "/Fuzz.pdb", data, size)) return false;
-  return QVGetResourceManager()->addSource(new CQVResourceSourcePDB(u"Fuzz", h.creator, h.type, whole)) ==
-         QVSTATUS_OK;
+  return QVGetResourceManager()->addSource(
+             std::make_unique<CQVResourceSourcePDB>(u"Fuzz", h.creator, h.type, whole)) == QVSTATUS_OK;
 }
 
-CQVResourceHandle* MemorySource::getResource(uint32_t type, uint16_t id) {
+QVResource MemorySource::getResource(uint32_t type, uint16_t id) {
   auto it = m_data.find({type, id});
   if (it == m_data.end()) return nullptr;
-  return new CQVResourceHandle(this, type, id, it->second.data(), uint32_t(it->second.size()));
+  return std::make_unique<CQVResourceHandle>(this, type, id, it->second.data(), uint32_t(it->second.size()));
 }
 
 HWND OpenWindow(int clientW, int clientH) {

@@ -35,7 +35,7 @@ bool InstallResourceDatabase(const uint8_t* data, size_t size, bool whole);
 class MemorySource : public CQVResourceSource {
  public:
   void put(uint32_t type, uint16_t id, std::vector<uint8_t> data) { m_data[{type, id}] = std::move(data); }
-  CQVResourceHandle* getResource(uint32_t type, uint16_t id) override;
+  QVResource getResource(uint32_t type, uint16_t id) override;
   QVStatus releaseResource(CQVResourceHandle*) override { return QVSTATUS_OK; }
   QVStatus loadResources(const QVResourceRef*, size_t) override { return QVSTATUS_OK; }
   QVStatus loadAll() override { return QVSTATUS_OK; }

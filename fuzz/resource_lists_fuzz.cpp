@@ -38,10 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QVPdbImageEntry& e = image.entries[i];
         (void)m->remapId(e.type, e.id);
         for (bool remappedOnly : {false, true})
-          if (CQVResourceHandle* h = m->getResource(e.type, e.id, remappedOnly)) {
-            h->release();
-            delete h;
-          }
+          if (QVResource h = m->getResource(e.type, e.id, remappedOnly)) fz::Keep(h->size());
       }
     }
     (void)QVSetGraphicsMode(68);

@@ -14,7 +14,7 @@
 namespace {
 
 void LookUp(uint16_t id) {
-  if (CQVResourceHandle* h = QVGetResourceManager()->getString(id)) {
+  if (QVResource h = QVGetResourceManager()->getString(id)) {
     WCHAR buf[8];
     (void)h->textLength();
     (void)h->copyText(sizeof buf / sizeof buf[0], buf);
@@ -22,8 +22,6 @@ void LookUp(uint16_t id) {
     if (const WCHAR* t = h->wideText())
       for (uint16_t i = 0; t[i]; ++i) last += t[i];
     fz::Keep(last);
-    h->release();
-    delete h;
   }
   WCHAR small[4], big[300];
   (void)QVReadStringResource(id, small, 4);

@@ -7,6 +7,7 @@
 
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
+#include "content/tool/vz_pdb_read.h"
 #include "fuzz/fz_support.h"
 
 namespace {
