@@ -28,9 +28,6 @@ HDC s_paintDC = nullptr;
 uint32_t s_inputMode = 0;
 uint32_t s_powerStop = 0;
 
-// The design size until the presentation knows the chosen screen mode (mode 68).
-constexpr int kDesignW = 240, kDesignH = 320;
-
 void debugLine(const char* format, ...) {
   char buf[256];
   va_list ap;

@@ -16,6 +16,7 @@
 #include "content/tool/png_io.h"
 #include "content/tool/tracker_writer.h"
 #include "content/tool/vz_pdb.h"
+#include "content/tool/vz_pdb_read.h"
 #include "core/qv_image.h"
 #include "core/qv_sample.h"
 
