@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/qv_bytes.h"
+#include "core/qv_core_context.h"
 #include "core/qv_database.h"
 #include "core/qv_resource_internal.h"
 #include "core/qv_strings.h"
@@ -121,10 +122,7 @@ QVStatus CQVResourceSourcePDB::unloadAll() { return m_db ? m_db->unloadAll() : Q
 
 // ---- CQVResourceManager ------------------------------------------------------------------
 
-CQVResourceManager* QVGetResourceManager() {
-  static CQVResourceManager manager;
-  return &manager;
-}
+CQVResourceManager* QVGetResourceManager() { return &g_core.resources; }
 
 CQVResourceManager::~CQVResourceManager() { reset(); }
 
