@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -57,7 +58,8 @@ struct QVFullScreenState {
 // The start-up record as WinMain finds it before the application fills it: empty but for the
 // library's creator code and its full-screen nesting call.
 inline QVStartupConfig QVDefaultStartupConfig() {
-  QVStartupConfig c{};
+  QVStartupConfig c;
+  std::memset(&c, 0, sizeof c);  // as WinMain clears it, padding included
   c.creatorCode = QV_DEFAULT_CREATOR;
   c.fullScreenNest = QVPushPopFullScreen;
   return c;

@@ -126,6 +126,8 @@ class CoreContext : public CoreFixture {
 }  // namespace
 
 TEST_F(CoreContext, ResetAfterAStartUpPutsEveryPartBackToItsStartValue) {
+  // The start values. (A second context goes only after the reset: its resource manager's
+  // destructor empties the one sample table there is.)
   const auto fresh = std::make_unique<QVCoreContext>();
   const QVCoreContext& f = *fresh;
 
@@ -250,6 +252,17 @@ TEST_F(CoreContext, ResetAfterAStartUpPutsEveryPartBackToItsStartValue) {
   for (const Part& p : parts) EXPECT_TRUE(p.atStart()) << p.name;
   for (HGDIOBJ o : objects) EXPECT_FALSE(DeleteObject(o)) << "a font or bitmap outlived the reset";
   for (HDC dc : contexts) EXPECT_FALSE(DeleteDC(dc)) << "a memory context outlived the reset";
+
+  // WinMain's own clearing of the life cycle finds nothing to change after a reset.
+  const QVInstanceData instance = g_instance;
+  const QVStartupConfig config = g_startupConfig;
+  const QVCoreUnsavedPrefs unsaved = g_coreUnsavedPrefs;
+  const QVCoreSavedPrefs saved = g_coreSavedPrefs;
+  QVClearLifeCycleState();
+  EXPECT_TRUE(SameBytes(g_instance, instance));
+  EXPECT_TRUE(SameBytes(g_startupConfig, config));
+  EXPECT_TRUE(SameBytes(g_coreUnsavedPrefs, unsaved));
+  EXPECT_TRUE(SameBytes(g_coreSavedPrefs, saved));
   EXPECT_EQ(QVGetResourceManager(), &g_core.resources);
 }
 
