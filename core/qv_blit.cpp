@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-QVSpriteClip g_spriteClip = {0, {0, 0, 0, 0}};
+#include "core/qv_core_context.h"
+
+constinit QVSpriteClip& g_spriteClip = g_core.spriteClip;
 
 static constexpr uint32_t _MakeColourEntry(int i) {
   auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return (b << 16) | (g << 8) | r; };

@@ -14,14 +14,15 @@
 #include "base/qv_bytes.h"
 #include "core/qv_app.h"
 #include "core/qv_blit.h"
+#include "core/qv_core_context.h"
 #include "core/qv_lz.h"
 
-QVBlob** g_blobMap = nullptr;
-uint16_t g_blobMapCount = 0;
-QVBlobSet** g_blobSetList = nullptr;
-uint16_t g_blobSetListCount = 0;
-uint8_t g_blobClipMode = 1;
-QVRect g_blobClipRect = {0, 0, 0, 0};
+constinit QVBlob**& g_blobMap = g_core.blobMap;
+constinit uint16_t& g_blobMapCount = g_core.blobMapCount;
+constinit QVBlobSet**& g_blobSetList = g_core.blobSetList;
+constinit uint16_t& g_blobSetListCount = g_core.blobSetListCount;
+constinit uint8_t& g_blobClipMode = g_core.blobClipMode;
+constinit QVRect& g_blobClipRect = g_core.blobClipRect;
 
 namespace {
 

@@ -10,17 +10,18 @@
 #include "base/qv_bytes.h"
 #include "core/qv_app.h"
 #include "core/qv_checksum.h"
+#include "core/qv_core_context.h"
 #include "core/qv_database.h"
 #include "core/qv_startup.h"
 #include "core/qv_text.h"
 #include "platform/qv_file.h"
 #include "platform/qv_win.h"
 
-QVCoreUnsavedPrefs g_coreUnsavedPrefs;
-QVCoreSavedPrefs g_coreSavedPrefs;
+constinit QVCoreUnsavedPrefs& g_coreUnsavedPrefs = g_core.unsavedPrefs;
+constinit QVCoreSavedPrefs& g_coreSavedPrefs = g_core.savedPrefs;
 
 namespace {
-std::unique_ptr<CQVResourceDatabase> s_store;
+constinit std::unique_ptr<CQVResourceDatabase>& s_store = g_core.prefsStore;
 
 // Sets a damaged file aside as "<file>.bad" (or .bad1 .. .bad9 when that exists already).
 bool setAside(const std::string& path) {

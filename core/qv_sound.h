@@ -41,8 +41,8 @@ struct QVSoundEvent {
   int16_t priority;
 };
 
-extern AuAudioDevice* g_soundDevice;
-extern QVSample** g_sampleTable;  // QV_SAMPLE_SLOTS entries; null = not loaded
+extern AuAudioDevice*& g_soundDevice;
+extern QVSample**& g_sampleTable;  // QV_SAMPLE_SLOTS entries; null = not loaded
 
 // The volume scale: effect and music volumes reach the device as (scale x v) >> 8.
 uint16_t QVGetVolumeScale();

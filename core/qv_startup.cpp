@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/qv_alert.h"
+#include "core/qv_core_context.h"
 #include "core/qv_database.h"
 #include "core/qv_font.h"
 #include "core/qv_prefs.h"
@@ -19,12 +20,12 @@
 #include "platform/qv_settings.h"
 #include "platform/qv_win.h"
 
-QVInstanceData g_instance;
+constinit QVInstanceData& g_instance = g_core.instance;
 
 namespace {
 // The power message's state. There is no power thread on this platform (no power
 // notifications exist), but the private message 0x8001 is handled as on the device.
-uint32_t s_poweredOn = 1;
+constinit uint32_t& s_poweredOn = g_core.poweredOn;
 }  // namespace
 
 void QVClearLifeCycleState() {
@@ -37,15 +38,6 @@ void QVClearLifeCycleState() {
   g_coreSavedPrefs = QVCoreSavedPrefs{};
   s_poweredOn = 1;
   QVResetWindowState();
-}
-
-void QVCoreReset() {
-  _UnloadSampleResources();
-  QVGetResourceManager()->reset();
-  QVSetAppCallbacks(nullptr);
-  QVSetRandomSource(nullptr, nullptr);
-  QVSeedRandom(1);
-  QVClearLifeCycleState();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {

@@ -8,6 +8,7 @@
 
 #include "core/qv_alert.h"
 #include "core/qv_app.h"
+#include "core/qv_core_context.h"
 #include "core/qv_prefs.h"
 #include "core/qv_text.h"
 #include "core/qv_window.h"
@@ -17,9 +18,9 @@
 namespace {
 // The built-in generator: the classic 15-bit linear congruential one, so a seed gives the same
 // sequence on every host.
-uint32_t s_randomState = 1;
-QVRandomFunc s_randomFn = nullptr;
-void* s_randomUser = nullptr;
+constinit uint32_t& s_randomState = g_core.randomState;
+constinit QVRandomFunc& s_randomFn = g_core.randomFn;
+constinit void*& s_randomUser = g_core.randomUser;
 
 uint32_t builtinRandom() {
   s_randomState = s_randomState * 1103515245u + 12345u;
@@ -82,7 +83,7 @@ uint32_t QVGetFreeMemory() {
 
 namespace {
 // The device type is asked for on every window message; the answer never changes in a run.
-int64_t s_deviceType = -1;
+constinit int64_t& s_deviceType = g_core.deviceType;
 uint32_t computeDeviceType();
 }  // namespace
 

@@ -82,6 +82,6 @@ void QVNotifyScreenChanged();
 struct QVPoint16 {
   int16_t x, y;
 };
-extern QVPoint16 g_windowOrigin;
-extern uint8_t g_scalingOn;
-extern int32_t g_presentScale;
+extern QVPoint16& g_windowOrigin;
+extern uint8_t& g_scalingOn;
+extern int32_t& g_presentScale;
