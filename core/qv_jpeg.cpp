@@ -129,8 +129,9 @@ int MinimumBlockBits(const QVJpegHuffDefinition& dc, const QVJpegHuffDefinition&
 }  // namespace
 
 uint64_t QVJpegDecoder::minimumDataBytes(uint16_t width, uint16_t rows) {
-  static const uint64_t mcuBits = 4 * uint64_t(MinimumBlockBits(g_jpegDcLuminance, g_jpegAcLuminance)) +
-                                  2 * uint64_t(MinimumBlockBits(g_jpegDcChrominance, g_jpegAcChrominance));
+  // Computed per call (once an image): a function-local static would be process state.
+  const uint64_t mcuBits = 4 * uint64_t(MinimumBlockBits(g_jpegDcLuminance, g_jpegAcLuminance)) +
+                           2 * uint64_t(MinimumBlockBits(g_jpegDcChrominance, g_jpegAcChrominance));
   const uint64_t mcus = uint64_t((width + 15) / 16) * uint64_t((rows + 15) / 16);
   return (mcus * mcuBits + 7) / 8;
 }

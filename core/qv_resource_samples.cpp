@@ -1,13 +1,12 @@
 // The resource manager's calls into the sample table around a reload of the sources: the
 // samples point into the sources' data, so they go before it is unloaded and come back after.
+#include "core/qv_core_context.h"
 #include "core/qv_resource_internal.h"
 #include "core/qv_sound.h"
 
-namespace {
 // Counts the reloads that emptied the sample table; a load record that remembers an older
 // count knows its sample went with the table.
-uint32_t s_sampleReloads = 0;
-}  // namespace
+constinit uint32_t& s_sampleReloads = g_core.sampleReloads;
 
 void QVResourceDeleteSamples() {
   _DeleteSampleResources();
