@@ -610,6 +610,9 @@ void InitCommonControls();
 // Game input: succeed, nothing else.
 int GXOpenInput();
 int GXCloseInput();
+// The asynchronous key state: bit 15 set while the key is down. A desktop window gives no
+// key state outside its messages, so every key answers "not down" (0) on both backends.
+int16_t GetAsyncKeyState(int virtualKey);
 
 // Display orientation through the display-settings call. A desktop does not rotate: a query
 // of the orientation fails (DISP_CHANGE_BADMODE) unless a test has faked one

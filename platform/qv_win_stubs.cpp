@@ -40,6 +40,8 @@ int GXCloseInput() {
   return 1;
 }
 
+int16_t GetAsyncKeyState(int) { return 0; }
+
 LONG ChangeDisplaySettingsEx(LPCWSTR, DEVMODEW* mode, HWND, DWORD flags, LPVOID) {
   QVPlatformState& st = QVPlat();
   if (!mode) return DISP_CHANGE_BADPARAM;

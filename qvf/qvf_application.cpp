@@ -11,6 +11,7 @@
 #include "core/qv_startup.h"
 #include "core/qv_window.h"
 #include "qvf/qvf_audio_manager.h"
+#include "qvf/qvf_controls.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_load_screen.h"
 #include "qvf/qvf_metrics.h"
@@ -21,6 +22,7 @@ const QVFLayoutTable* g_layoutTable = nullptr;
 namespace {
 constexpr const char* kSource = ".\\qvf_application";
 constexpr uint32_t kWmSize = 5, kWmSetFocus = 7, kWmKillFocus = 8;
+constexpr uint32_t kWmKeyDown = 256, kWmKeyUp = 257;
 // The graphics option that the start-up switches on.
 constexpr uint16_t kGraphicsOptionStarted = 3;
 }  // namespace
@@ -32,6 +34,10 @@ CQVFApplication::CQVFApplication(CQVFObject* parent) : CQVFObject(parent) {
 
 CQVFApplication::~CQVFApplication() {
   CQVFApplication::shutDown();
+  // The game shuts its controls service down (storing the key map) before it deletes the
+  // application; one still here is deleted without storing.
+  delete m_controls;
+  m_controls = nullptr;
   while (m_factoryFirst) {
     QVFFactoryNode* next = m_factoryFirst->next;
     delete m_factoryFirst;
@@ -270,9 +276,13 @@ QVStatus CQVFApplication::handleWindowMessage(QVWindowMessage* msg) {
       m_hasFocus = 0;
       QVSetFullScreen(0);
       break;
-    default:
-      // [service:controls] key down (256) / up (257): recordKeyDown(vk, lParam, down)
+    case kWmKeyDown:
+    case kWmKeyUp:
+      // [service:controls] every key message reaches the controls, so short presses are kept.
+      if (m_controls)
+        m_controls->recordKeyDown(uint16_t(msg->wParam & 0xFFFF), msg->lParam, msg->message == kWmKeyDown);
       break;
+    default: break;
   }
   // [service:ui] the UI's answer (1 consumes the message); without a UI nothing consumes it.
   return QVSTATUS_NOTHANDLED;

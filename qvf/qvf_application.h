@@ -11,6 +11,7 @@
 #include "qvf/qvf_scale.h"
 
 class CQVFAudioManager;
+class CQVFControls;
 class CQVFGraphics;
 class CQVFLoadScreen;
 class CQVFMetrics;
@@ -82,6 +83,11 @@ class CQVFApplication : public CQVFObject {
   CQVFGraphics* graphics() const { return m_graphics; }
   CQVFResourceManager* resources() const { return m_resources; }
 
+  // The controls service, made and shut down by the game (or a test application); the
+  // application forwards key messages to it and deletes one that is still set when it goes.
+  CQVFControls* controls() const { return m_controls; }
+  void setControls(CQVFControls* controls) { m_controls = controls; }
+
   // Design pixels to layout units and back, per axis; null until the game sets them.
   void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits,
                   QVFScaleFunc yToPixels);
@@ -110,6 +116,7 @@ class CQVFApplication : public CQVFObject {
   CQVFGraphics* m_graphics = nullptr;          // owned
   CQVFMetrics* m_metrics = nullptr;            // owned
   CQVFResourceManager* m_resources = nullptr;  // owned
+  CQVFControls* m_controls = nullptr;          // owned; made by the game
   uint8_t m_formCloseMode = 0;
   QVFScaleFunc m_xToUnits = nullptr;
   QVFScaleFunc m_xToPixels = nullptr;
