@@ -151,6 +151,41 @@ TEST(Text, ReplaceTextReplacesEveryTokenWithinTheCapacity) {
   EXPECT_EQ(std::u16string(self), u"aaaa") << "replacements are not searched again";
 }
 
+TEST(Text, CodePageConversionsMapWindows1252AndStopAtTheCapacity) {
+  struct Case {
+    const char* narrow;      // the 8-bit text
+    const char16_t* wide;    // the UTF-16 text
+    const char* narrowBack;  // the wide text narrowed again
+    size_t capacity;
+  };
+  const Case cases[] = {
+      {"plain", u"plain", "plain", 16},
+      {"\x80 \xE9 \x9F", u"\u20ac \u00e9 \u0178", "\x80 \xE9 \x9F", 16},  // euro, e acute, Y diaeresis
+      {"abcdef", u"abc", "abc", 4},
+      {"", u"", "", 16},
+      {"x", u"", "", 1},
+  };
+  for (const Case& c : cases) {
+    WCHAR wide[20];
+    std::fill(wide, wide + 20, WCHAR('#'));
+    EXPECT_EQ(QVWidenText(wide, c.capacity, c.narrow), std::char_traits<char16_t>::length(c.wide))
+        << c.narrow;
+    EXPECT_EQ(std::u16string(wide), std::u16string(c.wide)) << c.narrow;
+    EXPECT_EQ(wide[c.capacity], WCHAR('#')) << c.narrow;
+    char back[20];
+    std::fill(back, back + 20, '#');
+    QVNarrowText(back, c.capacity, wide);
+    EXPECT_EQ(std::string(back), c.narrowBack) << c.narrow;
+    EXPECT_EQ(back[c.capacity], '#') << c.narrow;
+  }
+  char out[8];
+  QVNarrowText(out, 8, u"a\u4e00b");
+  EXPECT_EQ(std::string(out), "a?b") << "a unit the code page lacks";
+  WCHAR none[4] = {'#', '#'};
+  EXPECT_EQ(QVWidenText(none, 4, nullptr), 0u);
+  EXPECT_EQ(none[0], 0);
+}
+
 namespace {
 // The format's va_list form, as a framework wrapper hands its arguments on.
 int FormatThroughList(WCHAR* out, size_t capacity, const WCHAR* format, ...) {
