@@ -82,6 +82,8 @@ class CQVResourceDatabase {
                         uint8_t anyName) = 0;
   virtual QVStatus save() = 0;
   virtual QVStatus close() = 0;
+  // Forgets the open database without writing anything of it back: the file stays as it is.
+  virtual void discard() = 0;
   virtual QVStatus deleteDatabase() = 0;
   virtual QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) = 0;
   virtual QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t newSize) = 0;
@@ -147,6 +149,7 @@ class CQVResourceDatabaseWin32 : public CQVResourceDatabase {
   QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t lazy, uint8_t anyName) override;
   QVStatus save() override;
   QVStatus close() override;
+  void discard() override;
   QVStatus deleteDatabase() override;
   QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) override;
   QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t newSize) override;
