@@ -2,6 +2,7 @@
 // items that build them, and the checks of menus against their database (see menu_kinds.h).
 #include "content/tool/menu_kinds.h"
 
+#include <algorithm>
 #include <set>
 
 #include "content/tool/ui_check.h"
@@ -186,22 +187,24 @@ bool ValidateMenus(const QVPdbImage& image, std::string* err) {
   // A bar opens its first title at once; a bar opened that way opens its own, and so on.
   for (const auto& [id, m] : menus) {
     if (m.kind != kMenuBar) continue;
-    std::set<uint16_t> chain = {id};
-    uint16_t at = id;
-    for (int depth = 0;; ++depth) {
-      const uint16_t next = FirstTitleSubmenu(menus.at(at));
+    std::vector<uint16_t> chain = {id};
+    for (;;) {
+      const uint16_t next = FirstTitleSubmenu(menus.at(chain.back()));
       auto it = menus.find(next);
       if (next == kUiNone || it == menus.end() || it->second.kind != kMenuBar) break;
-      if (chain.count(next) || depth + 1 >= kMaxBarChain)
-        return Prefixed(
-            id,
-            Fail(err, "items",
-                 chain.count(next) ? "its first title opens bar " + std::to_string(next) +
-                                         ", whose first titles lead back round a cycle"
-                                   : "its first titles open bars " + std::to_string(kMaxBarChain) + " deep"),
-            err);
-      chain.insert(next);
-      at = next;
+      const bool cycle = std::find(chain.begin(), chain.end(), next) != chain.end();
+      if (cycle || chain.size() >= size_t(kMaxBarChain)) {
+        std::string bars;
+        for (uint16_t b : chain) bars += (bars.empty() ? "" : ", ") + std::to_string(b);
+        return Prefixed(id,
+                        Fail(err, "items",
+                             cycle ? "the first titles of bars " + bars + " open bar " +
+                                         std::to_string(next) + " again, round a cycle"
+                                   : "the first titles of bars " + bars + " open bars " +
+                                         std::to_string(kMaxBarChain) + " deep"),
+                        err);
+      }
+      chain.push_back(next);
     }
   }
   return true;
