@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "content/tool/blobset_writer.h"
 #include "content/tool/form_kinds.h"
+#include "content/tool/layout_names.h"
 #include "content/tool/menu_kinds.h"
 #include "content/tool/ui_json.h"
 #include "content/tool/vz_kinds.h"
@@ -546,4 +548,62 @@ TEST(FormMenuKinds, ToolDumpPrintsItemsThatBuildTheSameBytes) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("\"menuKind\": \"popup\""), std::string::npos) << "the menu still prints";
+}
+
+TEST(FormMenuKinds, WriterBuildsTheSameRecordsWithoutJson) {
+  using namespace vzpack;
+  UiForm form = UiNewForm();
+  ASSERT_TRUE(form.head.put("clientWidth", 255));
+  ASSERT_TRUE(form.head.put("framePieces", 9, 7));
+  EXPECT_FALSE(form.head.put("framePieces", 9, 8)) << "eight pieces only";
+  EXPECT_FALSE(form.head.put("nonsense", 1));
+  form.flags = kFormFixed;
+  UiGadget button = UiNewGadget(kGadgetButton, 3);
+  button.x.value = kPosHalfWidth;
+  button.align = 1;
+  ASSERT_TRUE(button.part.put("caption", 40));
+  UiGadget group = UiNewGadget(kGadgetGroup, 4);
+  group.y = {0x84, 3, 252};
+  group.children.push_back(UiNewGadget(kGadgetDivider, 5));
+  form.gadgets = {button, group};
+  EXPECT_EQ(UiWriteForm(form), Encode(json::parse(R"({"kind": "form", "id": 1, "clientWidth": 255,
+      "framePieces": ["none", "none", "none", "none", "none", "none", "none", 9], "draggable": false, "gadgets": [
+      {"id": 3, "type": "button", "x": "halfWidth", "align": "centre", "caption": 40},
+      {"id": 4, "type": "group", "y": {"anchor": 3, "at": "bottom", "offset": "fontLineHeight"},
+       "gadgets": [{"id": 5, "type": "divider"}]}]})")));
+
+  UiMenu menu = UiNewMenu(kMenuSoftKeys);
+  menu.placement = 2;
+  ASSERT_TRUE(menu.items[1].put("label", 7));
+  ASSERT_TRUE(menu.items[1].put("command", 8));
+  EXPECT_EQ(UiWriteMenu(menu).size(), 26u);
+  EXPECT_EQ(UiWriteMenu(menu), Encode(json::parse(R"({"kind": "menu", "id": 1, "menuKind": "softKeys",
+      "placement": ["bottom"], "rightKey": {"label": 7, "command": 8}})")));
+  // Each gadget type's record size (keyboard, table and group without keys, columns, members).
+  const size_t sizes[16] = {0, 49, 31, 30, 45, 47, 31, 29, 41, 58, 37, 55, 60, 50, 54, 29};
+  for (uint8_t t = 1; t <= 15; ++t) {
+    Bytes out;
+    UiWriteGadget(UiNewGadget(t, 1), &out);
+    EXPECT_EQ(out.size(), sizes[t]) << "gadget type " << int(t);
+  }
+  const size_t menuSizes[5] = {26, 43, 43, 13, 43}, itemSizes[5] = {11, 10, 10, 26, 10};
+  for (uint8_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(UiWriteMenu(UiNewMenu(k)).size(), menuSizes[k]) << "menu kind " << int(k);
+    EXPECT_EQ(UiMenuItemFields(k)->byteSize(), itemSizes[k]) << "menu kind " << int(k);
+  }
+  // One name per entry, read back to the same entry.
+  std::set<std::string> names;
+  for (int e = 0; e < 256; ++e) {
+    const char* name = LayoutEntryName(uint8_t(e));
+    if (!name) continue;
+    EXPECT_TRUE(names.insert(name).second) << name;
+    uint8_t back = 0;
+    EXPECT_TRUE(LayoutEntryByName(name, &back));
+    EXPECT_EQ(back, e) << name;
+  }
+  for (const char* fixed : {"zero", "screenWidth", "screenHeight", "screenHalfWidth", "fontLineHeight"})
+    EXPECT_TRUE(names.count(fixed)) << fixed;
+  EXPECT_EQ(UiGadgetFields(0), nullptr);
+  EXPECT_EQ(UiGadgetFields(16), nullptr);
+  EXPECT_EQ(UiMenuHeadFields(5), nullptr);
 }
