@@ -1,5 +1,6 @@
 // The field tables and byte writers of form and menu records (see ui_records.h). All
-// numbers are big-endian.
+// numbers are big-endian. A field starts at the widget's own value at construction; a size
+// of 0 there is the layout entry that is 0 in every table (235).
 #include "content/tool/ui_records.h"
 
 #include <cstring>
@@ -27,12 +28,12 @@ constexpr UiField kButton[] = {
 constexpr UiField kSlider[] = {
     {"track", UiKind::Blob, 1, N},        {"alpha", UiKind::Alpha, 1, 255},
     {"focusedTrack", UiKind::Blob, 1, N}, {"focusedAlpha", UiKind::Alpha, 1, 255},
-    {"thumb", UiKind::Blob, 1, N},        {"step", UiKind::U8, 1, 1},
+    {"thumb", UiKind::Blob, 1, N},        {"step", UiKind::U8, 1, 25},
 };
 constexpr UiField kLabel[] = {
     {"text", UiKind::String, 1, N},
-    {"width", UiKind::LayoutAuto, 1, N},
-    {"height", UiKind::LayoutAuto, 1, N},
+    {"width", UiKind::LayoutAuto, 1, kZeroEntry},
+    {"height", UiKind::LayoutAuto, 1, kZeroEntry},
     {"font", UiKind::Font, 1, N},
 };
 const UiName kCheckStyles[] = {{"box", 0}, {"switch", 1}, {nullptr, 0}};
@@ -46,8 +47,8 @@ const UiField kCheckBox[] = {
     {"focusedOn", UiKind::Blob, 1, N},
     {"focusedAlpha", UiKind::Alpha, 1, 255},
     {"gap", UiKind::LayoutNone, 1, N},
-    {"width", UiKind::LayoutAuto, 1, N},
-    {"height", UiKind::LayoutAuto, 1, N},
+    {"width", UiKind::LayoutAuto, 1, kZeroEntry},
+    {"height", UiKind::LayoutAuto, 1, kZeroEntry},
     {"font", UiKind::Font, 1, N},
     {"style", UiKind::Enum8, 1, 0, kCheckStyles},
 };
@@ -114,8 +115,8 @@ const UiField kList[] = {
 };
 const UiName kDirections[] = {{"down", 0}, {"up", 1}, {nullptr, 0}};
 const UiField kTimer[] = {
-    {"width", UiKind::LayoutAuto, 1, N},
-    {"height", UiKind::LayoutAuto, 1, N},
+    {"width", UiKind::LayoutAuto, 1, kZeroEntry},
+    {"height", UiKind::LayoutAuto, 1, kZeroEntry},
     {"font", UiKind::Font, 1, N},
     {"start", UiKind::U32, 1, 0},
     {"direction", UiKind::Enum8, 1, 0, kDirections},
@@ -124,44 +125,44 @@ const UiField kTimer[] = {
 };
 constexpr UiField kScrollText[] = {
     {"text", UiKind::String, 1, N},
-    {"width", UiKind::LayoutAuto, 1, N},
-    {"height", UiKind::LayoutAuto, 1, N},
+    {"width", UiKind::LayoutAuto, 1, kZeroEntry},
+    {"height", UiKind::LayoutAuto, 1, kZeroEntry},
     {"font", UiKind::Font, 1, N},
-    {"frameAlpha", UiKind::Alpha, 1, 255},
+    {"frameAlpha", UiKind::Alpha, 1, 0},
     {"frameColour", UiKind::Colour, 1, 0},
-    {"backgroundAlpha", UiKind::Alpha, 1, 255},
+    {"backgroundAlpha", UiKind::Alpha, 1, 0},
     {"backgroundColour", UiKind::Colour, 1, 0},
     {"upArrow", UiKind::Blob, 1, N},
     {"upArrowPressed", UiKind::Blob, 1, N},
     {"downArrow", UiKind::Blob, 1, N},
     {"downArrowPressed", UiKind::Blob, 1, N},
-    {"arrowAlpha", UiKind::Alpha, 1, 255},
-    {"trackAlpha", UiKind::Alpha, 1, 255},
+    {"arrowAlpha", UiKind::Alpha, 1, 0},
+    {"trackAlpha", UiKind::Alpha, 1, 0},
     {"trackColour", UiKind::Colour, 1, 0},
-    {"thumbAlpha", UiKind::Alpha, 1, 255},
+    {"thumbAlpha", UiKind::Alpha, 1, 0},
     {"thumbColour", UiKind::Colour, 1, 0},
 };
 const UiField kTable[] = {
     {"width", UiKind::Layout, 1, kZeroEntry},
-    {"height", UiKind::LayoutAuto, 1, N},
+    {"height", UiKind::LayoutAuto, 1, kZeroEntry},
     {"frameAlpha", UiKind::Alpha, 1, 255},
     {"frameColour", UiKind::Colour, 1, 0},
     {"backgroundAlpha", UiKind::Alpha, 1, 255},
     {"backgroundColour", UiKind::Colour, 1, 0},
     {"highlightAlpha", UiKind::Alpha, 1, 255},
     {"highlightColour", UiKind::Colour, 1, 0},
-    {"upArrow", UiKind::Blob, 1, N},
-    {"upArrowPressed", UiKind::Blob, 1, N},
-    {"downArrow", UiKind::Blob, 1, N},
-    {"downArrowPressed", UiKind::Blob, 1, N},
-    {"arrowAlpha", UiKind::Alpha, 1, 255},
-    {"trackAlpha", UiKind::Alpha, 1, 255},
+    {"upArrow", UiKind::Blob, 1, 0},
+    {"upArrowPressed", UiKind::Blob, 1, 0},
+    {"downArrow", UiKind::Blob, 1, 0},
+    {"downArrowPressed", UiKind::Blob, 1, 0},
+    {"arrowAlpha", UiKind::Alpha, 1, 0},
+    {"trackAlpha", UiKind::Alpha, 1, 0},
     {"trackColour", UiKind::Colour, 1, 0},
-    {"thumbAlpha", UiKind::Alpha, 1, 255},
+    {"thumbAlpha", UiKind::Alpha, 1, 0},
     {"thumbColour", UiKind::Colour, 1, 0},
     {"flags", UiKind::Flags8, 1, 0, kScrollFlags},
     {"visibleRows", UiKind::U8, 1, 1},
-    {"font", UiKind::Font, 1, N},
+    {"font", UiKind::Font, 1, 0},
 };
 const UiName kColumnFlags[] = {{"image", 0x01}, {nullptr, 0}};
 const UiField kColumn[] = {
@@ -178,9 +179,9 @@ constexpr UiField kSpinner[] = {
 };
 constexpr UiField kGroup[] = {
     {"framePieces", UiKind::Blob, 8, N},
-    {"frameAlpha", UiKind::Alpha, 1, 255},
+    {"frameAlpha", UiKind::Alpha, 1, 0},
     {"titleFont", UiKind::Font, 1, N},
-    {"titleAlpha", UiKind::Alpha, 1, 255},
+    {"titleAlpha", UiKind::Alpha, 1, 0},
     {"title", UiKind::String, 1, N},
     {"backgroundAlpha", UiKind::Alpha, 1, 0},
     {"backgroundColour", UiKind::Colour, 1, 0},

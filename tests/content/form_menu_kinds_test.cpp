@@ -146,20 +146,21 @@ TEST(FormMenuKinds, EncoderMatchesHandWrittenRecords) {
             "visibleRows": 5, "font": 150,
             "columns": [{"width": 60}, {"width": 40, "align": "right", "flags": ["image"]}]}]})",
        Cat({DefaultFormHead(), B({0, 0, 0xFF, 0xFF, 0, 9, 0, 3}),
+            // clang-format off
             // label, 30 bytes
-            B({0,    6, 3,  0,    0, 0,  0xFF, 0xF1, 0, 0, 0, 0xFF,
-               0xF1, 0, -8, 0xFF, 0, 56, 0xFF, 0xFF, 0, 3, 0, 150}),
+            B({0, 6, 3, 0, 0, 0, 0xFF, 0xF1, 0, 0, 0, 0xFF, 0xF1, 0, -8, 0xFF,
+               0, 56, 0, 235, 0, 3, 0, 150}),
             // group, 54 bytes before its member
-            B({0, 8,  14,   0x82, 0,    6,    0,    12,   0x84, 0,    6,    0,    235,  1,
-               0, 6,  0xFF, 0xFF, 0xFF, 0xFF, 0,    6,    -16,  0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-               0, 57, 0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0,    1}),
+            B({0, 8, 14, 0x82, 0, 6, 0, 12, 0x84, 0, 6, 0, 235, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0, 6,
+               -16, 0xFF, 0, 0xFF, 0xFF, 0, 0, 57, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 1}),
             // keyboard, 31 + 13 bytes
-            B({0,  9, 6,  0, 0,   0, 0, 235, 0,   0,   0, 0,  235, 0, -8, 0xFF, 10, 3,  0,
-               20, 0, 21, 0, 150, 1, 2, 1,   'q', 'Q', 0, 60, 255, 0, 61, 200,  0,  62, 100}),
+            B({0, 9, 6, 0, 0, 0, 0, 235, 0, 0, 0, 0, 235, 0, -8, 0xFF,
+               10, 3, 0, 20, 0, 21, 0, 150, 1, 2, 1, 'q', 'Q', 0, 60, 255, 0, 61, 200, 0, 62, 100}),
             // table, 60 + 2 x 3 bytes: columns as width, alignment, flags
-            B({0,    10,   12,   0,    0, 0, 0,    235, 0, 0, 0,    0xFF, 0xF4, 0, -8, 0xFF, 0,    255,
-               0xFF, 0xFF, 0xFF, 0,    0, 0, 0xFF, 0,   0, 0, 0xFF, 0,    0,    0, -8, 0xFF, 0xFF, 0xFF,
-               0,    0,    0,    0xFF, 0, 0, 0,    2,   5, 0, 150,  2,    60,   0, 0,  40,   2,    1})})},
+            B({0, 10, 12, 0, 0, 0, 0, 235, 0, 0, 0, 0xFF, 0xF4, 0, -8, 0xFF,
+               0, 255, 0, 235, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, -8, 0, -9, 0,
+               2, 5, 0, 150, 2, 60, 0, 0, 40, 2, 1})})},
+      // clang-format on
       {"a soft-key menu of 26 bytes, keys along the bottom",
        R"({"kind": "menu", "id": 1, "menuKind": "softKeys", "placement": ["bottom"], "font": 150,
            "leftKey": {"label": 1000, "command": 1001, "pressedBlob": 40, "pressedAlpha": 128, "normalBlob": 41},
