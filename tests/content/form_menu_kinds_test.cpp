@@ -16,6 +16,9 @@
 #include "content/tool/ui_json.h"
 #include "content/tool/vz_kinds.h"
 #include "content/tool/vz_pdb.h"
+#include "core/qv_database_format.h"
+#include "core/qv_resource.h"
+#include "core/qv_strings.h"
 #include "platform/qv_file.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -607,4 +610,23 @@ TEST(FormMenuKinds, WriterBuildsTheSameRecordsWithoutJson) {
   EXPECT_EQ(UiGadgetFields(0), nullptr);
   EXPECT_EQ(UiGadgetFields(16), nullptr);
   EXPECT_EQ(UiMenuHeadFields(5), nullptr);
+}
+
+TEST(BuiltContent, KeyNamesAreStringsTenToTwentyFive) {
+  const std::string share = std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo";
+  ASSERT_TRUE(QVFileExists(share + "/Vantaro Zelvo-Resources.pdb")) << "the content target builds it";
+  vztest::ScopedTestDirs dirs("keynames");
+  setenv("VZ_INSTALL_DIR", share.c_str(), 1);
+  CQVResourceManager* m = QVGetResourceManager();
+  m->reset();
+  ASSERT_EQ(m->addSourceDatabases(QV_CODE("xMqJ"), QVRES_QRES), QVSTATUS_OK);
+  m->setGraphicsModeAndLanguage(68, 1033);
+  const char* names[16] = {"Up",    "Down",  "Left",  "Right", "Enter", "App 1", "App 2", "App 3",
+                           "App 4", "App 5", "App 6", "F3",    "F4",    "F6",    "F7",    "None"};
+  for (uint16_t id = 10; id <= 25; ++id) {
+    QVResource h = m->getString(id);
+    ASSERT_TRUE(h) << id;
+    EXPECT_EQ(QVPathToUtf8(std::u16string(h->wideText())), names[id - 10]) << id;
+  }
+  m->reset();
 }
