@@ -405,7 +405,9 @@ TEST(FormMenuKinds, DatabaseChecksNameTheRecordAndTheField) {
        ""},
       {"a string missing from one table",
        R"({"kind": "form", "id": 1, "gadgets": [{"id": 1, "type": "button", "caption": 11}]})",
-       "'aFRM' 1: gadgets[0].caption: string 11 is missing from the string table of language 1031, mode 0"},
+       "item 3 (form): 'aFRM' 1: gadgets[0].caption: string 11 is missing from the string table of language "
+       "1031, "
+       "mode 0"},
       {"a menu that is not there", R"({"kind": "form", "id": 1, "menu": 4})", "'aFRM' 1: menu: no 'aMNU' 4"},
       {"a blob in no sprite set",
        R"({"kind": "form", "id": 1, "core": "fullScreen", "fullScreen": {"leftButton": {"pieces": [40, 42, 40]}}})",
