@@ -381,6 +381,7 @@ uint32_t UiPart::get(const char* name, size_t index) const {
 }
 
 void UiPart::write(std::vector<uint8_t>* out) const {
+  if (!set) return;
   size_t v = 0;
   for (size_t i = 0; i < set->count; ++i) {
     const UiField& f = set->fields[i];

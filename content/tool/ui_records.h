@@ -69,6 +69,7 @@ struct UiPart {
   // Sets value `index` of a named field; false for an unknown name or index.
   bool put(const char* name, uint32_t value, size_t index = 0);
   uint32_t get(const char* name, size_t index = 0) const;
+  // Appends the fields' bytes (none for a part without a table).
   void write(std::vector<uint8_t>* out) const;
 };
 
