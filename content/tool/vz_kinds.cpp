@@ -95,6 +95,7 @@ bool VZBuildFromManifest(const std::string& manifestPath, const std::string& out
   *image = record ? VZNewRecordImage(m["name"].get<std::string>(), type, creator)
                   : VZNewResourceImage(m["name"].get<std::string>(), type, creator);
   const auto& items = m.contains("resources") ? m["resources"] : nlohmann::json::array();
+  std::vector<std::string> madeBy;  // per entry: "item N (kind)"
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& item = items[i];
     std::string kind = item.is_object() && item.contains("kind") && item["kind"].is_string()
@@ -109,10 +110,20 @@ bool VZBuildFromManifest(const std::string& manifestPath, const std::string& out
       *err = manifestPath + ": item " + std::to_string(i) + " (" + kind + "): " + *err;
       return false;
     }
+    madeBy.resize(image->entries.size(), "item " + std::to_string(i) + " (" + kind + ")");
   }
   if (!VZValidateImage(*image, err)) return false;
   for (VZValidateFn fn : VZKinds().validators()) {
     if (!fn(*image, err)) {
+      // A message about one resource, "'TYPE' id: ...", also names the item that made it.
+      for (size_t k = 0; k < image->entries.size() && image->resource; ++k) {
+        const std::string name =
+            "'" + VZFourCCText(image->entries[k].type) + "' " + std::to_string(image->entries[k].id) + ": ";
+        if (err->rfind(name, 0) == 0 && k < madeBy.size()) {
+          *err = madeBy[k] + ": " + *err;
+          break;
+        }
+      }
       *err = manifestPath + ": " + *err;
       return false;
     }

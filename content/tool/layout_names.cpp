@@ -1,0 +1,44 @@
+// The one table of layout-entry names (see layout_names.h). Entries gain names as the forms
+// that use them are authored; an entry without a name is written as its number.
+#include "content/tool/layout_names.h"
+
+namespace vzpack {
+
+namespace {
+
+struct NamedEntry {
+  uint8_t entry;
+  const char* name;
+};
+
+// Entry 235 is 0 in every table, the value of a size or offset that is nothing.
+constexpr NamedEntry kNames[] = {
+    {235, "zero"},
+    {248, "fontMetric8"},
+    {249, "fontMetric7"},
+    {250, "fontSpaceWidth"},
+    {251, "fontCharSpacing"},
+    {252, "fontLineHeight"},
+    {253, "screenHalfWidth"},
+    {254, "screenHeight"},
+    {255, "screenWidth"},
+};
+
+}  // namespace
+
+bool LayoutEntryByName(const std::string& name, uint8_t* entry) {
+  for (const NamedEntry& n : kNames)
+    if (name == n.name) {
+      *entry = n.entry;
+      return true;
+    }
+  return false;
+}
+
+const char* LayoutEntryName(uint8_t entry) {
+  for (const NamedEntry& n : kNames)
+    if (n.entry == entry) return n.name;
+  return nullptr;
+}
+
+}  // namespace vzpack
