@@ -72,33 +72,7 @@ QVStatus QVReplaceText(WCHAR* text, size_t capacity, const WCHAR* token, const W
   return QVSTATUS_OK;
 }
 
-namespace {
-// Appends units to a buffer of a fixed capacity, dropping what does not fit; the text stays
-// terminated after every unit.
-class TextOut {
- public:
-  TextOut(WCHAR* out, size_t capacity) : m_out(out), m_cap(out ? capacity : 0) {
-    if (m_cap) m_out[0] = 0;
-  }
-  void put(WCHAR c) {
-    if (m_len + 1 < m_cap) {
-      m_out[m_len++] = c;
-      m_out[m_len] = 0;
-    }
-  }
-  void put(const WCHAR* s) {
-    for (; s && *s; ++s) put(*s);
-  }
-  size_t length() const { return m_len; }
-
- private:
-  WCHAR* m_out;
-  size_t m_cap;
-  size_t m_len = 0;
-};
-
-// Digits of a magnitude, most significant first; answers their count.
-int digitsOf(uint64_t v, unsigned base, bool upper, char* digits) {
+int QVDigitsOf(uint64_t v, unsigned base, bool upper, char* digits) {
   char tmp[24];
   int n = 0;
   do {
@@ -109,10 +83,9 @@ int digitsOf(uint64_t v, unsigned base, bool upper, char* digits) {
   for (int i = 0; i < n; ++i) digits[i] = tmp[n - 1 - i];
   return n;
 }
-}  // namespace
 
 int QVFormatTextV(WCHAR* out, size_t capacity, const WCHAR* format, va_list args) {
-  TextOut t(out, capacity);
+  QVTextOut t(out, capacity);
   if (!format) return 0;
   // A copy, so the caller's list is left as it was handed over.
   va_list ap;
@@ -140,7 +113,7 @@ int QVFormatTextV(WCHAR* out, size_t capacity, const WCHAR* format, va_list args
     if (!*f) break;
     // The converted field, then padded to the width.
     WCHAR field[40];
-    TextOut ft(field, 40);
+    QVTextOut ft(field, 40);
     const WCHAR* text = field;
     const char* narrow = nullptr;
     switch (*f) {
@@ -151,7 +124,7 @@ int QVFormatTextV(WCHAR* out, size_t capacity, const WCHAR* format, va_list args
         if (size < 0) v = int16_t(v);
         if (v < 0) ft.put(u'-');
         char d[24];
-        const int n = digitsOf(v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v), 10, false, d);
+        const int n = QVDigitsOf(v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v), 10, false, d);
         for (int i = 0; i < n; ++i) ft.put(WCHAR(d[i]));
         break;
       }
@@ -163,7 +136,7 @@ int QVFormatTextV(WCHAR* out, size_t capacity, const WCHAR* format, va_list args
                                  : va_arg(ap, unsigned);
         if (size < 0) v = uint16_t(v);
         char d[24];
-        const int n = digitsOf(v, *f == u'u' ? 10 : 16, *f == u'X', d);
+        const int n = QVDigitsOf(v, *f == u'u' ? 10 : 16, *f == u'X', d);
         for (int i = 0; i < n; ++i) ft.put(WCHAR(d[i]));
         break;
       }

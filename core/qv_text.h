@@ -31,3 +31,31 @@ size_t QVStrCopyW(WCHAR* out, size_t capacity, const WCHAR* in);
 size_t QVWidenText(WCHAR* out, size_t capacity, const char* in);
 // UTF-16 narrowed to Windows-1252 ('?' for units it lacks), terminated.
 size_t QVNarrowText(char* out, size_t capacity, const WCHAR* in);
+
+// Appends units to a buffer of a fixed capacity, dropping what does not fit; the text stays
+// terminated after every unit. Every formatter of the core and the framework writes through it.
+class QVTextOut {
+ public:
+  QVTextOut(WCHAR* out, size_t capacity) : m_out(out), m_cap(out ? capacity : 0) {
+    if (m_cap) m_out[0] = 0;
+  }
+  void put(WCHAR c) {
+    if (m_len + 1 < m_cap) {
+      m_out[m_len++] = c;
+      m_out[m_len] = 0;
+    }
+  }
+  void put(const WCHAR* s) {
+    for (; s && *s; ++s) put(*s);
+  }
+  size_t length() const { return m_len; }
+
+ private:
+  WCHAR* m_out;
+  size_t m_cap;
+  size_t m_len = 0;
+};
+
+// The digits of a magnitude in a base (2..36), most significant first, into digits (room for
+// 24); answers their count.
+int QVDigitsOf(uint64_t v, unsigned base, bool upper, char* digits);

@@ -11,48 +11,12 @@
 
 namespace {
 
-// Appends units to a buffer of a fixed capacity, dropping what does not fit.
-class TextOut {
- public:
-  TextOut(WCHAR* out, size_t capacity) : m_out(out), m_cap(out ? capacity : 0) {
-    if (m_cap) m_out[0] = 0;
-  }
-  void put(WCHAR c) {
-    if (m_len + 1 < m_cap) {
-      m_out[m_len++] = c;
-      m_out[m_len] = 0;
-    }
-  }
-  void put(const WCHAR* s) {
-    for (; s && *s; ++s) put(*s);
-  }
-  size_t length() const { return m_len; }
-
- private:
-  WCHAR* m_out;
-  size_t m_cap;
-  size_t m_len = 0;
-};
-
-// Digits of a magnitude, most significant first, into digits; answers their count.
-int digitsOf(uint64_t v, unsigned base, bool upper, char* digits) {
-  char tmp[24];
-  int n = 0;
-  do {
-    const unsigned d = unsigned(v % base);
-    tmp[n++] = char(d < 10 ? '0' + d : (upper ? 'A' : 'a') + d - 10);
-    v /= base;
-  } while (v);
-  for (int i = 0; i < n; ++i) digits[i] = tmp[n - 1 - i];
-  return n;
-}
-
 // A sign and a magnitude as text; formatting from the magnitude keeps the most negative value exact.
 WCHAR* signedText(WCHAR* out, size_t capacity, bool negative, uint64_t magnitude) {
-  TextOut t(out, capacity);
+  QVTextOut t(out, capacity);
   if (negative) t.put(u'-');
   char d[24];
-  const int n = digitsOf(magnitude, 10, false, d);
+  const int n = QVDigitsOf(magnitude, 10, false, d);
   for (int i = 0; i < n; ++i) t.put(WCHAR(d[i]));
   return out;
 }
@@ -134,7 +98,7 @@ int QVFStrReplaceW(WCHAR* text, size_t capacity, const WCHAR* token, const WCHAR
   if (!copy) return 0;
   QVFStrCopyW(copy, text);
   const size_t offset = size_t(at - text);
-  TextOut t(text, capacity);
+  QVTextOut t(text, capacity);
   for (size_t i = 0; i < offset; ++i) t.put(copy[i]);
   t.put(replacement);
   t.put(copy + offset + QVFStrLenW(token));
@@ -190,7 +154,7 @@ int QVFFormatW(WCHAR* out, size_t capacity, const WCHAR* format, ...) {
 WCHAR* QVFYearRangeText(WCHAR* out, size_t capacity, const WCHAR* yearText) {
   QVLocalTime now{};
   QVGetLocalTime(&now);
-  TextOut t(out, capacity);
+  QVTextOut t(out, capacity);
   t.put(yearText);
   if (QVFTextToIntW(yearText) != int32_t(now.year)) {
     WCHAR year[8];
