@@ -13,6 +13,7 @@
 #include "core/qv_database_format.h"
 #include "core/qv_startup.h"
 #include "platform/qv_headless.h"
+#include "tests/support/vz_gfx_window.h"
 
 namespace fz {
 namespace {
@@ -39,10 +40,6 @@ struct Folders {
 Folders& TheFolders() {
   static Folders f;
   return f;
-}
-
-LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 }  // namespace
@@ -78,24 +75,11 @@ QVResource MemorySource::getResource(uint32_t type, uint16_t id) {
   return std::make_unique<CQVResourceHandle>(this, type, id, it->second.data(), uint32_t(it->second.size()));
 }
 
-HWND OpenWindow(int clientW, int clientH) {
-  QVCoreReset();
-  QVHeadlessReset();
-  QVHeadlessSetClientSize(clientW, clientH);
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = PlainWindowProc;
-  wc.lpszClassName = u"VZFuzzWindow";
-  RegisterClassW(&wc);
-  HWND window = CreateWindowW(u"VZFuzzWindow", u"Fuzz", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                              nullptr, nullptr, nullptr, nullptr);
-  g_instance.mainWindow = window;
-  return window;
-}
+HWND OpenWindow(int clientW, int clientH) { return vztest::OpenGfxWindow(clientW, clientH); }
 
 void CloseWindow() {
-  g_instance.mainWindow = nullptr;
+  vztest::CloseGfxWindow();
   QVCoreReset();
-  QVHeadlessReset();
 }
 
 std::vector<std::vector<uint8_t>> Split(const uint8_t* data, size_t size, const char* separator,
