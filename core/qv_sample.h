@@ -20,7 +20,6 @@ struct QVSampleData {
   uint8_t decoded = 0;  // PCM decoded from an 'OGGV' stream
   uint32_t format = 0;  // QVSAMPLE_FORMAT_*
   uint32_t state = 0;   // 2 once loaded, 0 when cleared
-  uint32_t bufferOwned = 0;
   const uint8_t* sourceData = nullptr;
   uint32_t sourceSize = 0;
   const uint8_t* pcmData = nullptr;

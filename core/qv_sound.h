@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/qv_types.h"
 #include "core/qv_sample.h"
@@ -28,11 +29,12 @@ class QVSample {
   // Loads and decodes ('OGGV', id).
   static QVStatus loadOgg(QVSample* sample, uint16_t id);
 
-  QVSampleData* data() { return m_data; }
+  QVSampleData* data() { return m_data.get(); }
 
  private:
-  QVSampleData* m_data = nullptr;         // owned
-  CQVResourceHandle* m_handle = nullptr;  // owned
+  std::unique_ptr<QVSampleData> m_data;
+  // Keeps the resource behind a 'WAVE' or 'aPCM' sample's bytes; empty for a decoded 'OGGV'.
+  std::unique_ptr<CQVResourceHandle> m_handle;
   friend QVStatus QVSampleAdoptForTest(QVSample*, const uint8_t*, uint32_t, uint32_t);
 };
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/qv_app.h"
 #include "qvf/qvf_layout.h"
@@ -23,7 +25,6 @@ typedef CQVFObject* (*QVFFactoryFunc)();
 struct QVFFactoryNode {
   char typeName[CQVFObject::kNameSize];
   QVFFactoryFunc factory;
-  QVFFactoryNode* next;
 };
 
 class CQVFApplication : public CQVFObject {
@@ -64,7 +65,7 @@ class CQVFApplication : public CQVFObject {
   QVStatus addTypeFactory(const char* typeName, QVFFactoryFunc factory);
   // The factory registered under the type name (10 characters compared), or null.
   QVFFactoryFunc findTypeFactory(const char* typeName) const;
-  uint32_t factoryCount() const { return m_factoryCount; }
+  uint32_t factoryCount() const { return uint32_t(m_factories.size()); }
 
   void requestRestart() { m_restartPending = 1; }
   uint8_t restartPending() const { return m_restartPending; }
@@ -77,10 +78,10 @@ class CQVFApplication : public CQVFObject {
   uint8_t formCloseMode() const { return m_formCloseMode; }
 
   CQVFLoadScreen* loadScreen() const { return m_loadScreen; }
-  CQVFMetrics* metrics() const { return m_metrics; }
-  CQVFAudioManager* audioManager() const { return m_audio; }
-  CQVFGraphics* graphics() const { return m_graphics; }
-  CQVFResourceManager* resources() const { return m_resources; }
+  CQVFMetrics* metrics() const { return m_metrics.get(); }
+  CQVFAudioManager* audioManager() const { return m_audio.get(); }
+  CQVFGraphics* graphics() const { return m_graphics.get(); }
+  CQVFResourceManager* resources() const { return m_resources.get(); }
 
   // Design pixels to layout units and back, per axis; null until the game sets them.
   void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits,
@@ -101,15 +102,14 @@ class CQVFApplication : public CQVFObject {
   uint8_t m_hasFocus = 1;
   uint8_t m_started = 0;
   uint8_t m_fullScreenPending = 0;
-  uint32_t m_factoryCount = 0;
-  QVFFactoryNode* m_factoryFirst = nullptr;  // owned list
-  QVFFactoryNode* m_factoryEnd = nullptr;
+  std::vector<QVFFactoryNode> m_factories;  // in the order they were added
   uint32_t m_idleFrames = 0;
-  CQVFLoadScreen* m_loadScreen = nullptr;      // owned by the game while it starts or shuts down
-  CQVFAudioManager* m_audio = nullptr;         // owned
-  CQVFGraphics* m_graphics = nullptr;          // owned
-  CQVFMetrics* m_metrics = nullptr;            // owned
-  CQVFResourceManager* m_resources = nullptr;  // owned
+  CQVFLoadScreen* m_loadScreen = nullptr;  // owned by the game while it starts or shuts down
+  // The services: made by startUp, released by shutDown one by one in its order.
+  std::unique_ptr<CQVFAudioManager> m_audio;
+  std::unique_ptr<CQVFGraphics> m_graphics;
+  std::unique_ptr<CQVFMetrics> m_metrics;
+  std::unique_ptr<CQVFResourceManager> m_resources;
   uint8_t m_formCloseMode = 0;
   QVFScaleFunc m_xToUnits = nullptr;
   QVFScaleFunc m_xToPixels = nullptr;
