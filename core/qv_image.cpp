@@ -25,7 +25,7 @@ void PixelsFromStoredOrder(uint16_t* px, size_t count) {
   }
 }
 
-QVStatus Fill16(QVPlane* plane, const QVPlnHeader& h, const uint8_t* data, bool withMask) {
+[[nodiscard]] QVStatus Fill16(QVPlane* plane, const QVPlnHeader& h, const uint8_t* data, bool withMask) {
   uint16_t* px = QVGetPlaneBits(plane, 0);
   if (!px) return QVSTATUS_FAILED;
   const size_t words = size_t(plane->stride) * size_t(h.height);
@@ -84,7 +84,7 @@ QVStatus Fill16(QVPlane* plane, const QVPlnHeader& h, const uint8_t* data, bool 
 
 // The 32-bit form: 0xAARRGGBB words; JPEG-style pictures are widened from RGB565, zlib and
 // every other encoding copy their bytes as stored.
-QVStatus Fill32(QVPlane* plane, const QVPlnHeader& h, const uint8_t* data) {
+[[nodiscard]] QVStatus Fill32(QVPlane* plane, const QVPlnHeader& h, const uint8_t* data) {
   uint16_t* px = QVGetPlaneBits(plane, 0);
   if (!px) return QVSTATUS_FAILED;
   const size_t bytes = size_t(plane->stride) * size_t(h.height) * 2;
@@ -172,6 +172,6 @@ QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t si
                              : QVStatus(QVSTATUS_UNSUPPORTED);
   // A damaged stream leaves no half-filled plane behind: a slot in use would make the next
   // load of the same id answer success.
-  if (st < 0) QVDeletePlanePtr(plane);
+  if (st < 0) (void)QVDeletePlanePtr(plane);  // always 0; st is the answer
   return st;
 }

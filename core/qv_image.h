@@ -21,9 +21,10 @@ struct QVPlnHeader {
 
 // Reads and checks the header of an image of size bytes: -1 unless the header and the data
 // it names (palette included) lie inside the resource and 1 <= width, height <= 32767.
-QVStatus QVReadPlnHeader(const uint8_t* data, size_t size, QVPlnHeader* header);
+[[nodiscard]] QVStatus QVReadPlnHeader(const uint8_t* data, size_t size, QVPlnHeader* header);
 
 // Makes the plane's bitmaps (mask when the image is transparent and noMask is 0) and fills
 // them from the image. A damaged stream answers -1 and leaves the plane free again; nothing
 // outside the plane's bitmaps is written.
-QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t size, uint8_t noMask);
+[[nodiscard]] QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t size,
+                                                uint8_t noMask);

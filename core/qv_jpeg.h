@@ -16,15 +16,16 @@ class QVJpegDecoder {
 
   // Reads the header of a stream of dataLength bytes and builds the tables. Answers 1, or 0
   // when the stream is shorter than its header or the width or height is 0.
-  int readHeader(const uint8_t* data, size_t dataLength, uint16_t* width, uint16_t* height,
-                 size_t* headerLength);
+  [[nodiscard]] int readHeader(const uint8_t* data, size_t dataLength, uint16_t* width, uint16_t* height,
+                               size_t* headerLength);
 
   // Decodes the scan that follows the header (entropyData = data + headerLength) into output,
   // rows of outStride pixels; only the part inside outWidth x outHeight is written. Answers 1
   // when the whole picture was decoded from the data; 0 for null pointers, a missing header,
   // or a damaged scan (cut short, a run past the end of a block, a code that fits no table),
   // in which case the picture is still written as far as it goes, with damaged blocks.
-  int decode(const uint8_t* entropyData, uint16_t* output, int outWidth, int outHeight, int outStride);
+  [[nodiscard]] int decode(const uint8_t* entropyData, uint16_t* output, int outWidth, int outHeight,
+                           int outStride);
 
   uint16_t width() const { return m_width; }
   uint16_t height() const { return m_height; }

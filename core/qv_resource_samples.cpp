@@ -4,4 +4,5 @@
 #include "core/qv_sound.h"
 
 void QVResourceDeleteSamples() { _DeleteSampleResources(); }
-void QVResourceLoadSamples() { _LoadSampleResources(); }
+// A sample whose resource is missing leaves its slot empty; the reload answers 0 regardless.
+void QVResourceLoadSamples() { (void)_LoadSampleResources(); }

@@ -34,7 +34,7 @@ void QVSampleDataInit(QVSampleData* s);
 // or an unknown kind: an empty record and -1.
 [[nodiscard]] QVStatus QVSampleDataLoad(QVSampleData* s, const uint8_t* data, uint32_t size, uint32_t kind);
 // Reads rate, bits and the "data" chunk of the attached RIFF WAVE image.
-bool QVSampleDataParseWave(QVSampleData* s);
+[[nodiscard]] bool QVSampleDataParseWave(QVSampleData* s);
 // 0 when already in that format; ADPCM to PCM decodes; anything else -18.
 [[nodiscard]] QVStatus QVSampleDataSetFormat(QVSampleData* s, uint32_t format);
 [[nodiscard]] QVStatus QVSampleDataConvertAdpcm(QVSampleData* s);

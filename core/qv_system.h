@@ -61,7 +61,7 @@ struct QVBatteryStatus {
   uint32_t state;  // 0 unknown, 1 high, 2 low, 3 critical, 4 charging, 5 no battery
   uint32_t percent;
 };
-int32_t QVGetBatteryStatus(QVBatteryStatus* status);
+[[nodiscard]] int32_t QVGetBatteryStatus(QVBatteryStatus* status);
 
 // "Build Details" box with the library's and the application's build date and time.
 void QVShowBuildDetails(const WCHAR* appDate, const WCHAR* appTime);

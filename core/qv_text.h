@@ -10,10 +10,10 @@
 // Letters, digits and * - . / & = ? _ are copied, a blank becomes '+', any other unit up to
 // 0xFF becomes "%xx" (lower-case hex). out holds capacity units with the terminator. -1, with
 // out terminated after what fitted, when it is full or a unit above 0xFF comes.
-QVStatus QVUrlEncode(WCHAR* out, size_t capacity, const WCHAR* in);
+[[nodiscard]] QVStatus QVUrlEncode(WCHAR* out, size_t capacity, const WCHAR* in);
 // Every occurrence of token in text (capacity units) replaced by value. -2 when the result
 // would not fit (text then holds the replacements that fitted, terminated).
-QVStatus QVReplaceText(WCHAR* text, size_t capacity, const WCHAR* token, const WCHAR* value);
+[[nodiscard]] QVStatus QVReplaceText(WCHAR* text, size_t capacity, const WCHAR* token, const WCHAR* value);
 // Length of a terminated UTF-16 text.
 size_t QVStrLenW(const WCHAR* s);
 // Copies at most capacity-1 units and terminates; answers the units copied.

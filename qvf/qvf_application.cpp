@@ -159,7 +159,8 @@ QVStatus CQVFApplication::startUp() {
 
 QVStatus CQVFApplication::shutDown() {
   // Each service is shut down and released in its own step, in this order: audio, the UI,
-  // metrics, the load screen's art, graphics, resources.
+  // metrics, the load screen's art, graphics, resources. The shut-down answers 0: a service
+  // that fails to stop cleanly is released all the same, and the next step must still run.
   if (m_audio) {
     (void)m_audio->shutdown();
     m_audio.reset();

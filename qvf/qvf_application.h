@@ -37,32 +37,32 @@ class CQVFApplication : public CQVFObject {
   // The layout table of a screen mode, or null for a mode without one.
   virtual const QVFLayoutTable* selectLayoutTable(uint16_t modeCode);
   virtual void preFrame();
-  virtual QVStatus restart();
+  [[nodiscard]] virtual QVStatus restart();
   // Per-frame work before the form tick; 1 ends the frame's update (it is still drawn).
-  virtual QVStatus frameUpdate();
-  virtual QVStatus registerFactories();
-  virtual QVStatus startUp();
+  [[nodiscard]] virtual QVStatus frameUpdate();
+  [[nodiscard]] virtual QVStatus registerFactories();
+  [[nodiscard]] virtual QVStatus startUp();
   // Safe to call more than once and after a start-up that stopped part-way.
-  virtual QVStatus shutDown();
+  [[nodiscard]] virtual QVStatus shutDown();
   virtual void drawFrame();
   virtual void redraw();
-  virtual QVStatus handleWindowMessage(QVWindowMessage* msg);
-  virtual QVStatus handlePen(uint16_t type, int16_t x, int16_t y);
-  virtual QVStatus handleKey(uint16_t key, uint32_t parameter);
-  virtual QVStatus setActive(uint8_t on);
+  [[nodiscard]] virtual QVStatus handleWindowMessage(QVWindowMessage* msg);
+  [[nodiscard]] virtual QVStatus handlePen(uint16_t type, int16_t x, int16_t y);
+  [[nodiscard]] virtual QVStatus handleKey(uint16_t key, uint32_t parameter);
+  [[nodiscard]] virtual QVStatus setActive(uint8_t on);
   // Control and menu events that no form handled; 2 not handled.
-  virtual QVStatus controlFallback(const CQVFControlEvent* event);
+  [[nodiscard]] virtual QVStatus controlFallback(const CQVFControlEvent* event);
   void reportError(const char* sourcePath, int line, QVStatus status) override;
 
   void setFrameTiming(int16_t interval, uint16_t hint);
   // One frame before drawing: 1 goes on, negative (QVSTATUS_QUIT) ends the frame undrawn.
-  QVStatus runFrame();
+  [[nodiscard]] QVStatus runFrame();
   void requestQuit() { m_quitRequested = 1; }
   uint8_t isQuitting() const;
-  QVStatus setAudioActive(uint8_t on);
+  [[nodiscard]] QVStatus setAudioActive(uint8_t on);
   void suspendScreen(uint8_t on);
   uint8_t isScreenSuspended() const;
-  QVStatus addTypeFactory(const char* typeName, QVFFactoryFunc factory);
+  [[nodiscard]] QVStatus addTypeFactory(const char* typeName, QVFFactoryFunc factory);
   // The factory registered under the type name (10 characters compared), or null.
   QVFFactoryFunc findTypeFactory(const char* typeName) const;
   uint32_t factoryCount() const { return uint32_t(m_factories.size()); }

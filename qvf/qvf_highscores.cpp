@@ -13,11 +13,14 @@ CQVFHighscores::CQVFHighscores(CQVFObject* parent) : CQVFObject(parent) {
   registerKind(QVFKIND_HIGHSCORES, this);
 }
 
-CQVFHighscores::~CQVFHighscores() { shutdown(); }
+// A destructor cannot answer; a failed save is reported by save itself.
+CQVFHighscores::~CQVFHighscores() { (void)shutdown(); }
 
 QVStatus CQVFHighscores::initialise(uint16_t count, uint16_t entries, uint16_t defaultStringId,
                                     uint16_t alternateIdBase) {
-  shutdown();
+  // Tables of an earlier initialise are saved and freed; a failed save is reported by save
+  // and does not keep the new tables from being made.
+  (void)shutdown();
   m_tables = new (std::nothrow) QVHighscoreTable*[count]();
   if (!m_tables) return report(kSource, __LINE__, QVSTATUS_NOMEMORY);
   m_defaultStringId = defaultStringId;
@@ -29,8 +32,9 @@ QVStatus CQVFHighscores::initialise(uint16_t count, uint16_t entries, uint16_t d
     if (!m_tables[i]) return report(kSource, __LINE__, QVSTATUS_NOMEMORY);
   }
   for (uint16_t i = 0; i < count; ++i) {
+    // Without a usable default text the table stays empty (every score 0).
     if (QVReadHighscoreTable(m_tables[i], uint16_t(QVHS_PREFS_ID + i)) < 0)
-      QVResetHighscoreTable(m_tables[i], uint16_t(defaultStringId + i));
+      (void)QVResetHighscoreTable(m_tables[i], uint16_t(defaultStringId + i));
   }
   return QVSTATUS_OK;
 }
@@ -46,18 +50,20 @@ QVStatus CQVFHighscores::save() {
 
 QVStatus CQVFHighscores::shutdown() {
   if (!m_tables) return QVSTATUS_OK;
-  save();
-  for (uint16_t i = 0; i < m_count; ++i) QVFreeHighscoreTable(m_tables[i]);
+  // The tables are freed either way; a save that failed is the answer.
+  const QVStatus saved = save();
+  for (uint16_t i = 0; i < m_count; ++i) (void)QVFreeHighscoreTable(m_tables[i]);  // always 0
   delete[] m_tables;
   m_tables = nullptr;
   m_count = 0;
   m_entries = 0;
-  return QVSTATUS_OK;
+  return saved < 0 ? saved : QVStatus(QVSTATUS_OK);
 }
 
 QVStatus CQVFHighscores::resetAll() {
+  // A table without a usable default text keeps its scores; resetAll answers 0.
   for (uint16_t i = 0; m_tables && i < m_count; ++i)
-    if (m_tables[i]) QVResetHighscoreTable(m_tables[i], uint16_t(m_defaultStringId + i));
+    if (m_tables[i]) (void)QVResetHighscoreTable(m_tables[i], uint16_t(m_defaultStringId + i));
   return QVSTATUS_OK;
 }
 
@@ -88,7 +94,7 @@ WCHAR* CQVFHighscores::encodeBest(uint16_t t, WCHAR* buffer) {
   QVHighscoreTable* def = QVGetDefaultHighscoreTable(uint16_t(m_defaultStringId + t));
   if (!def) return nullptr;
   const uint32_t defaultBest = QVHighscoreEntryScore(QVGetHighscoreEntries(def));
-  QVFreeHighscoreTable(def);  // the default is only compared with
+  (void)QVFreeHighscoreTable(def);  // always 0; the default is only compared with
   const bool better = order == 0 ? best > defaultBest : best < defaultBest;
   if (!better) return nullptr;
   // A code that cannot be made (a score of 0) gives no text, not the untouched buffer.

@@ -21,8 +21,8 @@ uint32_t QVFGetFreeMemory();
 uint32_t QVFGetDeviceId();
 void QVFMessageBox(const WCHAR* text);
 void QVFShowBuildDetails(const WCHAR* date, const WCHAR* time);
-int32_t QVFGetBatteryStatus(QVBatteryStatus* status);
+[[nodiscard]] int32_t QVFGetBatteryStatus(QVBatteryStatus* status);
 void QVFGetLocalTime(QVLocalTime* time);
-QVStatus QVFSetInputMode(uint32_t mode);
+[[nodiscard]] QVStatus QVFSetInputMode(uint32_t mode);
 // A new HTTP client on the platform's Internet calls (owned by the caller), or null.
 CQVAsyncHttp* QVFNewAsyncHttp();
