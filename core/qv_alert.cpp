@@ -1,6 +1,9 @@
-// Alerts from the executable's string table, and the alert chosen for a failed start. There
-// are no dialog resources, so every alert is a message box.
+// Alerts from the executable's string table, and the alert chosen for a failed start. An
+// alert is a dialog of the executable when it holds one with the alert's id (this program's
+// executable holds none, so its alerts are message boxes).
 #include "core/qv_alert.h"
+
+#include <algorithm>
 
 #include "core/qv_app.h"
 #include "core/qv_startup.h"
@@ -21,7 +24,58 @@ bool equalsNoCase(const WCHAR* a, const char* b) {
 
 int QVTrace(const char*, ...) { return 0; }
 
+namespace {
+// Runs the executable's dialog template with this id modally over the main window; -1 when
+// there is no such template or the dialog could not be shown.
+INT_PTR runDialog(uint16_t id) {
+  HRSRC res = FindResourceW(g_instance.instance, MAKEINTRESOURCEW(id), RT_DIALOG);
+  if (!res) return -1;
+  HGLOBAL data = LoadResource(g_instance.instance, res);
+  const void* dialogTemplate = data ? LockResource(data) : nullptr;
+  if (!dialogTemplate) return -1;
+  return DialogBoxIndirectParamW(g_instance.instance, dialogTemplate, g_instance.mainWindow,
+                                 QVGenericDialogProc, 0);
+}
+}  // namespace
+
+INT_PTR QVGenericDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      HWND parent = GetParent(dialog);
+      if (!parent) parent = g_instance.mainWindow;
+      RECT client{}, box{};
+      GetClientRect(parent, &client);
+      GetWindowRect(dialog, &box);
+      // Centred in the parent's client area; a dialog larger than it sits at the top left.
+      const LONG left = std::max<LONG>(0, ((client.right - client.left) - (box.right - box.left)) / 2);
+      const LONG top = std::max<LONG>(0, ((client.bottom - client.top) - (box.bottom - box.top)) / 2);
+      SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      SHFullScreen(dialog, SHFS_SHOWTASKBAR);
+      SHMENUBARINFO mbi{};
+      mbi.cbSize = sizeof mbi;
+      mbi.hwndParent = dialog;
+      mbi.nToolBarId = QVALERT_DIALOG_MENUBAR;
+      mbi.hInstRes = g_instance.instance;
+      // A dialog without its soft keys still works through its buttons.
+      (void)SHCreateMenuBar(&mbi);
+      return 1;
+    }
+    case WM_COMMAND: {
+      const WORD command = LOWORD(wParam);
+      if (command != IDOK && command != IDCANCEL) return 0;
+      EndDialog(dialog, command);
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+uint16_t QVShowDialog(uint16_t id) { return uint16_t(runDialog(id)); }
+
 uint32_t QVAlert(uint16_t id) {
+  const INT_PTR shown = runDialog(id);
+  if (shown != -1) return uint16_t(shown);
+
   WCHAR text[QVALERT_TEXT_UNITS + 1] = {};
   if (LoadStringW(g_instance.instance, id, text, QVALERT_TEXT_UNITS + 1) <= 0) return QVALERT_NONE;
 

@@ -2,10 +2,12 @@
 // missing entry answers as an application that does not handle the call.
 #include "core/qv_app.h"
 
-QVStartupConfig g_startupConfig;
+#include "core/qv_core_context.h"
+
+constinit QVStartupConfig& g_startupConfig = g_core.startupConfig;
 
 namespace {
-QVAppCallbacks s_callbacks{};
+constinit QVAppCallbacks& s_callbacks = g_core.callbacks;
 }
 
 void QVSetAppCallbacks(const QVAppCallbacks* callbacks) {

@@ -45,7 +45,7 @@ struct QVStartupConfig {
 // The library's creator code until the application sets its own.
 constexpr uint32_t QV_DEFAULT_CREATOR = QV_FOURCC('x', 'M', 'k', 'R');
 
-extern QVStartupConfig g_startupConfig;
+extern QVStartupConfig& g_startupConfig;
 
 // Every window message as the window procedure passes it to AppOnWindowMessage and
 // AppOnMessageDone.

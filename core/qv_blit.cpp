@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-QVSpriteClip g_spriteClip = {0, {0, 0, 0, 0}};
+#include "core/qv_core_context.h"
+
+constinit QVSpriteClip& g_spriteClip = g_core.spriteClip;
 
 static constexpr uint32_t _MakeColourEntry(int i) {
   auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return (b << 16) | (g << 8) | r; };
@@ -53,8 +55,11 @@ const uint32_t g_colourTable[256] = {
 // ---- Row kernels shared by the fills and the gradient ----
 
 // The row kernels are built twice, for the baseline processor and for AVX2, and the loader
-// picks the one the machine runs; the results are identical.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// picks the one the machine runs; the results are identical. ThreadSanitizer builds keep one
+// version: the loader's choice runs through an ifunc resolver before the TSan runtime is up,
+// and that crashes every program at load.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VZ_TSAN) && \
+    !defined(__SANITIZE_THREAD__)
 #define QV_HOT_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define QV_HOT_LOOP

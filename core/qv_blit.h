@@ -80,7 +80,7 @@ struct QVSpriteClip {
   uint8_t enabled;
   QVRect rect;
 };
-extern QVSpriteClip g_spriteClip;
+extern QVSpriteClip& g_spriteClip;
 void QVSetClipRect(const QVRect* rect);
 void QVSetClipRectXYWH(int16_t x, int16_t y, int16_t w, int16_t h);
 void QVDisableClipRect();

@@ -14,14 +14,15 @@
 #include "base/qv_bytes.h"
 #include "core/qv_app.h"
 #include "core/qv_blit.h"
+#include "core/qv_core_context.h"
 #include "core/qv_lz.h"
 
-QVBlob** g_blobMap = nullptr;
-uint16_t g_blobMapCount = 0;
-QVBlobSet** g_blobSetList = nullptr;
-uint16_t g_blobSetListCount = 0;
-uint8_t g_blobClipMode = 1;
-QVRect g_blobClipRect = {0, 0, 0, 0};
+constinit QVBlob**& g_blobMap = g_core.blobMap;
+constinit uint16_t& g_blobMapCount = g_core.blobMapCount;
+constinit QVBlobSet**& g_blobSetList = g_core.blobSetList;
+constinit uint16_t& g_blobSetListCount = g_core.blobSetListCount;
+constinit uint8_t& g_blobClipMode = g_core.blobClipMode;
+constinit QVRect& g_blobClipRect = g_core.blobClipRect;
 
 namespace {
 
@@ -32,14 +33,13 @@ inline uint32_t Even(uint32_t n) { return (n + 1) & ~1u; }
 
 // Walks the run-length mask of a w x h blob: every row's runs must add up to w exactly within
 // the mask bytes. Answers the number of opaque pixels, or -1 for a damaged mask.
-int64_t CountOpaque(const uint8_t* m, size_t bytes, int w, int h) {
-  size_t pos = 0;
+int64_t CountOpaque(QVByteReader m, int w, int h) {
   bool opaque = false;
   int64_t count = 0;
   for (int r = 0; r < h; ++r) {
     for (int sum = 0; sum < w;) {
-      if (pos >= bytes) return -1;
-      const int run = m[pos++];
+      if (!m.remaining()) return -1;
+      const int run = m.u8();
       if (sum + run > w) return -1;
       if (opaque) count += run;
       opaque = !opaque;
@@ -47,6 +47,13 @@ int64_t CountOpaque(const uint8_t* m, size_t bytes, int w, int h) {
     }
   }
   return count;
+}
+
+// Palettised pixels are one index a byte; every one must name an entry of the palette.
+bool IndicesInPalette(QVByteReader indices, uint32_t entries) {
+  while (indices.remaining())
+    if (indices.u8() >= entries) return false;
+  return true;
 }
 
 struct DirEntry {
@@ -185,26 +192,27 @@ QVStatus QVBlobSet::parse(const uint8_t* data, size_t size, uint8_t postLoadFlag
   const uint64_t dirOffset = uint64_t(paletteOffset) + 2 * entries;
   const uint64_t dataOffset = dirOffset + QV_BST_DIRENTRY_SIZE * uint64_t(n);
   if (dataOffset + packedSize > size) return QVSTATUS_FAILED;
-  const uint8_t* palette = data + paletteOffset;
+  QVByteReader palette = r.sub(paletteOffset, 2 * size_t(entries));
+  const QVByteReader dirBytes = r.sub(size_t(dirOffset), QV_BST_DIRENTRY_SIZE * size_t(n));
+  const QVByteReader packed = r.sub(size_t(dataOffset), packedSize);
+  if (!palette.ok() || !dirBytes.ok() || !packed.ok()) return QVSTATUS_FAILED;
 
   // The blob data, unpacked when compressed.
   std::unique_ptr<uint8_t[]> unpacked;
-  const uint8_t* blobData = data + dataOffset;
-  size_t blobDataSize = packedSize;
+  QVByteReader blobData = packed;
   if (compression != QV_BLOB_STORED) {
     if (unpackedSize > kMaxSetBytes) return QVSTATUS_NOMEMORY;
     unpacked.reset(new (std::nothrow) uint8_t[unpackedSize ? unpackedSize : 1]);
     if (!unpacked) return QVSTATUS_NOMEMORY;
     if (compression == QV_BLOB_ZLIB) {
       uLongf out = unpackedSize;
-      if (uncompress(unpacked.get(), &out, blobData, packedSize) != Z_OK || out != unpackedSize)
+      if (uncompress(unpacked.get(), &out, packed.data(), packedSize) != Z_OK || out != unpackedSize)
         return QVSTATUS_FAILED;
     } else {
-      if (QVDecompress(blobData, packedSize, unpacked.get(), unpackedSize) != int32_t(unpackedSize))
+      if (QVDecompress(packed.data(), packed.size(), unpacked.get(), unpackedSize) != int32_t(unpackedSize))
         return QVSTATUS_FAILED;
     }
-    blobData = unpacked.get();
-    blobDataSize = unpackedSize;
+    blobData = QVByteReader(unpacked.get(), unpackedSize);
   }
   const bool raw = compression == QV_BLOB_ZLIB &&
                    (format == QV_BLOB_RGB565 || format == QV_BLOB_RGBA4444 || format == QV_BLOB_ARGB32);
@@ -213,8 +221,8 @@ QVStatus QVBlobSet::parse(const uint8_t* data, size_t size, uint8_t postLoadFlag
   // First pass: read and check the directory and each blob's data; size the storage.
   std::unique_ptr<DirEntry[]> dir(new (std::nothrow) DirEntry[n ? n : 1]);
   if (!dir) return QVSTATUS_NOMEMORY;
-  QVByteReader d(data + dirOffset, QV_BST_DIRENTRY_SIZE * size_t(n));
-  uint64_t storage = 0, cursor = 0;
+  QVByteReader d = dirBytes;
+  uint64_t storage = 0;
   for (uint16_t i = 0; i < n; ++i) {
     DirEntry& e = dir[i];
     e.id = d.u16be();
@@ -236,26 +244,25 @@ QVStatus QVBlobSet::parse(const uint8_t* data, size_t size, uint8_t postLoadFlag
     const uint64_t pixels = uint64_t(e.width) * e.height;
     uint64_t needed = pixels;
     if (e.hasMask) {
-      if (cursor + e.maskBytes > blobDataSize) return QVSTATUS_FAILED;
-      const int64_t opaque = CountOpaque(blobData + cursor, e.maskBytes, e.width, e.height);
+      const QVByteReader mask = blobData.take(e.maskBytes);
+      if (!mask.ok()) return QVSTATUS_FAILED;
+      const int64_t opaque = CountOpaque(mask, e.width, e.height);
       if (opaque < 0) return QVSTATUS_FAILED;
       needed = uint64_t(opaque);
-      cursor += e.maskBytes;
     }
     // The stored pixel data is the amount in bytes: raw pixels, or one index per pixel.
-    const uint64_t stored = e.amount;
-    if (cursor + stored > blobDataSize) return QVSTATUS_FAILED;
+    const QVByteReader stored = blobData.take(e.amount);
+    if (!stored.ok()) return QVSTATUS_FAILED;
     if (wide) {
       if (pixelBytes < 4 * needed) return QVSTATUS_FAILED;
     } else if (raw) {
       const uint64_t unit = format == QV_BLOB_ARGB32 ? 4 : 2;
       if (pixelBytes != unit * needed) return QVSTATUS_FAILED;
-    } else {
-      if (e.amount != needed) return QVSTATUS_FAILED;
-      for (uint32_t k = 0; k < e.amount; ++k)
-        if (blobData[cursor + k] >= entries) return QVSTATUS_FAILED;
+    } else if (e.amount != needed) {
+      return QVSTATUS_FAILED;
     }
-    cursor += stored;
+    // Both display forms expand indices through the palette.
+    if (!raw && !IndicesInPalette(stored, entries)) return QVSTATUS_FAILED;
     e.pixelBytes = uint32_t(pixelBytes);
     storage += Even(e.pixelBytes) + uint64_t(Even(e.maskBytes));
     if (storage > kMaxSetBytes) return QVSTATUS_NOMEMORY;
@@ -267,7 +274,7 @@ QVStatus QVBlobSet::parse(const uint8_t* data, size_t size, uint8_t postLoadFlag
   std::unique_ptr<QVBlob[]> recs(new (std::nothrow) QVBlob[n ? n : 1]());
   if (!buf || !recs) return QVSTATUS_NOMEMORY;
   uint8_t* out = buf.get();
-  cursor = 0;
+  blobData.seek(0);
   for (uint16_t i = 0; i < n; ++i) {
     const DirEntry& e = dir[i];
     QVBlob& b = recs[i];
@@ -281,19 +288,16 @@ QVStatus QVBlobSet::parse(const uint8_t* data, size_t size, uint8_t postLoadFlag
     b.maskOffset = Even(e.pixelBytes);
     if (e.hasMask) {
       b.mask = out + b.maskOffset;
-      std::memcpy(b.mask, blobData + cursor, e.maskBytes);
-      cursor += e.maskBytes;
+      blobData.bytes(b.mask, e.maskBytes);
     }
     if (raw) {
-      std::memcpy(b.pixels, blobData + cursor, e.amount);
-      cursor += e.amount;
+      blobData.bytes(b.pixels, e.amount);
     } else {
       for (uint32_t k = 0; k < e.amount; ++k) {
-        const uint8_t idx = blobData[cursor + k];
-        b.pixels[2 * k] = palette[2 * idx];
-        b.pixels[2 * k + 1] = palette[2 * idx + 1];
+        const size_t idx = blobData.u8();
+        b.pixels[2 * k] = palette.u8At(2 * idx);
+        b.pixels[2 * k + 1] = palette.u8At(2 * idx + 1);
       }
-      cursor += e.amount;
     }
     // Stored pixels are little-endian; turn them round on a big-endian host.
     if constexpr (std::endian::native == std::endian::big) {
@@ -303,6 +307,7 @@ QVStatus QVBlobSet::parse(const uint8_t* data, size_t size, uint8_t postLoadFlag
     b.inUse = 1;
     out += Even(e.pixelBytes) + Even(e.maskBytes);
   }
+  if (!blobData.ok() || !palette.ok()) return QVSTATUS_FAILED;  // the first pass checked every part
   count = n;
   blobs = recs.release();
   buffer = buf.release();

@@ -49,14 +49,14 @@ struct QVBlobSet {
 };
 
 // The blob map (blob id -> blob) and the set list, made at graphics start-up.
-extern QVBlob** g_blobMap;
-extern uint16_t g_blobMapCount;
-extern QVBlobSet** g_blobSetList;
-extern uint16_t g_blobSetListCount;
+extern QVBlob**& g_blobMap;
+extern uint16_t& g_blobMapCount;
+extern QVBlobSet**& g_blobSetList;
+extern uint16_t& g_blobSetListCount;
 
 // Blob clip: 0 none, 1 the drawing plane (initial), 2 the clip rectangle.
-extern uint8_t g_blobClipMode;
-extern QVRect g_blobClipRect;
+extern uint8_t& g_blobClipMode;
+extern QVRect& g_blobClipRect;
 
 [[nodiscard]] QVStatus QVStartGraphicsBlob();
 void QVStopGraphicsBlob();

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/qv_bytes.h"
+#include "core/qv_core_context.h"
 #include "core/qv_database.h"
 #include "core/qv_database_internal.h"
 #include "core/qv_strings.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-std::mutex g_keyLock;
-std::u16string g_installKey = u"SOFTWARE\\Apps\\Vantaro Zelvo";
+std::mutex g_keyLock;  // not in the core context: a lock is no state to reset
+constinit std::u16string& g_installKey = g_core.installKey;
 
 // A string value of the install key, at most 256 bytes as the registry gives it.
 bool ReadInstallValue(const char16_t* valueName, std::u16string* out) {

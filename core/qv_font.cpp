@@ -6,16 +6,17 @@
 #include <new>
 
 #include "core/qv_blit.h"
+#include "core/qv_core_context.h"
 #include "core/qv_resource.h"
 #include "core/qv_screen.h"
 #include "core/qv_strings.h"
 
-HFONT* g_fontTable = nullptr;
+constinit HFONT*& g_fontTable = g_core.fontTable;
 
 namespace {
 
-HFONT g_fontStack[QV_FONT_STACK_DEPTH];
-int16_t g_fontDepth = 0;
+constinit HFONT (&g_fontStack)[QV_FONT_STACK_DEPTH] = g_core.fontStack;
+constinit int16_t& g_fontDepth = g_core.fontDepth;
 
 bool ValidSlot(int16_t slot) { return slot >= 0 && slot < QV_FONT_SLOTS; }
 

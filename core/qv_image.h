@@ -20,7 +20,10 @@ struct QVPlnHeader {
 };
 
 // Reads and checks the header of an image of size bytes: -1 unless the header and the data
-// it names (palette included) lie inside the resource and 1 <= width, height <= 32767.
+// it names (palette included) lie inside the resource, 1 <= width, height <= 32767, and the
+// data can fill the picture (raw pixels all present; a compressed stream long enough to
+// unpack to the picture at the format's greatest ratio). The loader checks this before it
+// makes any bitmap, so a huge header over a few bytes costs nothing.
 [[nodiscard]] QVStatus QVReadPlnHeader(const uint8_t* data, size_t size, QVPlnHeader* header);
 
 // Makes the plane's bitmaps (mask when the image is transparent and noMask is 0) and fills

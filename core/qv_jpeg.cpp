@@ -86,11 +86,14 @@ __attribute__((always_inline)) inline void RowPass(const int32_t* ws, uint8_t* o
 int QVJpegDecoder::readHeader(const uint8_t* data, size_t dataLength, uint16_t* width, uint16_t* height,
                               size_t* headerLength) {
   m_ready = false;
-  if (!data || dataLength < QV_JPEG_HEADER_SIZE) return 0;
-  m_width = QVUncheckedU16LE(data);
-  m_height = QVUncheckedU16LE(data + 2);
-  m_quality = QVUncheckedU16LE(data + 4);
-  m_left = dataLength - QV_JPEG_HEADER_SIZE;
+  if (!data) return 0;
+  QVByteReader r(data, dataLength);
+  const uint16_t w = r.u16le(), h = r.u16le(), quality = r.u16le();
+  if (!r.ok()) return 0;
+  m_width = w;
+  m_height = h;
+  m_quality = quality;
+  m_dataLength = r.remaining();
   if (width) *width = m_width;
   if (height) *height = m_height;
   if (headerLength) *headerLength = QV_JPEG_HEADER_SIZE;
@@ -98,6 +101,39 @@ int QVJpegDecoder::readHeader(const uint8_t* data, size_t dataLength, uint16_t* 
   init();
   m_ready = true;
   return 1;
+}
+
+namespace {
+
+// The length of the shortest code of a table, and of the code of one symbol (17 when the
+// table has no such symbol).
+int ShortestCode(const QVJpegHuffDefinition& d) {
+  for (int len = 1; len <= 16; ++len)
+    if (d.bits[len - 1]) return len;
+  return 17;
+}
+int CodeLength(const QVJpegHuffDefinition& d, uint8_t symbol) {
+  int k = 0;
+  for (int len = 1; len <= 16; ++len)
+    for (int i = 0; i < d.bits[len - 1]; ++i, ++k)
+      if (d.values[k] == symbol) return len;
+  return 17;
+}
+// The fewest bits of a block: its DC code (category 0 has no value bits), then either the end
+// of block or, without one, at least four AC codes (each moves at most 16 positions).
+int MinimumBlockBits(const QVJpegHuffDefinition& dc, const QVJpegHuffDefinition& ac) {
+  const int eob = CodeLength(ac, 0x00), four = 4 * ShortestCode(ac);
+  return ShortestCode(dc) + (eob < four ? eob : four);
+}
+
+}  // namespace
+
+uint64_t QVJpegDecoder::minimumDataBytes(uint16_t width, uint16_t rows) {
+  // Computed per call (once an image): a function-local static would be process state.
+  const uint64_t mcuBits = 4 * uint64_t(MinimumBlockBits(g_jpegDcLuminance, g_jpegAcLuminance)) +
+                           2 * uint64_t(MinimumBlockBits(g_jpegDcChrominance, g_jpegAcChrominance));
+  const uint64_t mcus = uint64_t((width + 15) / 16) * uint64_t((rows + 15) / 16);
+  return (mcus * mcuBits + 7) / 8;
 }
 
 void QVJpegDecoder::init() {
@@ -137,24 +173,21 @@ void QVJpegDecoder::init() {
 }
 
 __attribute__((always_inline)) inline void QVJpegDecoder::fill() {
-  if (m_left >= 8) {
+  if (m_in.remaining() >= 8) {
     // Eight bytes at once: take the whole bytes that fit below the bits still held, exactly as
-    // the byte loop below would.
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | m_ptr[i];
+    // the byte loop below would. The eight bytes at the cursor lie inside the reader.
+    const uint64_t v = uint64_t(QVUncheckedU32BE(m_in.cursor())) << 32 | QVUncheckedU32BE(m_in.cursor() + 4);
     const int n = (64 - m_bits) >> 3;
     const int filled = m_bits + 8 * n;
     const uint64_t keep = filled >= 64 ? ~uint64_t(0) : ~(~uint64_t(0) >> filled);
     m_buf |= (v >> m_bits) & keep;
-    m_ptr += n;
-    m_left -= size_t(n);
+    m_in.skip(size_t(n));
     m_bits = filled;
     return;
   }
   while (m_bits <= 56) {
-    if (m_left) {
-      m_buf |= uint64_t(*m_ptr++) << (56 - m_bits);
-      --m_left;
+    if (m_in.remaining()) {
+      m_buf |= uint64_t(m_in.u8()) << (56 - m_bits);
       m_bits += 8;
     } else {
       m_bits += 8;  // a zero byte past the end, counted so over-reading shows
@@ -347,7 +380,8 @@ void QVJpegDecoder::convertMcu(uint16_t* out, int stride, int w, int h) {
 int QVJpegDecoder::decode(const uint8_t* entropyData, uint16_t* output, int outWidth, int outHeight,
                           int outStride) {
   if (!entropyData || !output || !m_ready) return 0;
-  m_ptr = entropyData;
+  m_in = QVByteReader(entropyData, m_dataLength);
+  m_blocks = 0;
   m_buf = 0;
   m_bits = 0;
   m_padBytes = 0;
@@ -361,8 +395,14 @@ int QVJpegDecoder::decode(const uint8_t* entropyData, uint16_t* output, int outW
   int16_t coef[64];
   int lastK;
   uint32_t mag;
-  for (int my = 0; my < mcusY && my < rowsNeeded; ++my) {
+  for (int my = 0; my < mcusY && my < rowsNeeded && !exhausted(); ++my) {
     for (int mx = 0; mx < mcusX; ++mx) {
+      // Past the end of the data every further block would come from padding alone.
+      if (exhausted()) {
+        m_damaged = true;
+        break;
+      }
+      m_blocks += 6;
       for (int b = 0; b < 4; ++b) {
         decodeBlock(coef, m_dcY, m_acY, m_pred[0], lastK, mag);
         idct(coef, lastK, mag > m_safeMagnitude[0], m_quant[0], m_y + (b >> 1) * 128 + (b & 1) * 8, 16);
@@ -378,6 +418,6 @@ int QVJpegDecoder::decode(const uint8_t* entropyData, uint16_t* output, int outW
     }
   }
   // Bits taken past the data: more padding was consumed than is still in the buffer.
-  if (uint64_t(m_padBytes) * 8 > uint64_t(m_bits)) m_damaged = true;
+  if (exhausted()) m_damaged = true;
   return m_damaged ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/qv_bytes.h"
+
 constexpr size_t QV_JPEG_HEADER_SIZE = 6;
 
 class QVJpegDecoder {
@@ -24,8 +26,17 @@ class QVJpegDecoder {
   // when the whole picture was decoded from the data; 0 for null pointers, a missing header,
   // or a damaged scan (cut short, a run past the end of a block, a code that fits no table),
   // in which case the picture is still written as far as it goes, with damaged blocks.
+  // Once the bits taken run past the end of the data (more than the padding the reader adds),
+  // the scan is damaged: decoding stops there, so the work stays in proportion to the data.
   [[nodiscard]] int decode(const uint8_t* entropyData, uint16_t* output, int outWidth, int outHeight,
                            int outStride);
+
+  // The fewest entropy-coded bytes that can hold the MCUs decode() walks for a stream of
+  // width x rows pixels: every block codes at least its shortest DC code and an end of block
+  // (or the four shortest AC codes that reach its last coefficient).
+  static uint64_t minimumDataBytes(uint16_t width, uint16_t rows);
+  // Blocks the last decode() call decoded.
+  uint64_t blocksDecoded() const { return m_blocks; }
 
   uint16_t width() const { return m_width; }
   uint16_t height() const { return m_height; }
@@ -48,6 +59,7 @@ class QVJpegDecoder {
   int decodeSymbol(const HuffTable& t);
   int receiveExtend(int s);
   void fill();
+  bool exhausted() const { return m_padBytes * 8 > uint64_t(m_bits); }
   void decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred, int& lastK,
                    uint32_t& magnitude);
   void idct(const int16_t* coef, int lastK, bool wide, const int32_t* quant, uint8_t* out, int outStride);
@@ -60,10 +72,11 @@ class QVJpegDecoder {
   // Bit reader: bits enter m_buf at the top; bits past the data read as zeros.
   uint64_t m_buf = 0;
   int m_bits = 0;
-  const uint8_t* m_ptr = nullptr;
-  size_t m_left = 0;
+  QVByteReader m_in{nullptr, 0};  // the entropy-coded bytes not yet taken
+  size_t m_dataLength = 0;        // entropy-coded bytes after the header
   uint64_t m_padBytes = 0;
   bool m_damaged = false;
+  uint64_t m_blocks = 0;
   bool m_ready = false;
   uint16_t m_width = 0, m_height = 0;
   int m_quality = 0;

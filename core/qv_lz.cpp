@@ -9,35 +9,29 @@
 namespace {
 
 struct LzStreams {
-  const uint8_t* cmd;
-  size_t cmdLen, cmdPos = 0;
-  const uint8_t* arg;
-  size_t argLen, argPos = 0;
-  const uint8_t* lit;
-  size_t litLen, litPos = 0;
+  QVByteReader cmd, arg, lit;
   uint8_t* out;
   size_t cap, pos = 0;
 
   bool nextCmd(uint32_t& v) {
-    if (cmdPos >= cmdLen) return false;
-    v = cmd[cmdPos++];
+    if (!cmd.remaining()) return false;
+    v = cmd.u8();
     return true;
   }
   bool nextArg(uint32_t& v) {
-    if (argPos >= argLen) return false;
-    v = arg[argPos++];
+    if (!arg.remaining()) return false;
+    v = arg.u8();
     return true;
   }
   bool literals(size_t n) {
-    if (n > litLen - litPos || n > cap - pos) return false;
-    std::memcpy(out + pos, lit + litPos, n);
-    litPos += n;
+    if (n > lit.remaining() || n > cap - pos) return false;
+    if (n) std::memcpy(out + pos, lit.span(n), n);
     pos += n;
     return true;
   }
   bool repeatLiteral(size_t n) {
-    if (litPos >= litLen || n > cap - pos) return false;
-    std::memset(out + pos, lit[litPos++], n);
+    if (!lit.remaining() || n > cap - pos) return false;
+    std::memset(out + pos, lit.u8(), n);
     pos += n;
     return true;
   }
@@ -62,28 +56,20 @@ struct LzStreams {
 }  // namespace
 
 int32_t QVDecompress(const void* block, size_t blockSize, void* out, size_t outCap) {
-  if (!block || blockSize < 24) return -1;
-  const uint8_t* b = static_cast<const uint8_t*>(block);
-  const uint32_t unpacked = QVUncheckedU32BE(b + 8);
-  const uint64_t cmdOff = b[1];
-  const uint64_t cmdLen = QVUncheckedU32BE(b + 12), argLen = QVUncheckedU32BE(b + 16),
-                 litLen = QVUncheckedU32BE(b + 20);
-  if (cmdOff + cmdLen + argLen + litLen > blockSize) return -1;
+  if (!block) return -1;
+  QVByteReader b(block, blockSize);
+  const uint32_t cmdOff = b.u8At(1);
+  const uint32_t unpacked = b.u32beAt(8);
+  const uint32_t cmdLen = b.u32beAt(12), argLen = b.u32beAt(16), litLen = b.u32beAt(20);
+  if (!b.ok() || blockSize < 24) return -1;
+  // The three streams follow one another from the command stream's offset.
+  QVByteReader streams = b.from(cmdOff);
+  LzStreams s{streams.take(cmdLen), streams.take(argLen), streams.take(litLen), static_cast<uint8_t*>(out),
+              outCap};
+  if (!streams.ok()) return -1;
   if (unpacked > outCap || unpacked > uint32_t(INT32_MAX)) return -1;
   if (!out && outCap) return -1;
 
-  LzStreams s{b + cmdOff,
-              size_t(cmdLen),
-              0,
-              b + cmdOff + cmdLen,
-              size_t(argLen),
-              0,
-              b + cmdOff + cmdLen + argLen,
-              size_t(litLen),
-              0,
-              static_cast<uint8_t*>(out),
-              outCap,
-              0};
   uint32_t c, n, m, p1, p2, a, bb;
   while (s.nextCmd(c)) {
     bool ok;

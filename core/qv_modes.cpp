@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/qv_alert.h"
+#include "core/qv_core_context.h"
 #include "core/qv_resource.h"
 #include "core/qv_screen.h"
 #include "core/qv_sound.h"
@@ -12,7 +13,7 @@
 #include "core/qv_window.h"
 #include "platform/qv_win.h"
 
-uint16_t g_graphicsMode = QV_GRAPHICS_MODE_NONE;
+constinit uint16_t& g_graphicsMode = g_core.graphicsMode;
 
 void QVSetCurrentGraphicsMode(uint16_t modeCode) { g_graphicsMode = modeCode; }
 

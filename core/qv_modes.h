@@ -21,7 +21,7 @@ constexpr uint16_t QV_GRAPHICS_MODE_NONE = 65535;
 constexpr uint8_t QV_MODE_INDEX_NONE = 99;
 
 // The current graphics mode, 65535 until one is set.
-extern uint16_t g_graphicsMode;
+extern uint16_t& g_graphicsMode;
 void QVSetCurrentGraphicsMode(uint16_t modeCode);
 
 // 3 same size, 2 the screen turned (when the display can rotate), 1 a square mode whose side

@@ -9,6 +9,7 @@
 #include "audio/au_player.h"
 #include "audio/au_song.h"
 #include "core/qv_app.h"
+#include "core/qv_core_context.h"
 #include "core/qv_sound.h"
 #include "core/qv_sound_state.h"
 #include "core/qv_system.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-AuSongPlayer* g_corePlayer = nullptr;  // owned
+constinit AuSongPlayer*& g_corePlayer = g_core.corePlayer;  // owned
 
 void ApplyVolume() {
   if (g_corePlayer == nullptr) return;

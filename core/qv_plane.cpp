@@ -7,11 +7,12 @@
 
 #include "core/qv_app.h"
 #include "core/qv_blit.h"
+#include "core/qv_core_context.h"
 
-int16_t g_screenDepth = 16;
-QVPlane* g_drawPlane = nullptr;
-QVPlane* g_planeTable = nullptr;
-uint16_t g_planeTableCount = 0;
+constinit int16_t& g_screenDepth = g_core.screenDepth;
+constinit QVPlane*& g_drawPlane = g_core.drawPlane;
+constinit QVPlane*& g_planeTable = g_core.planeTable;
+constinit uint16_t& g_planeTableCount = g_core.planeTableCount;
 
 int16_t QVPlaneStride(int16_t width) { return int16_t((int32_t(width) * g_screenDepth + 15) / 16); }
 

@@ -24,12 +24,12 @@ struct QVPlane {
 
 // The display depth in bits per pixel; 16 here (the 32-bit drawing forms exist but nothing
 // selects them).
-extern int16_t g_screenDepth;
+extern int16_t& g_screenDepth;
 // The plane every drawing operation writes into.
-extern QVPlane* g_drawPlane;
+extern QVPlane*& g_drawPlane;
 // The plane table and its length (the start-up record's plane-table size, 32 when 0).
-extern QVPlane* g_planeTable;
-extern uint16_t g_planeTableCount;
+extern QVPlane*& g_planeTable;
+extern uint16_t& g_planeTableCount;
 
 constexpr uint16_t QV_PLANE_ID_BASE = 2000;
 constexpr uint16_t QV_PLANE_NOMASK = 0x4000;  // id flag: strip for lookup; load without a mask

@@ -10,17 +10,18 @@
 #include "base/qv_bytes.h"
 #include "core/qv_app.h"
 #include "core/qv_checksum.h"
+#include "core/qv_core_context.h"
 #include "core/qv_database.h"
 #include "core/qv_startup.h"
 #include "core/qv_text.h"
 #include "platform/qv_file.h"
 #include "platform/qv_win.h"
 
-QVCoreUnsavedPrefs g_coreUnsavedPrefs;
-QVCoreSavedPrefs g_coreSavedPrefs;
+constinit QVCoreUnsavedPrefs& g_coreUnsavedPrefs = g_core.unsavedPrefs;
+constinit QVCoreSavedPrefs& g_coreSavedPrefs = g_core.savedPrefs;
 
 namespace {
-std::unique_ptr<CQVResourceDatabase> s_store;
+constinit std::unique_ptr<CQVResourceDatabase>& s_store = g_core.prefsStore;
 
 // Sets a damaged file aside as "<file>.bad" (or .bad1 .. .bad9 when that exists already).
 bool setAside(const std::string& path) {
@@ -30,6 +31,14 @@ bool setAside(const std::string& path) {
     return QVFileRename(path, target) == 0;
   }
   return false;
+}
+
+// The quit state is never stored: a state word holding it (a file from an older run, or one
+// edited by hand) would end the next start after its first message, and the shut-down would
+// write it back, so the program would never start again. It becomes the initial state.
+void neverQuitState(QVCoreUnsavedPrefs* p) {
+  if (p->currentState == QVSTATE_QUIT) p->currentState = QVSTATE_INITIAL;
+  if (p->requestedState == QVSTATE_QUIT) p->requestedState = QVSTATE_INITIAL;
 }
 
 // The file a create would write for this name, when one is there (its spelling may differ).
@@ -115,9 +124,13 @@ QVStatus QVOpenPreferences() {
 }
 
 QVStatus QVClosePreferences() {
-  // Answers 0 as the shut-down expects, but a write that failed leaves a trace.
-  if (s_store && s_store->close() < 0)
-    OutputDebugStringW(u"QVClosePreferences: the preferences could not be written\r\n");
+  // The answer stays 0 (the shut-down goes on either way), but a store whose file could not be
+  // written is not passed over in silence: the previous file is still on disk, and the trace
+  // says this run's changes did not reach it.
+  if (s_store && s_store->close() != QVSTATUS_OK)
+    OutputDebugStringW(
+        u"QVClosePreferences: the preferences file could not be written; it keeps its previous "
+        u"contents\n");
   s_store.reset();
   return QVSTATUS_OK;
 }
@@ -196,6 +209,7 @@ void QVLoadCorePrefs() {
     QVDecodeCoreUnsavedPrefs(unsaved, &g_coreUnsavedPrefs);
   else
     QVDefaultCoreUnsavedPrefs(&g_coreUnsavedPrefs);
+  neverQuitState(&g_coreUnsavedPrefs);
   uint8_t saved[QVPREFS_CORE_SAVED_SIZE];
   if (QVGetPreferencesSize(QVPREFS_CORE_ID, 1) == QVPREFS_CORE_SAVED_SIZE &&
       QVReadPreferences(QVPREFS_CORE_ID, 1, saved, sizeof saved) == QVSTATUS_OK)
@@ -206,7 +220,9 @@ void QVLoadCorePrefs() {
 
 void QVSaveCorePrefs() {
   uint8_t unsaved[QVPREFS_CORE_UNSAVED_SIZE];
-  QVEncodeCoreUnsavedPrefs(g_coreUnsavedPrefs, unsaved);
+  QVCoreUnsavedPrefs stored = g_coreUnsavedPrefs;
+  neverQuitState(&stored);
+  QVEncodeCoreUnsavedPrefs(stored, unsaved);
   (void)QVWritePreferences(QVPREFS_CORE_ID, 0, unsaved, sizeof unsaved);
   uint8_t saved[QVPREFS_CORE_SAVED_SIZE];
   QVEncodeCoreSavedPrefs(g_coreSavedPrefs, saved);

@@ -40,8 +40,8 @@ struct QVCoreSavedPrefs {
   uint32_t landscapeOrientation;  // 0xC4: 2 or 4
 };
 
-extern QVCoreUnsavedPrefs g_coreUnsavedPrefs;
-extern QVCoreSavedPrefs g_coreSavedPrefs;
+extern QVCoreUnsavedPrefs& g_coreUnsavedPrefs;
+extern QVCoreSavedPrefs& g_coreSavedPrefs;
 
 void QVEncodeCoreUnsavedPrefs(const QVCoreUnsavedPrefs& p, uint8_t out[QVPREFS_CORE_UNSAVED_SIZE]);
 void QVDecodeCoreUnsavedPrefs(const uint8_t in[QVPREFS_CORE_UNSAVED_SIZE], QVCoreUnsavedPrefs* p);

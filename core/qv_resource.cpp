@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/qv_bytes.h"
+#include "core/qv_core_context.h"
 #include "core/qv_database.h"
 #include "core/qv_resource_internal.h"
 #include "core/qv_strings.h"
@@ -132,10 +133,7 @@ CQVResourceSourcePDB::~CQVResourceSourcePDB() { m_db = nullptr; }
 
 // ---- CQVResourceManager ------------------------------------------------------------------
 
-CQVResourceManager* QVGetResourceManager() {
-  static CQVResourceManager manager;
-  return &manager;
-}
+CQVResourceManager* QVGetResourceManager() { return &g_core.resources; }
 
 CQVResourceManager::~CQVResourceManager() { reset(); }
 

@@ -65,19 +65,22 @@ bool QVSampleDataParseWave(QVSampleData* s) {
   if (r.failed() || fmtSize < 16) return false;
   // The mixer divides by the rate, and plays unsigned 8-bit or signed 16-bit only.
   if (rate == 0 || rate > 65535 || (bits != 8 && bits != 16)) return false;
-  uint64_t at = 20ull + fmtSize;
-  while (at + 8 <= s->sourceSize) {
-    const uint8_t* h = s->sourceData + at;
-    uint32_t chunkSize = QVUncheckedU32LE(h + 4);
-    if (std::memcmp(h, "data", 4) == 0) {
-      if (chunkSize > s->sourceSize - (at + 8)) return false;  // data past the end
+  // The chunks after the format chunk, each an id and a size, up to the "data" chunk.
+  if (20ull + fmtSize > s->sourceSize) return false;
+  QVByteReader chunks = r.from(size_t(20ull + fmtSize));
+  while (chunks.remaining() >= 8) {
+    const uint8_t* id = chunks.span(4);
+    const uint32_t chunkSize = chunks.u32le();
+    if (std::memcmp(id, "data", 4) == 0) {
+      const uint8_t* pcm = chunks.span(chunkSize);
+      if (!pcm) return false;  // data past the end
       s->rate = uint16_t(rate);
       s->bits = bits;
-      s->pcmData = h + 8;
+      s->pcmData = pcm;
       s->pcmSize = chunkSize;
       return true;
     }
-    at += 8ull + chunkSize;
+    if (!chunks.skip(chunkSize)) return false;
   }
   return false;
 }
@@ -113,9 +116,12 @@ QVStatus QVSampleDataConvertAdpcm(QVSampleData* s) {
 
 void QVDecodeAdpcm(QVSampleData*, const uint8_t* src, uint32_t count, uint8_t* dst) {
   if (src == nullptr || dst == nullptr) return;
+  QVByteReader in(src, count);
   int32_t p = 0, step = 127;
+  uint8_t byte = 0;
   for (uint32_t i = 0; i < 2 * count; ++i) {
-    const int32_t n = (i & 1) ? (src[i >> 1] >> 4) : (src[i >> 1] & 15);
+    if (!(i & 1)) byte = in.u8();
+    const int32_t n = (i & 1) ? (byte >> 4) : (byte & 15);
     int32_t d = (step >> 1);
     if (n & 1) d += step;
     if (n & 2) d += 2 * step;
@@ -138,34 +144,28 @@ void QVDecodeAdpcm(QVSampleData*, const uint8_t* src, uint32_t count, uint8_t* d
 
 namespace {
 
-struct OggMemory {
-  const uint8_t* start;
-  size_t size;
-  size_t pos;
-};
-
+// The decoder's file callbacks over the resource bytes.
 size_t OggRead(void* ptr, size_t size, size_t nmemb, void* src) {
-  OggMemory* m = static_cast<OggMemory*>(src);
+  QVByteReader* in = static_cast<QVByteReader*>(src);
   if (size == 0) return 0;
+  const size_t left = in->remaining();
   size_t want = size * nmemb;
-  size_t left = m->size - m->pos;
   if (want > left) want = left - left % size;
-  std::memcpy(ptr, m->start + m->pos, want);
-  m->pos += want;
+  if (want) in->bytes(ptr, want);
   return want / size;
 }
 
 int OggSeek(void* src, ogg_int64_t offset, int whence) {
-  OggMemory* m = static_cast<OggMemory*>(src);
-  int64_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? int64_t(m->pos) : int64_t(m->size));
-  int64_t to = base + offset;
-  if (to < 0 || to > int64_t(m->size)) return -1;
-  m->pos = size_t(to);
-  return 0;
+  QVByteReader* in = static_cast<QVByteReader*>(src);
+  const int64_t base =
+      whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? int64_t(in->pos()) : int64_t(in->size()));
+  const int64_t to = base + offset;
+  if (to < 0 || to > int64_t(in->size())) return -1;
+  return in->seek(size_t(to)) ? 0 : -1;
 }
 
 int OggClose(void*) { return 0; }
-long OggTell(void* src) { return long(static_cast<OggMemory*>(src)->pos); }
+long OggTell(void* src) { return long(static_cast<QVByteReader*>(src)->pos()); }
 
 }  // namespace
 
@@ -173,10 +173,12 @@ QVStatus QVSampleDataLoadOgg(QVSampleData* s, const uint8_t* data, uint32_t size
   if (s == nullptr) return QVSTATUS_FAILED;
   ResetFields(s);
   if (data == nullptr || size == 0) return QVSTATUS_FAILED;
-  OggMemory mem{data, size, 0};
+  QVByteReader in(data, size);
   ov_callbacks cb{OggRead, OggSeek, OggClose, OggTell};
   OggVorbis_File vf;
-  if (ov_open_callbacks(&mem, &vf, nullptr, 0, cb) < 0) return QVSTATUS_FAILED;
+  // Nothing of ours is allocated yet: a stream the decoder will not open leaves nothing to
+  // free on this side (what the decoder keeps of a failed open is its own).
+  if (ov_open_callbacks(&in, &vf, nullptr, 0, cb) < 0) return QVSTATUS_FAILED;
   vorbis_info* info = ov_info(&vf, -1);
   ogg_int64_t frames = ov_pcm_total(&vf, -1);
   // A stream without a known length, or one too long for a sample, is refused.

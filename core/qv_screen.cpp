@@ -9,34 +9,26 @@
 #include "core/qv_app.h"
 #include "core/qv_blit.h"
 #include "core/qv_blob.h"
+#include "core/qv_core_context.h"
 #include "core/qv_modes.h"
 #include "core/qv_startup.h"
 #include "platform/qv_win.h"
 
-QVSize16 g_windowSize = {0, 0};
-QVRect g_graphicsRect = {0, 0, 240, 268};
-QVRect g_screenRect = {0, 0, 240, 268};
-QVRect g_borderRects[4] = {};
-uint32_t g_borderColour = 0;
-uint16_t g_borderPlanes[2] = {65535, 65535};
-uint8_t g_directPixels = 0;
-QVPlane g_screenPlane = {};
-QVPlane g_windowPlane = {};
-QVPlane g_scaledPlane = {};
+constinit QVSize16& g_windowSize = g_core.windowSize;
+constinit QVRect& g_graphicsRect = g_core.graphicsRect;
+constinit QVRect& g_screenRect = g_core.screenRect;
+constinit QVRect (&g_borderRects)[4] = g_core.borderRects;
+constinit uint32_t& g_borderColour = g_core.borderColour;
+constinit uint16_t (&g_borderPlanes)[2] = g_core.borderPlanes;
+constinit uint8_t& g_directPixels = g_core.directPixels;
+constinit QVPlane& g_screenPlane = g_core.screenPlane;
+constinit QVPlane& g_windowPlane = g_core.windowPlane;
+constinit QVPlane& g_scaledPlane = g_core.scaledPlane;
 
 namespace {
 
 // The platform objects behind the planes outside the table, and the memory contexts.
-struct ScreenObjects {
-  HBITMAP screenBitmap = nullptr;
-  HBITMAP scaledBitmap = nullptr;
-  HDC drawDC = nullptr;    // the back buffer is selected into it
-  HDC scaledDC = nullptr;  // the scaled plane
-  HDC borderDC[2] = {nullptr, nullptr};
-  HDC spareDC = nullptr;
-  HDC paintDC = nullptr;
-};
-ScreenObjects s_obj;
+constinit QVScreenObjects& s_obj = g_core.screenObjects;
 
 constexpr int kBarHeight = 26;
 

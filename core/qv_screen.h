@@ -17,17 +17,17 @@ struct QVSize16 {
 
 // g_windowOrigin, g_scalingOn and g_presentScale are declared with the window procedure,
 // which converts pen positions through them.
-extern QVSize16 g_windowSize;       // usable window area; 0 x 0 until the first layout
-extern QVRect g_graphicsRect;       // the design area
-extern QVRect g_screenRect;         // what is presented: the design area or the scaled size
-extern QVRect g_borderRects[4];     // left, right, top, bottom, window coordinates
-extern uint32_t g_borderColour;     // colour value 0x00BBGGRR
-extern uint16_t g_borderPlanes[2];  // plane ids drawn over the borders; 65535 = none
-extern uint8_t g_directPixels;      // the back buffer is a 16-bit bitmap with addressable pixels
+extern QVSize16& g_windowSize;         // usable window area; 0 x 0 until the first layout
+extern QVRect& g_graphicsRect;         // the design area
+extern QVRect& g_screenRect;           // what is presented: the design area or the scaled size
+extern QVRect (&g_borderRects)[4];     // left, right, top, bottom, window coordinates
+extern uint32_t& g_borderColour;       // colour value 0x00BBGGRR
+extern uint16_t (&g_borderPlanes)[2];  // plane ids drawn over the borders; 65535 = none
+extern uint8_t& g_directPixels;        // the back buffer is a 16-bit bitmap with addressable pixels
 
-extern QVPlane g_screenPlane;  // the back buffer
-extern QVPlane g_windowPlane;  // stands for the window: its size only; the window is g_instance's
-extern QVPlane g_scaledPlane;  // the scaled copy while scaling is on
+extern QVPlane& g_screenPlane;  // the back buffer
+extern QVPlane& g_windowPlane;  // stands for the window: its size only; the window is g_instance's
+extern QVPlane& g_scaledPlane;  // the scaled copy while scaling is on
 
 [[nodiscard]] QVStatus QVStartGraphics();
 [[nodiscard]] QVStatus QVStopGraphics();

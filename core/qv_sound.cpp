@@ -7,15 +7,16 @@
 #include <utility>
 
 #include "audio/au_device.h"
+#include "core/qv_core_context.h"
 #include "core/qv_music.h"
 #include "core/qv_resource.h"
 #include "core/qv_sound_state.h"
 
-AuAudioDevice* g_soundDevice = nullptr;
-QVSample** g_sampleTable = nullptr;
+constinit AuAudioDevice*& g_soundDevice = g_core.soundDevice;
+constinit QVSample**& g_sampleTable = g_core.sampleTable;
 
 namespace {
-uint16_t g_volumeScale = 64;
+constinit uint16_t& g_volumeScale = g_core.volumeScale;
 }  // namespace
 
 uint16_t QVGetVolumeScale() { return g_volumeScale; }

@@ -43,8 +43,8 @@ struct QVSoundEvent {
   int16_t priority;
 };
 
-extern AuAudioDevice* g_soundDevice;
-extern QVSample** g_sampleTable;  // QV_SAMPLE_SLOTS entries; null = not loaded
+extern AuAudioDevice*& g_soundDevice;
+extern QVSample**& g_sampleTable;  // QV_SAMPLE_SLOTS entries; null = not loaded
 
 // The volume scale: effect and music volumes reach the device as (scale x v) >> 8.
 uint16_t QVGetVolumeScale();
@@ -54,6 +54,9 @@ uint16_t QVGetVolumeScale();
 [[nodiscard]] QVStatus _LoadSampleResources();
 // Stops every voice (under the audio mutex), then deletes the samples and clears the slots.
 void _DeleteSampleResources();
+// How many times a change of mode, language or sources has emptied the sample table (every
+// sample deleted, the start-up ones loaded again); samples loaded by other paths are gone then.
+uint32_t QVSampleTableReloads();
 // Shut-down: close and delete the device, delete the samples, the table and the core player.
 // Safe to call twice and without a device.
 void _UnloadSampleResources();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/qv_alert.h"
+#include "core/qv_core_context.h"
 #include "core/qv_database.h"
 #include "core/qv_font.h"
 #include "core/qv_prefs.h"
@@ -15,15 +16,16 @@
 #include "core/qv_system.h"
 #include "core/qv_window.h"
 #include "core/qv_window_internal.h"
+#include "platform/qv_platform.h"
 #include "platform/qv_settings.h"
 #include "platform/qv_win.h"
 
-QVInstanceData g_instance;
+constinit QVInstanceData& g_instance = g_core.instance;
 
 namespace {
 // The power message's state. There is no power thread on this platform (no power
 // notifications exist), but the private message 0x8001 is handled as on the device.
-uint32_t s_poweredOn = 1;
+constinit uint32_t& s_poweredOn = g_core.poweredOn;
 }  // namespace
 
 void QVClearLifeCycleState() {
@@ -36,15 +38,6 @@ void QVClearLifeCycleState() {
   g_coreSavedPrefs = QVCoreSavedPrefs{};
   s_poweredOn = 1;
   QVResetWindowState();
-}
-
-void QVCoreReset() {
-  _UnloadSampleResources();
-  QVGetResourceManager()->reset();
-  QVSetAppCallbacks(nullptr);
-  QVSetRandomSource(nullptr, nullptr);
-  QVSeedRandom(1);
-  QVClearLifeCycleState();
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
@@ -90,6 +83,10 @@ QVStatus QVInitInstance(HINSTANCE instance, int showCommand) {
   if (g_instance.installKey[0]) QVSetDatabaseInstallKey(g_instance.installKey);
 
   if (QVFindPreviousInstance(g_instance.className, g_instance.title)) return QVSTATUS_ALREADYRUNNING;
+  // The look-up takes the single-instance lock in the save folder. A folder where the lock
+  // cannot be made cannot hold the preferences or the saves either: running on would lose
+  // them and let a second copy start beside this one, so the start fails (alert 4006).
+  if (!QVPlatformHoldsInstanceLock(g_instance.className)) return QVSTATUS_FAILED;
 
   // Fails also when the class exists already (a second start in one process); a class that
   // does not exist makes the CreateWindowW below fail, which is answered.

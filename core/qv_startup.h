@@ -30,7 +30,7 @@ struct QVInstanceData {
   uint32_t requiredOrientation;  // class: 1/3 portrait, 2/4 landscape, 5 any
 };
 
-extern QVInstanceData g_instance;
+extern QVInstanceData& g_instance;
 
 // The state value that requests the end of the program; it is never stored.
 constexpr uint32_t QVSTATE_QUIT = 256;
@@ -76,7 +76,10 @@ struct QVStatePair {
   bool test(uint32_t mask) const { return (current & mask) != 0; }
 };
 
-// Clears every global of the core library's life cycle (instance record, start-up record,
-// callbacks, frame timing, full-screen state, preference store and core blocks), so one test
-// process can run many start-ups. Does not touch the platform (QVHeadlessReset does that).
+// Frees everything the core library holds (the sound device, the song player and the samples,
+// the fonts, the sprite sets, the planes and the back buffer, the preference store, the
+// resource sources) in an order that leaves nothing pointing into freed memory, then puts every
+// part of its state back to its start value (qv_core_context.h), so one test process can run
+// many start-ups. Does not touch the platform (QVHeadlessReset does that): call it first, while
+// the platform objects it frees are still there.
 void QVCoreReset();

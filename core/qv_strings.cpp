@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/qv_bytes.h"
+#include "core/qv_core_context.h"
 #include "core/qv_resource.h"
 #include "platform/qv_win.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr uint16_t kEnglishUS = 1033;
 constexpr int kExeStringUnits = 1024;  // the executable's strings: at most 1023 units
 
-std::atomic<QVStringLoader> g_loader{nullptr};
+constinit std::atomic<QVStringLoader>& g_loader = g_core.stringLoader;
 
 int PlatformLoadString(uint16_t id, WCHAR* buffer, int maxChars);
 

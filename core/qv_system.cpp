@@ -8,6 +8,7 @@
 
 #include "core/qv_alert.h"
 #include "core/qv_app.h"
+#include "core/qv_core_context.h"
 #include "core/qv_prefs.h"
 #include "core/qv_text.h"
 #include "core/qv_window.h"
@@ -17,9 +18,9 @@
 namespace {
 // The built-in generator: the classic 15-bit linear congruential one, so a seed gives the same
 // sequence on every host.
-uint32_t s_randomState = 1;
-QVRandomFunc s_randomFn = nullptr;
-void* s_randomUser = nullptr;
+constinit uint32_t& s_randomState = g_core.randomState;
+constinit QVRandomFunc& s_randomFn = g_core.randomFn;
+constinit void*& s_randomUser = g_core.randomUser;
 
 uint32_t builtinRandom() {
   s_randomState = s_randomState * 1103515245u + 12345u;
@@ -56,6 +57,23 @@ uint32_t QVGetCreatorCode() { return g_startupConfig.creatorCode; }
 
 uint32_t QVGetDeviceId() { return 0; }
 
+void QVDeviceIdText(WCHAR* out, size_t capacity, uint32_t code) {
+  if (!out || capacity == 0) return;
+  char buf[16];
+  if (code >= 0x10000000u) {
+    buf[0] = '\'';
+    for (int i = 0; i < 4; ++i) buf[1 + i] = char(code >> (24 - 8 * i));
+    buf[5] = '\'';
+    buf[6] = 0;
+  } else {
+    snprintf(buf, sizeof buf, "%u", unsigned(code));
+  }
+  // Widened byte by byte: a code's characters are bytes, whatever the text code page says.
+  size_t n = 0;
+  for (; buf[n] && n + 1 < capacity; ++n) out[n] = WCHAR(uint8_t(buf[n]));
+  out[n] = 0;
+}
+
 uint32_t QVGetFreeMemory() {
   MEMORYSTATUS ms{};
   ms.dwLength = sizeof(ms);
@@ -65,7 +83,7 @@ uint32_t QVGetFreeMemory() {
 
 namespace {
 // The device type is asked for on every window message; the answer never changes in a run.
-int64_t s_deviceType = -1;
+constinit int64_t& s_deviceType = g_core.deviceType;
 uint32_t computeDeviceType();
 }  // namespace
 
@@ -133,6 +151,12 @@ uint8_t QVIsOEMDevice(const WCHAR* name, uint8_t show) {
 }
 
 uint8_t QVIsNotSmartphone() { return (QVGetDeviceType() & 0xF00) != 0x400; }
+
+uint8_t QVIsNotPentiumProcessor() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwProcessorType != PROCESSOR_INTEL_PENTIUM;
+}
 
 uint16_t QVGetUserLanguage() {
   const LANGID id = GetUserDefaultLangID();
@@ -252,4 +276,25 @@ void QVShowBuildDetails(const WCHAR* appDate, const WCHAR* appTime) {
   text += u"\n";
   if (appTime) text += appTime;
   MessageBoxW(QVGetMainWindow(), text.c_str(), u"Build Details", MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
+}
+
+void QVGetBuildDetails(WCHAR* date, size_t dateCapacity, WCHAR* time, size_t timeCapacity) {
+  QVStrCopyW(date, dateCapacity, kLibraryBuildDate);
+  QVStrCopyW(time, timeCapacity, kLibraryBuildTime);
+}
+
+QVStatus QVOpenURL(const WCHAR* host) {
+  static const WCHAR kScheme[] = u"http://";
+  WCHAR url[QV_URL_UNITS];
+  const size_t schemeUnits = QVStrLenW(kScheme), hostUnits = QVStrLenW(host);
+  // A host cut short would open another address: refuse what does not fit.
+  if (schemeUnits + hostUnits + 1 > QV_URL_UNITS) return QVSTATUS_FAILED;
+  QVStrCopyW(url, QV_URL_UNITS, kScheme);
+  QVStrCopyW(url + schemeUnits, QV_URL_UNITS - schemeUnits, host);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(u"iexplore.exe", url, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info))
+    return QVSTATUS_FAILED;
+  if (info.hThread) CloseHandle(info.hThread);
+  if (info.hProcess) CloseHandle(info.hProcess);
+  return QVSTATUS_OK;
 }

@@ -22,6 +22,10 @@ void QVSeedRandom(uint32_t seed);
 
 uint32_t QVGetCreatorCode();
 uint32_t QVGetDeviceId();
+// The device model code as text: its four characters between apostrophes ("'ABCD'", first
+// character from the high byte) when the code is at least 0x10000000, else its decimal value.
+// Always terminated, cut to capacity units.
+void QVDeviceIdText(WCHAR* out, size_t capacity, uint32_t code);
 uint32_t QVGetFreeMemory();
 
 // Device type: high byte the platform family (3 Pocket PC, 4 Smartphone), low byte its version.
@@ -32,6 +36,8 @@ uint32_t QVGetPocketPCVersion();
 uint8_t QVIsOSVersionAtLeast(uint32_t major, uint32_t minor);
 uint8_t QVIsOEMDevice(const WCHAR* name, uint8_t show);
 uint8_t QVIsNotSmartphone();
+// 1 unless the processor is of type 586 (the x86 the handheld's emulator runs on).
+uint8_t QVIsNotPentiumProcessor();
 
 // Language ids the program supports, from the user's default language.
 uint16_t QVGetUserLanguage();
@@ -65,3 +71,10 @@ struct QVBatteryStatus {
 
 // "Build Details" box with the library's and the application's build date and time.
 void QVShowBuildDetails(const WCHAR* appDate, const WCHAR* appTime);
+// The library's own build date and time texts, each terminated and cut to its capacity.
+void QVGetBuildDetails(WCHAR* date, size_t dateCapacity, WCHAR* time, size_t timeCapacity);
+
+// Starts the platform's browser on "http://" and the host. 0 when it started; -1 when the
+// address does not fit, is refused, or the browser cannot be started.
+[[nodiscard]] QVStatus QVOpenURL(const WCHAR* host);
+constexpr size_t QV_URL_UNITS = 1024;

@@ -48,6 +48,17 @@ uint8_t QVIsFullScreenApplied();  // full screen is in force (the screen layout 
 [[nodiscard]] QVStatus QVGetWorkArea();
 
 [[nodiscard]] QVStatus QVCreateMenuBar(HWND window, int16_t resourceId);
+// A set of soft-key menu bars, made from the menu resources 7800, 7801, ... until one cannot be
+// made (at most ten), kept in the start-up record's menu-bar windows; the first becomes the
+// current menu bar and is handed to the record's menu-bar callback. 0, or -1 when no bar could
+// be made (a desktop has no soft keys).
+constexpr uint16_t QV_MENUBAR_SET_FIRST_ID = 7800;
+constexpr uint16_t QV_MENUBAR_SET_COMMAND = 120;
+[[nodiscard]] QVStatus QVCreateMenuBarSet(HWND window);
+// Command 120 + n shows bar n of the set: hides the others, makes it current and gives the
+// focus to the first window of the main window's thread. -1 for a command outside the set or a
+// bar that was not made.
+[[nodiscard]] QVStatus QVShowMenuBarOfSet(uint16_t command);
 
 // Input method: 1 done, 2 when the platform has no such mode.
 [[nodiscard]] QVStatus QVSetInputMode(uint32_t mode);
@@ -71,6 +82,6 @@ void QVNotifyScreenChanged();
 struct QVPoint16 {
   int16_t x, y;
 };
-extern QVPoint16 g_windowOrigin;
-extern uint8_t g_scalingOn;
-extern int32_t g_presentScale;
+extern QVPoint16& g_windowOrigin;
+extern uint8_t& g_scalingOn;
+extern int32_t& g_presentScale;

@@ -1,5 +1,6 @@
 // Full screen, the soft-key menu bar, the input method and the display orientation of the
 // main window.
+#include "core/qv_core_context.h"
 #include "core/qv_prefs.h"
 #include "core/qv_startup.h"
 #include "core/qv_system.h"
@@ -8,13 +9,8 @@
 #include "platform/qv_win.h"
 
 namespace {
-struct FullScreenState {
-  uint8_t requested = 0, managed = 0, applied = 0;
-  uint8_t nesting = 0, nestedRequest = 0;
-  RECT fullRect{}, workArea{};
-};
-FullScreenState s_fs;
-uint32_t s_inputModeKept = 0;
+constinit QVFullScreenState& s_fs = g_core.fullScreen;
+constinit uint32_t& s_inputModeKept = g_core.inputModeKept;
 
 bool inputMethodPlatform() {
   const uint32_t t = QVGetDeviceType();
@@ -33,7 +29,7 @@ void applyInputMode(uint32_t mode) {
 }  // namespace
 
 void QVResetWindowState() {
-  s_fs = FullScreenState{};
+  s_fs = QVFullScreenState{};
   s_inputModeKept = 0;
   g_windowOrigin = QVPoint16{0, 0};
   g_scalingOn = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/qv_alert.h"
+#include "core/qv_core_context.h"
 #include "core/qv_prefs.h"
 #include "core/qv_screen.h"
 #include "core/qv_sound.h"
@@ -17,19 +18,16 @@
 #include "core/qv_window_internal.h"
 #include "platform/qv_win.h"
 
-QVPoint16 g_windowOrigin;
-uint8_t g_scalingOn;
-int32_t g_presentScale = 2048;
+constinit QVPoint16& g_windowOrigin = g_core.windowOrigin;
+constinit uint8_t& g_scalingOn = g_core.scalingOn;
+constinit int32_t& g_presentScale = g_core.presentScale;
 
 namespace {
-long s_framesBeforeClose = 0;
-long s_framesRun = 0;
-HDC s_paintDC = nullptr;
-uint32_t s_inputMode = 0;
-uint32_t s_powerStop = 0;
-
-// The design size until the presentation knows the chosen screen mode (mode 68).
-constexpr int kDesignW = 240, kDesignH = 320;
+constinit long& s_framesBeforeClose = g_core.framesBeforeClose;
+constinit long& s_framesRun = g_core.framesRun;
+constinit HDC& s_paintDC = g_core.paintDC;
+constinit uint32_t& s_inputMode = g_core.inputMode;
+constinit uint32_t& s_powerStop = g_core.powerStop;
 
 void debugLine(const char* format, ...) {
   char buf[256];

@@ -9,6 +9,7 @@
 
 #include "platform/qv_png.h"
 #include "platform/qv_settings.h"
+#include "platform/qv_shell_internal.h"
 #include "platform/qv_win_internal.h"
 
 void QVPlatformForceHeadless();
@@ -102,6 +103,8 @@ void QVHeadlessReset() {
   QVPlatformReleaseInstanceLock();
   g_envScriptLoaded = false;  // VZ_INPUT, if set, is read again by the next run
   SetLastError(0);
+  QVShellReset();
+  QVHeadlessSetWallClock(nullptr);
 }
 
 // ---- injected input --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qv_win.h"
@@ -59,10 +60,13 @@ struct QVMessageBoxRecord {
   std::u16string text, caption;
   UINT type;
   int answer;
+  // The timers armed when the box was shown, as (window, id): a box is modal, and a timer
+  // armed behind it goes on firing into the window while the user reads.
+  std::vector<std::pair<HWND, UINT_PTR>> armedTimers;
 };
 const std::vector<QVMessageBoxRecord>& QVHeadlessMessageBoxes();
 
-// Recorded stand-in calls: SHFullScreen (a = flags), SHCreateMenuBar (a = resource id),
+// Recorded stand-in calls: SHFullScreen (a = flags), SHCreateMenuBar (a = resource id, b = flags),
 // CommandBar_Show (a = show), InitCommonControlsEx (a = dwICC), GXOpenInput, GXCloseInput,
 // ChangeDisplaySettingsEx (a = flags, b = orientation asked), SetForegroundWindow of another
 // instance's window, and "idle-close" / "idle-quit" when a run had nothing left to wait for.
@@ -83,3 +87,17 @@ void QVHeadlessFakeOrientation(int dmdo);
 // null: the platform-type query fails with platformError; oem null keeps "Linux".
 void QVHeadlessSetIdentity(DWORD major, DWORD minor, DWORD build, const char16_t* platformType,
                            DWORD platformError, const char16_t* oem);
+
+// ---- launcher, wall clock --------------------------------------------------------------------
+// The web addresses handed to the launcher (CreateProcessW of the browser, QVLaunchAddress),
+// in order; nothing is started on the headless backend.
+const std::vector<std::u16string>& QVHeadlessLaunches();
+// Fakes a phone: the registry answers the operator name under "System\\State\\Phone" (null:
+// no such key) and telephony lists the lines, each a line name and its address, in order.
+struct QVFakePhoneLine {
+  std::u16string name, address;
+};
+void QVHeadlessFakePhone(const char16_t* operatorName, const std::vector<QVFakePhoneLine>& lines);
+// Fixes the wall clock: GetLocalTime and GetSystemTime answer this time (local and universal
+// time alike), moved on by the virtual clock from now. Null returns to the host's clock.
+void QVHeadlessSetWallClock(const SYSTEMTIME* time);

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -26,6 +28,7 @@
 namespace {
 
 thread_local DWORD t_lastError = QV_ERROR_SUCCESS;
+std::atomic<uint64_t> g_receiveSteps{0};
 
 // The longest a single call waits on a socket before answering "pending".
 constexpr int kStepWaitMs = 5;
@@ -97,7 +100,9 @@ struct QVInetHandle {
   size_t sent = 0;
   bool sending = false, sentAll = false;
   uint64_t lastProgress = 0;
+  uint64_t requestStarted = 0;  // when HttpOpenRequestW made it; the whole-request deadline counts from here
   std::string headerBuf;
+  size_t headerScan = 0;  // where the search for the head's blank line goes on
   bool headersDone = false;
   bool haveLength = false;
   uint64_t contentLength = 0, received = 0;
@@ -164,50 +169,11 @@ void SplitServer(const std::string& server, INTERNET_PORT port, std::string* hos
   }
 }
 
-bool ParseHeaders(QVInetHandle* r) {
-  // Status line: "HTTP/1.x NNN reason".
-  size_t eol = r->headerBuf.find("\r\n");
-  std::string status = r->headerBuf.substr(0, eol);
-  if (status.compare(0, 5, "HTTP/") != 0) return Fail(QV_ERROR_HTTP_INVALID_SERVER_RESPONSE);
-  size_t sp = status.find(' ');
-  if (sp == std::string::npos || sp + 4 > status.size()) return Fail(QV_ERROR_HTTP_INVALID_SERVER_RESPONSE);
-  int code = 0;
-  for (size_t i = sp + 1; i < sp + 4; ++i) {
-    if (status[i] < '0' || status[i] > '9') return Fail(QV_ERROR_HTTP_INVALID_SERVER_RESPONSE);
-    code = code * 10 + (status[i] - '0');
-  }
-  if (code < 200 || code > 299) return Fail(QV_ERROR_HTTP_STATUS);
-  size_t pos = eol + 2;
-  while (pos < r->headerBuf.size()) {
-    size_t end = r->headerBuf.find("\r\n", pos);
-    if (end == std::string::npos || end == pos) break;
-    std::string line = r->headerBuf.substr(pos, end - pos);
-    pos = end + 2;
-    size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::string name = line.substr(0, colon);
-    for (char& ch : name) ch = char(tolower(static_cast<unsigned char>(ch)));
-    if (name == "content-length") {
-      std::string v = line.substr(colon + 1);
-      size_t b = v.find_first_not_of(" \t");
-      if (b == std::string::npos) return Fail(QV_ERROR_HTTP_INVALID_SERVER_RESPONSE);
-      uint64_t n = 0;
-      size_t i = b;
-      for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
-        n = n * 10 + uint64_t(v[i] - '0');
-        if (n > (1ull << 40)) return Fail(QV_ERROR_HTTP_INVALID_SERVER_RESPONSE);
-      }
-      if (i == b) return Fail(QV_ERROR_HTTP_INVALID_SERVER_RESPONSE);
-      r->haveLength = true;
-      r->contentLength = n;
-    }
-  }
-  return TRUE;
-}
-
-// Takes what the socket has (waiting a few ms at most). Answers TRUE when something
-// arrived or the peer closed, FALSE with a last error otherwise (pending, timeout, reset).
+// Takes what the socket has (waiting a few ms at most), in one receive step. Answers TRUE
+// when something arrived or the peer closed, FALSE with a last error otherwise (pending,
+// timeout, reset, a reply we do not accept).
 BOOL ReceiveSome(QVInetHandle* r) {
+  ++g_receiveSteps;
   pollfd p{r->connection->fd, POLLIN, 0};
   int rc = poll(&p, 1, kStepWaitMs);
   if (rc < 0) return Fail(QV_ERROR_INTERNET_CONNECTION_RESET);
@@ -228,29 +194,34 @@ BOOL ReceiveSome(QVInetHandle* r) {
   }
   if (!r->headersDone) {
     r->headerBuf.append(reinterpret_cast<char*>(buf), size_t(n));
-    size_t end = r->headerBuf.find("\r\n\r\n");
-    if (end == std::string::npos) {
+    // Look for the blank line only in what is new (and the three bytes before it), so a head
+    // that arrives a byte at a time costs no more than one that arrives whole.
+    if (r->headerBuf.find("\r\n\r\n", r->headerScan) == std::string::npos) {
+      r->headerScan = r->headerBuf.size() < 3 ? 0 : r->headerBuf.size() - 3;
       if (r->headerBuf.size() > kMaxHeaderBytes) return Fail(QV_ERROR_HTTP_INVALID_SERVER_RESPONSE);
       return TRUE;
     }
-    std::string rest = r->headerBuf.substr(end + 4);
-    r->headerBuf.resize(end + 2);
-    if (!ParseHeaders(r)) return FALSE;
+    QVInetReplyHead head = QVInetParseReply(r->headerBuf.data(), r->headerBuf.size());
+    if (head.error != QV_ERROR_SUCCESS) return Fail(head.error);
     r->headersDone = true;
-    r->body.insert(r->body.end(), rest.begin(), rest.end());
-    r->received += rest.size();
-  } else {
-    r->body.insert(r->body.end(), buf, buf + n);
-    r->received += uint64_t(n);
+    r->haveLength = head.haveLength;
+    r->contentLength = head.contentLength;
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(r->headerBuf.data()) + head.bodyOffset;
+    r->body.insert(r->body.end(), b, b + head.bodySize);
+    r->received = head.bodySize;
+    std::string().swap(r->headerBuf);
+    return TRUE;
   }
-  if (r->haveLength && r->received > r->contentLength) {
-    // Bytes past the announced length are not part of the body.
-    uint64_t extra = r->received - r->contentLength;
-    r->body.resize(r->body.size() - size_t(extra));
-    r->received = r->contentLength;
-  }
+  size_t take = size_t(n);
+  // Bytes past the announced length are not part of the body.
+  if (r->haveLength) take = size_t(std::min<uint64_t>(take, r->contentLength - r->received));
+  r->body.insert(r->body.end(), buf, buf + take);
+  r->received += take;
   return TRUE;
 }
+
+// True when the request has run past its whole-request deadline.
+bool PastDeadline(const QVInetHandle* r) { return NowMs() - r->requestStarted > r->timeouts.totalMs; }
 
 HINTERNET SockOpen(LPCWSTR, DWORD, LPCWSTR, LPCWSTR, DWORD) {
   auto* h = new QVInetHandle(Kind::Internet);
@@ -311,6 +282,7 @@ HINTERNET SockOpenRequest(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName
   r->connection = connection;
   r->timeouts = connection->timeouts;
   r->secure = (flags & INTERNET_FLAG_SECURE) != 0;
+  r->requestStarted = NowMs();
   std::string hostHeader = connection->host;
   if (connection->port != "80") hostHeader += ":" + connection->port;
   r->requestText = method + " " + path + " HTTP/1.0\r\nHost: " + hostHeader + "\r\n";
@@ -338,6 +310,7 @@ BOOL SockSendRequest(HINTERNET request, LPCWSTR headers, DWORD headersLength, co
     request->lastProgress = NowMs();
   }
   while (request->sent < request->requestText.size()) {
+    if (PastDeadline(request)) return Fail(QV_ERROR_INTERNET_TIMEOUT);
     pollfd p{request->connection->fd, POLLOUT, 0};
     int rc = poll(&p, 1, kStepWaitMs);
     if (rc < 0) return Fail(QV_ERROR_INTERNET_CONNECTION_RESET);
@@ -358,25 +331,36 @@ BOOL SockSendRequest(HINTERNET request, LPCWSTR headers, DWORD headersLength, co
   return TRUE;
 }
 
+// What the reply received so far answers: 1 for TRUE (with *bytesAvailable set), 0 for FALSE
+// (the last error set), -1 when more must be received first.
+int ReplyAnswer(QVInetHandle* request, DWORD* bytesAvailable) {
+  if (request->headersDone && !request->body.empty()) {
+    *bytesAvailable = DWORD(request->body.size());
+    return 1;
+  }
+  if (request->headersDone && request->haveLength && request->received >= request->contentLength) return 1;
+  if (request->eof) {
+    if (!request->headersDone) return Fail(QV_ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    if (request->haveLength && request->received < request->contentLength)
+      return Fail(QV_ERROR_INTERNET_CONNECTION_RESET);  // cut short
+    return 1;                                           // the server closed after the whole body
+  }
+  return -1;
+}
+
 BOOL SockQueryDataAvailable(HINTERNET request, DWORD* bytesAvailable, DWORD, uintptr_t) {
   if (!request || request->kind != Kind::Request || !bytesAvailable || !request->sentAll)
     return Fail(QV_ERROR_INVALID_PARAMETER);
   *bytesAvailable = 0;
-  for (;;) {
-    if (request->headersDone && !request->body.empty()) {
-      *bytesAvailable = DWORD(request->body.size());
-      return TRUE;
-    }
-    if (request->headersDone && request->haveLength && request->received >= request->contentLength)
-      return TRUE;
-    if (request->eof) {
-      if (!request->headersDone) return Fail(QV_ERROR_HTTP_INVALID_SERVER_RESPONSE);
-      if (request->haveLength && request->received < request->contentLength)
-        return Fail(QV_ERROR_INTERNET_CONNECTION_RESET);  // cut short
-      return TRUE;                                        // the server closed after the whole body
-    }
-    if (!ReceiveSome(request)) return FALSE;
-  }
+  int answer = ReplyAnswer(request, bytesAvailable);
+  if (answer >= 0) return answer;
+  if (PastDeadline(request)) return Fail(QV_ERROR_INTERNET_TIMEOUT);
+  // One receive step per call: a reply that trickles in is answered "pending" between its
+  // pieces, so the caller's frame goes on.
+  if (!ReceiveSome(request)) return FALSE;
+  answer = ReplyAnswer(request, bytesAvailable);
+  if (answer >= 0) return answer;
+  return Fail(QV_ERROR_IO_PENDING);
 }
 
 BOOL SockReadFile(HINTERNET request, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
@@ -449,6 +433,68 @@ QVInetTimeouts QVInetDefaultTimeouts() {
     long v = QVSettingGetInt(name, 15000);
     return DWORD(v > 0 ? v : 15000);
   };
+  auto total = QVSettingGetInt("VZ_HTTP_TOTAL_TIMEOUT_MS", 60000);
   return {get("VZ_HTTP_CONNECT_TIMEOUT_MS"), get("VZ_HTTP_SEND_TIMEOUT_MS"),
-          get("VZ_HTTP_RECEIVE_TIMEOUT_MS")};
+          get("VZ_HTTP_RECEIVE_TIMEOUT_MS"), DWORD(total > 0 ? total : 60000)};
+}
+
+uint64_t QVInetReceiveCount() { return g_receiveSteps.load(); }
+
+QVInetReplyHead QVInetParseReply(const void* bytes, size_t size) {
+  QVInetReplyHead head;
+  const std::string_view text(static_cast<const char*>(bytes), bytes ? size : 0);
+  const size_t end = text.find("\r\n\r\n");
+  if (end == std::string_view::npos) {
+    if (text.size() > kMaxHeaderBytes) head.error = QV_ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    return head;
+  }
+  auto invalid = [&head]() {
+    head.error = QV_ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    return head;
+  };
+  if (end + 4 > kMaxHeaderBytes) return invalid();
+  // Status line: "HTTP/1.x NNN reason".
+  const size_t eol = text.find("\r\n");  // at or before end
+  const std::string_view status = text.substr(0, eol);
+  if (status.substr(0, 5) != "HTTP/") return invalid();
+  const size_t sp = status.find(' ');
+  if (sp == std::string_view::npos || sp + 4 > status.size()) return invalid();
+  int code = 0;
+  for (size_t i = sp + 1; i < sp + 4; ++i) {
+    if (status[i] < '0' || status[i] > '9') return invalid();
+    code = code * 10 + (status[i] - '0');
+  }
+  head.statusCode = code;
+  // Header lines, up to the blank line; lines without a colon are ignored.
+  for (size_t pos = eol + 2; pos < end + 2;) {
+    const size_t lineEnd = text.find("\r\n", pos);  // found: the head ends with one
+    const std::string_view line = text.substr(pos, lineEnd - pos);
+    pos = lineEnd + 2;
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string name(line.substr(0, colon));
+    for (char& ch : name) ch = char(tolower(static_cast<unsigned char>(ch)));
+    if (name != "content-length") continue;
+    const std::string_view v = line.substr(colon + 1);
+    const size_t b = v.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return invalid();
+    uint64_t n = 0;
+    size_t i = b;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
+      n = n * 10 + uint64_t(v[i] - '0');
+      if (n > (1ull << 40)) return invalid();
+    }
+    if (i == b) return invalid();
+    head.haveLength = true;
+    head.contentLength = n;
+  }
+  if (code < 200 || code > 299) {
+    head.error = QV_ERROR_HTTP_STATUS;
+    return head;
+  }
+  head.error = QV_ERROR_SUCCESS;
+  head.bodyOffset = end + 4;
+  head.bodySize = text.size() - head.bodyOffset;
+  if (head.haveLength) head.bodySize = size_t(std::min<uint64_t>(head.bodySize, head.contentLength));
+  return head;
 }

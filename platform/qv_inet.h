@@ -80,8 +80,35 @@ const QVInetApi* QVInetCurrentApi();
 void QVInetSetApi(const QVInetApi* api);
 
 // Timeouts in ms, read from the settings VZ_HTTP_CONNECT_TIMEOUT_MS, VZ_HTTP_SEND_TIMEOUT_MS
-// and VZ_HTTP_RECEIVE_TIMEOUT_MS when an Internet handle is opened (default 15000 each).
+// and VZ_HTTP_RECEIVE_TIMEOUT_MS when an Internet handle is opened (default 15000 each). The
+// send and receive timeouts count from the last byte that moved; totalMs
+// (VZ_HTTP_TOTAL_TIMEOUT_MS, default 60000) bounds a request from HttpOpenRequestW to its
+// last byte, so a peer that trickles bytes cannot hold it open for ever.
 struct QVInetTimeouts {
-  DWORD connectMs, sendMs, receiveMs;
+  DWORD connectMs, sendMs, receiveMs, totalMs;
 };
 QVInetTimeouts QVInetDefaultTimeouts();
+
+// ---- Reply parsing -------------------------------------------------------------------------
+// The head of an HTTP/1.x reply found at the start of a buffer.
+struct QVInetReplyHead {
+  // QV_ERROR_SUCCESS: the head is complete and the status is 2xx. QV_ERROR_IO_PENDING: the
+  // blank line that ends the head has not arrived yet. QV_ERROR_HTTP_STATUS: complete, with a
+  // status outside 200-299. QV_ERROR_HTTP_INVALID_SERVER_RESPONSE: not a reply we accept
+  // (bad status line, bad Content-Length, a head over 64 KiB).
+  DWORD error = QV_ERROR_IO_PENDING;
+  int statusCode = 0;  // when the status line was read
+  bool haveLength = false;
+  uint64_t contentLength = 0;
+  // Where the body starts in the buffer and how many of its bytes the buffer holds (never
+  // more than the announced length); set when error is QV_ERROR_SUCCESS.
+  size_t bodyOffset = 0, bodySize = 0;
+};
+// Parses the status line and header lines of the reply held in bytes[0, size) and locates
+// its body. Reads nothing outside the buffer; any bytes are safe input. The socket
+// implementation parses every reply through it.
+QVInetReplyHead QVInetParseReply(const void* bytes, size_t size);
+
+// Receive steps the socket implementation has taken (one wait on the socket and at most one
+// read each), counted over the process; tests measure a poll's work with it.
+uint64_t QVInetReceiveCount();

@@ -48,6 +48,8 @@ int QVPlatformAcquireInstanceLock(LPCWSTR className) {
     int err = errno;
     close(fd);
     if (err == EWOULDBLOCK) return 0;
+    std::fprintf(stderr, "vantaro-zelvo: cannot lock the instance lock %s: %s\n", path.c_str(),
+                 std::strerror(err));
     return -1;
   }
   g_lockFd = fd;
@@ -62,4 +64,11 @@ void QVPlatformReleaseInstanceLock() {
   }
   g_lockFd = -1;
   g_lockPath.clear();
+}
+
+bool QVPlatformHoldsInstanceLock(LPCWSTR className) {
+  if (g_lockFd < 0) return false;
+  char buf[4096];
+  QVPlatformInstanceLockPath(className, buf, sizeof buf);
+  return g_lockPath == buf;
 }

@@ -43,10 +43,13 @@ void QVPlatformSetExecutableIcon(uint16_t id, int w, int h, const uint32_t* argb
 // The single-instance lock for a window class: an advisory lock (flock) on a file in the save
 // folder, held until the process ends or QVPlatformReleaseInstanceLock. Answers 1 when this
 // process holds it (now or already), 0 when another process does, -1 when the file cannot be
-// opened (the caller then runs as if alone). FindWindowW takes it the first time it looks
-// for a top-level window of that class.
+// opened or locked (a save folder that is missing, not a folder, or refuses new files).
+// FindWindowW takes it the first time it looks for a top-level window of that class; when
+// the lock cannot be had it answers null with the last error ERROR_ACCESS_DENIED.
 int QVPlatformAcquireInstanceLock(LPCWSTR className);
 void QVPlatformReleaseInstanceLock();
+// True when this process holds the lock of that class (taken by FindWindowW or the call above).
+bool QVPlatformHoldsInstanceLock(LPCWSTR className);
 // The lock file's path for a class name (save folder + "/" + name + ".lock").
 // The name is the class name with every character other than a letter or digit as '_'.
 void QVPlatformInstanceLockPath(LPCWSTR className, char* out, size_t outSize);

@@ -8,13 +8,14 @@
 
 #include "platform/qv_file.h"
 #include "platform/qv_settings.h"
+#include "platform/qv_shell_internal.h"
 
 namespace {
 
 // An open install key. The set of live handles tells ours from anything else passed in,
 // so a closed or foreign handle is refused without being touched.
 struct InstallKey {
-  int unused = 0;
+  bool phone = false;  // the faked phone's state key, not an install key
 };
 std::mutex g_keysLock;
 std::set<InstallKey*> g_liveKeys;
@@ -42,8 +43,10 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, DWORD, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   if (key != HKEY_LOCAL_MACHINE || !subKey) return ERROR_FILE_NOT_FOUND;
-  if (!IsInstallKeyPath(subKey)) return ERROR_FILE_NOT_FOUND;
+  const bool phone = QVShellFakeOperatorName() && QVNameEqualsNoCase(subKey, u"System\\State\\Phone");
+  if (!phone && !IsInstallKeyPath(subKey)) return ERROR_FILE_NOT_FOUND;
   InstallKey* k = new InstallKey;
+  k->phone = phone;
   {
     std::lock_guard<std::mutex> lock(g_keysLock);
     g_liveKeys.insert(k);
@@ -53,17 +56,22 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, DWORD, HKEY* result) {
 }
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize) {
-  if (!AsInstallKey(key)) return ERROR_INVALID_HANDLE;
+  InstallKey* k = AsInstallKey(key);
+  if (!k) return ERROR_INVALID_HANDLE;
   if (!valueName) return ERROR_FILE_NOT_FOUND;
   std::u16string name(valueName);
-  std::string value;
-  if (QVNameEqualsNoCase(name, u"InstallDir"))
-    value = QVInstallDir();
-  else if (QVNameEqualsNoCase(name, u"SaveDir"))
-    value = QVSaveDir();
-  else
+  std::u16string wide;
+  if (k->phone) {
+    const std::u16string* op = QVShellFakeOperatorName();
+    if (!op || !QVNameEqualsNoCase(name, u"Current Operator Name")) return ERROR_FILE_NOT_FOUND;
+    wide = *op;
+  } else if (QVNameEqualsNoCase(name, u"InstallDir")) {
+    wide = QVUtf8ToUtf16(QVInstallDir());
+  } else if (QVNameEqualsNoCase(name, u"SaveDir")) {
+    wide = QVUtf8ToUtf16(QVSaveDir());
+  } else {
     return ERROR_FILE_NOT_FOUND;
-  std::u16string wide = QVUtf8ToUtf16(value);
+  }
   const DWORD need = DWORD((wide.size() + 1) * sizeof(char16_t));
   if (type) *type = REG_SZ;
   if (!data) {

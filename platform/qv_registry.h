@@ -1,6 +1,7 @@
 // The read-only registry stand-in: an application's install key under HKEY_LOCAL_MACHINE
 // ("SOFTWARE\Apps\<name>") answers "InstallDir" and "SaveDir" from the program's settings;
-// every other key and value is absent. Nothing is ever written.
+// every other key and value is absent (but for the phone a test fakes, QVHeadlessFakePhone).
+// Nothing is ever written.
 #pragma once
 
 #include "platform/qv_wintypes.h"

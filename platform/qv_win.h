@@ -610,6 +610,9 @@ void InitCommonControls();
 // Game input: succeed, nothing else.
 int GXOpenInput();
 int GXCloseInput();
+// The asynchronous key state: bit 15 set while the key is down. A desktop window gives no
+// key state outside its messages, so every key answers "not down" (0) on both backends.
+int16_t GetAsyncKeyState(int virtualKey);
 
 // Display orientation through the display-settings call. A desktop does not rotate: a query
 // of the orientation fails (DISP_CHANGE_BADMODE) unless a test has faked one
@@ -645,3 +648,106 @@ BOOL ImmReleaseContext(HWND hwnd, HIMC imc);
 BOOL ImmSetOpenStatus(HIMC imc, BOOL open);
 LRESULT ImmEscapeW(HANDLE hkl, HIMC imc, UINT escape, LPVOID data);
 HANDLE GetKeyboardLayout(DWORD thread);
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs, processes, processor information and telephony: stand-ins.
+// ---------------------------------------------------------------------------------------------
+typedef intptr_t INT_PTR;
+inline constexpr UINT WM_INITDIALOG = 0x0110;
+#define RT_DIALOG MAKEINTRESOURCEW(5)
+typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+// The executable holds no dialog templates and a desktop shows no dialogs: both answer -1 (the
+// dialog could not be made) without calling the procedure. Each call is recorded
+// ("DialogBoxParamW" a = template id, "DialogBoxIndirectParamW").
+INT_PTR DialogBoxParamW(HINSTANCE inst, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM init);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE inst, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM init);
+// Ends a modal dialog with the result; recorded ("EndDialog", a = the window, b = the result).
+// FALSE for a handle that is not a window.
+BOOL EndDialog(HWND dialog, INT_PTR result);
+// The child of dialog whose control id (the menu argument of its creation) is id, or null.
+HWND GetDlgItem(HWND dialog, int id);
+// Dialog units to pixels with the system font's base units: 8 x 16 pixels per 4 x 8 units.
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+inline constexpr UINT LB_SETCURSEL = 0x0186;
+inline constexpr UINT CB_SETCURSEL = 0x014E;
+inline constexpr UINT STM_SETIMAGE = 0x0172;
+inline constexpr WPARAM IMAGE_BITMAP = 0;
+inline constexpr WPARAM IMAGE_ICON = 1;
+
+// Processes. The one program the stand-in starts is the browser ("iexplore.exe", any folder,
+// any case), whose command line is a web address handed to the desktop's launcher
+// (platform/qv_launch.h); any other image answers FALSE with ERROR_FILE_NOT_FOUND, an address
+// the launcher refuses FALSE with ERROR_INVALID_PARAMETER. No handles are made: the
+// information's handles are null.
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+BOOL CreateProcessW(LPCWSTR imageName, LPCWSTR commandLine, void* processAttributes, void* threadAttributes,
+                    BOOL inheritHandles, DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
+                    void* startupInfo, PROCESS_INFORMATION* info);
+// The stand-in makes no kernel objects: FALSE, ERROR_INVALID_HANDLE.
+#ifndef ERROR_INVALID_HANDLE
+#define ERROR_INVALID_HANDLE 6L
+#endif
+BOOL CloseHandle(HANDLE handle);
+
+// The host's processor: 586 on 32-bit x86, 8664 on x86-64, 2577 (StrongARM, the handheld's
+// family) on ARM, 0 elsewhere.
+inline constexpr DWORD PROCESSOR_INTEL_PENTIUM = 586;
+inline constexpr DWORD PROCESSOR_STRONGARM = 2577;
+inline constexpr DWORD PROCESSOR_AMD_X8664 = 8664;
+struct SYSTEM_INFO {
+  WORD wProcessorArchitecture;
+  WORD wReserved;
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  DWORD dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+};
+void GetSystemInfo(SYSTEM_INFO* info);
+
+// Telephony. A desktop has no telephone lines: lineInitialize succeeds with no devices, so
+// every device id is refused (unless a test fakes a phone, QVHeadlessFakePhone). A record too
+// small for its text gets its fixed part, dwNeededSize saying how much the whole would take.
+typedef struct QVWinLineApp* HLINEAPP;
+typedef void (*LINECALLBACK)(DWORD device, DWORD message, DWORD instance, DWORD p1, DWORD p2, DWORD p3);
+inline constexpr LONG LINEERR_BADDEVICEID = (LONG)0x80000002;
+inline constexpr LONG LINEERR_INVALAPPHANDLE = (LONG)0x80000015;
+inline constexpr LONG LINEERR_INVALPOINTER = (LONG)0x80000035;
+inline constexpr LONG LINEERR_STRUCTURETOOSMALL = (LONG)0x8000004D;
+struct LINEEXTENSIONID {
+  DWORD id0, id1, id2, id3;
+};
+// The head of the device record; its texts follow in the caller's buffer (dwTotalSize bytes),
+// each at an offset from the record's start.
+struct LINEDEVCAPS {
+  DWORD dwTotalSize, dwNeededSize, dwUsedSize;
+  DWORD dwProviderInfoSize, dwProviderInfoOffset;
+  DWORD dwSwitchInfoSize, dwSwitchInfoOffset;
+  DWORD dwPermanentLineID;
+  DWORD dwLineNameSize, dwLineNameOffset;
+  DWORD dwStringFormat;
+  DWORD dwAddressModes, dwNumAddresses;
+};
+struct LINEADDRESSCAPS {
+  DWORD dwTotalSize, dwNeededSize, dwUsedSize;
+  DWORD dwLineDeviceID;
+  DWORD dwAddressSize, dwAddressOffset;
+};
+LONG lineInitialize(HLINEAPP* app, HINSTANCE inst, LINECALLBACK callback, LPCWSTR appName, DWORD* numDevices);
+LONG lineShutdown(HLINEAPP app);
+LONG lineNegotiateAPIVersion(HLINEAPP app, DWORD device, DWORD low, DWORD high, DWORD* version,
+                             LINEEXTENSIONID* extension);
+LONG lineGetDevCaps(HLINEAPP app, DWORD device, DWORD version, DWORD extVersion, LINEDEVCAPS* caps);
+LONG lineGetAddressCaps(HLINEAPP app, DWORD device, DWORD address, DWORD version, DWORD extVersion,
+                        LINEADDRESSCAPS* caps);

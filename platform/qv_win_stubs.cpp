@@ -10,7 +10,7 @@ BOOL SHFullScreen(HWND hwnd, DWORD flags) {
 }
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
-  QVPlatRecord("SHCreateMenuBar", info ? info->nToolBarId : 0, 0);
+  QVPlatRecord("SHCreateMenuBar", info ? info->nToolBarId : 0, info ? info->dwFlags : 0);
   if (info) info->hwndMB = nullptr;
   SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
   return FALSE;
@@ -39,6 +39,8 @@ int GXCloseInput() {
   QVPlatRecord("GXCloseInput");
   return 1;
 }
+
+int16_t GetAsyncKeyState(int) { return 0; }
 
 LONG ChangeDisplaySettingsEx(LPCWSTR, DEVMODEW* mode, HWND, DWORD flags, LPVOID) {
   QVPlatformState& st = QVPlat();

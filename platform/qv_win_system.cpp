@@ -177,8 +177,16 @@ static void FromTm(const struct tm& t, int ms, SYSTEMTIME* st) {
   st->wMilliseconds = (WORD)ms;
 }
 
+// A wall clock fixed by a test: the time set, moved on by the virtual clock since then.
+namespace {
+bool s_wallFixed = false;
+int64_t s_wallBaseMs = 0;     // the fixed time, ms since 1970
+uint64_t s_wallAtTickMs = 0;  // the tick source when it was fixed
+bool FixedWallClock(SYSTEMTIME* st);
+}  // namespace
+
 void GetSystemTime(SYSTEMTIME* st) {
-  if (!st) return;
+  if (!st || FixedWallClock(st)) return;
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   struct tm t;
@@ -187,7 +195,7 @@ void GetSystemTime(SYSTEMTIME* st) {
 }
 
 void GetLocalTime(SYSTEMTIME* st) {
-  if (!st) return;
+  if (!st || FixedWallClock(st)) return;
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   struct tm t;
@@ -235,6 +243,28 @@ BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st) {
   FromTm(t, ms, st);
   return TRUE;
 }
+
+void QVHeadlessSetWallClock(const SYSTEMTIME* time) {
+  FILETIME ft{};
+  if (!time || !SystemTimeToFileTime(time, &ft)) {
+    s_wallFixed = false;
+    return;
+  }
+  const int64_t v = int64_t((uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) - kEpochDiff100ns;
+  s_wallBaseMs = v / 10000;
+  s_wallAtTickMs = QVPlatformTickMs();
+  s_wallFixed = true;
+}
+
+namespace {
+bool FixedWallClock(SYSTEMTIME* st) {
+  if (!s_wallFixed) return false;
+  const int64_t ms = s_wallBaseMs + int64_t(QVPlatformTickMs() - s_wallAtTickMs);
+  const int64_t v = ms * 10000 + kEpochDiff100ns;
+  const FILETIME ft{DWORD(uint64_t(v)), DWORD(uint64_t(v) >> 32)};
+  return FileTimeToSystemTime(&ft, st) != FALSE;
+}
+}  // namespace
 
 void GlobalMemoryStatus(MEMORYSTATUS* status) {
   if (!status) return;
@@ -402,6 +432,8 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   } else if (!QVSdlMessageBox(text, caption, type, &answer)) {
     answer = first;  // no display to ask on: the first button, as a user who only confirms
   }
-  st.boxes.push_back(QVMessageBoxRecord{QVU16(text), QVU16(caption), type, answer});
+  QVMessageBoxRecord record{QVU16(text), QVU16(caption), type, answer, {}};
+  for (const QVWinTimer& t : st.timers) record.armedTimers.emplace_back(t.hwnd, t.id);
+  st.boxes.push_back(std::move(record));
   return answer;
 }

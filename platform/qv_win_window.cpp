@@ -417,8 +417,11 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
     return w.get();
   }
   if (!className) return nullptr;
-  // Not in this process: another instance holds the class's lock.
-  if (QVPlatformAcquireInstanceLock(className) != 0) return nullptr;
+  // Not in this process: another instance holds the class's lock. A lock that cannot be had
+  // at all finds no window either, but says why through the last error.
+  const int lock = QVPlatformAcquireInstanceLock(className);
+  if (lock < 0) SetLastError(ERROR_ACCESS_DENIED);
+  if (lock != 0) return nullptr;
   for (auto& w : st.windows)
     if (w->foreign && w->className == cls) return w.get();
   auto f = std::make_unique<QVWinWindow>();

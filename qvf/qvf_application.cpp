@@ -11,6 +11,7 @@
 #include "core/qv_startup.h"
 #include "core/qv_window.h"
 #include "qvf/qvf_audio_manager.h"
+#include "qvf/qvf_controls.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_load_screen.h"
 #include "qvf/qvf_metrics.h"
@@ -21,6 +22,7 @@ const QVFLayoutTable* g_layoutTable = nullptr;
 namespace {
 constexpr const char* kSource = ".\\qvf_application";
 constexpr uint32_t kWmSize = 5, kWmSetFocus = 7, kWmKillFocus = 8;
+constexpr uint32_t kWmKeyDown = 256, kWmKeyUp = 257;
 // The graphics option that the start-up switches on.
 constexpr uint16_t kGraphicsOptionStarted = 3;
 }  // namespace
@@ -33,7 +35,12 @@ CQVFApplication::CQVFApplication(CQVFObject* parent) : CQVFObject(parent) {
 CQVFApplication::~CQVFApplication() {
   // The services go in shutDown's order; the factory list holds no resources.
   (void)CQVFApplication::shutDown();  // always answers 0
+  // The game shuts its controls service down (storing the key map) before it deletes the
+  // application; one still here is deleted without storing.
+  m_controls.reset();
 }
+
+void CQVFApplication::setControls(CQVFControls* controls) { m_controls.reset(controls); }
 
 uint16_t CQVFApplication::getScreenModes(const QVScreenMode** table) {
   if (table) *table = nullptr;
@@ -257,9 +264,13 @@ QVStatus CQVFApplication::handleWindowMessage(QVWindowMessage* msg) {
       m_hasFocus = 0;
       QVSetFullScreen(0);
       break;
-    default:
-      // [service:controls] key down (256) / up (257): recordKeyDown(vk, lParam, down)
+    case kWmKeyDown:
+    case kWmKeyUp:
+      // [service:controls] every key message reaches the controls, so short presses are kept.
+      if (m_controls)
+        m_controls->recordKeyDown(uint16_t(msg->wParam & 0xFFFF), msg->lParam, msg->message == kWmKeyDown);
       break;
+    default: break;
   }
   // [service:ui] the UI's answer (1 consumes the message); without a UI nothing consumes it.
   return QVSTATUS_NOTHANDLED;

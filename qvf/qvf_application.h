@@ -13,6 +13,7 @@
 #include "qvf/qvf_scale.h"
 
 class CQVFAudioManager;
+class CQVFControls;
 class CQVFGraphics;
 class CQVFLoadScreen;
 class CQVFMetrics;
@@ -83,6 +84,12 @@ class CQVFApplication : public CQVFObject {
   CQVFGraphics* graphics() const { return m_graphics.get(); }
   CQVFResourceManager* resources() const { return m_resources.get(); }
 
+  // The controls service, made and shut down by the game (or a test application); the
+  // application forwards key messages to it and deletes one that is still set when it goes.
+  // setControls takes over the service handed to it (deleting one it held before).
+  CQVFControls* controls() const { return m_controls.get(); }
+  void setControls(CQVFControls* controls);
+
   // Design pixels to layout units and back, per axis; null until the game sets them.
   void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits,
                   QVFScaleFunc yToPixels);
@@ -110,6 +117,7 @@ class CQVFApplication : public CQVFObject {
   std::unique_ptr<CQVFGraphics> m_graphics;
   std::unique_ptr<CQVFMetrics> m_metrics;
   std::unique_ptr<CQVFResourceManager> m_resources;
+  std::unique_ptr<CQVFControls> m_controls;  // made by the game
   uint8_t m_formCloseMode = 0;
   QVFScaleFunc m_xToUnits = nullptr;
   QVFScaleFunc m_xToPixels = nullptr;

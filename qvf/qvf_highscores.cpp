@@ -13,13 +13,15 @@ CQVFHighscores::CQVFHighscores(CQVFObject* parent) : CQVFObject(parent) {
   registerKind(QVFKIND_HIGHSCORES, this);
 }
 
-// A destructor cannot answer; a failed save is reported by save itself.
-CQVFHighscores::~CQVFHighscores() { (void)shutdown(); }
+CQVFHighscores::~CQVFHighscores() {
+  // A destructor has nobody to answer; a failed save was reported through report() already.
+  (void)shutdown();
+}
 
 QVStatus CQVFHighscores::initialise(uint16_t count, uint16_t entries, uint16_t defaultStringId,
                                     uint16_t alternateIdBase) {
-  // Tables of an earlier initialise are saved and freed; a failed save is reported by save
-  // and does not keep the new tables from being made.
+  // Tables held from an earlier initialise are stored before they go; a failure to store them
+  // is reported there and does not stop this start.
   (void)shutdown();
   m_tables = new (std::nothrow) QVHighscoreTable*[count]();
   if (!m_tables) return report(kSource, __LINE__, QVSTATUS_NOMEMORY);
@@ -50,14 +52,14 @@ QVStatus CQVFHighscores::save() {
 
 QVStatus CQVFHighscores::shutdown() {
   if (!m_tables) return QVSTATUS_OK;
-  // The tables are freed either way; a save that failed is the answer.
+  // The tables are freed either way; a table that could not be stored is the answer.
   const QVStatus saved = save();
   for (uint16_t i = 0; i < m_count; ++i) (void)QVFreeHighscoreTable(m_tables[i]);  // always 0
   delete[] m_tables;
   m_tables = nullptr;
   m_count = 0;
   m_entries = 0;
-  return saved < 0 ? saved : QVStatus(QVSTATUS_OK);
+  return saved;
 }
 
 QVStatus CQVFHighscores::resetAll() {

@@ -2,8 +2,10 @@
 // core's loaders, and resource strings.
 #include "qvf/qvf_resource_manager.h"
 
+#include <mutex>
 #include <new>
 
+#include "audio/au_device.h"
 #include "core/qv_blob.h"
 #include "core/qv_plane.h"
 #include "core/qv_resource.h"
@@ -13,6 +15,30 @@ namespace {
 constexpr const char* kSource = ".\\qvf_resource";
 // The service of the running application; services find it through their application.
 CQVFResourceManager* s_current = nullptr;
+
+// Samples loaded through the service go when the sample table is reloaded (a change of mode,
+// language or sources): the record then says not loaded, so the next load loads it again.
+void ForgetReloadedSample(QVFResourceLoad* l) {
+  if (l->loaded && l->tableReloads != QVSampleTableReloads()) l->loaded = 0;
+}
+
+// Silences the effect voices that play this sample, under the audio mutex, before it is freed.
+void StopVoicesOf(QVSample* sample) {
+  AuMultichannelAudioDevice* mc = QVGetMultichannelDevice();
+  if (!mc || !sample || !sample->data()) return;
+  const QVSampleData* d = sample->data();
+  std::lock_guard<AuAudioMutex> hold(mc->audioMutex());
+  bool remembered = false;
+  for (int i = 0; i < AuMultichannelAudioDevice::kMaxEffectChannels && i < mc->getMixer()->voiceCount();
+       ++i) {
+    AuMixerVoice* v = mc->getMixer()->voice(i);
+    const bool plays = d->pcmData && v->start >= d->pcmData && v->start < d->pcmData + d->pcmSize;
+    if (plays || mc->channel(i).sample == d) v->stop();
+    remembered = remembered || mc->channel(i).sample == d;
+  }
+  // The channels keep a pointer to the last sample started on them; none may outlive it.
+  if (remembered) mc->forgetSamples();
+}
 }  // namespace
 
 CQVFResourceManager::CQVFResourceManager(CQVFObject* parent)
@@ -131,6 +157,7 @@ QVStatus CQVFResourceManager::loadSample(uint16_t id) {
   QVFResourceLoad* l = findOrAdd(kSampleType, id);
   if (!l) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
   ++l->count;
+  ForgetReloadedSample(l);
   if (l->loaded) return QVSTATUS_OK;
   if (!g_sampleTable) return QVSTATUS_BADSTATE;
   QVSample*& slot = g_sampleTable[id - QV_SOUND_FIRST_ID];
@@ -145,14 +172,18 @@ QVStatus CQVFResourceManager::loadSample(uint16_t id) {
   }
   slot = sample;
   l->loaded = 1;
+  l->tableReloads = QVSampleTableReloads();
   return st;
 }
 
 void CQVFResourceManager::unloadSample(uint16_t id) {
   QVFResourceLoad* l = find(kSampleType, id);
+  if (l) ForgetReloadedSample(l);  // the slot may hold a start-up sample now: not ours
   if (!l || !l->loaded || !releaseOne(l)) return;
   if (g_sampleTable) {
     QVSample*& slot = g_sampleTable[id - QV_SOUND_FIRST_ID];
+    // Voices may still be playing it: they stop before its bytes go.
+    StopVoicesOf(slot);
     delete slot;
     slot = nullptr;
   }

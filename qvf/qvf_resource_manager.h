@@ -17,6 +17,9 @@ struct QVFResourceLoad {
   uint16_t id;
   uint16_t loaded;  // 1 while the resource is loaded through the service
   uint16_t count;   // outstanding loads
+  // Samples: the sample table's reload count when it was loaded (a later reload of the
+  // table deleted it, so the record no longer holds it).
+  uint32_t tableReloads = 0;
 };
 
 class CQVFResourceManager : public CQVFObject {

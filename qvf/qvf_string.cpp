@@ -201,8 +201,8 @@ int QVFFormatW(WCHAR* out, size_t capacity, const WCHAR* format, ...) {
     int width = 0;
     for (; *f >= u'0' && *f <= u'9'; ++f) width = width * 10 + (*f - u'0');
     if (width > 256) width = 256;
-    int size = 0;  // -1 short, 1 long
-    for (; *f == u'l' || *f == u'h'; ++f) size = *f == u'l' ? 1 : -1;
+    int size = 0;  // -1 short, 1 long, 2 long long
+    for (; *f == u'l' || *f == u'h'; ++f) size = *f == u'h' ? -1 : (size >= 1 ? 2 : 1);
     if (!*f) break;
     // The converted field, then padded to the width.
     WCHAR field[40];
@@ -212,7 +212,8 @@ int QVFFormatW(WCHAR* out, size_t capacity, const WCHAR* format, ...) {
     switch (*f) {
       case u'd':
       case u'i': {
-        int64_t v = va_arg(ap, int);
+        // The value is read at the size the letter names: a long is wider than an int here.
+        int64_t v = size == 2 ? va_arg(ap, long long) : size == 1 ? va_arg(ap, long) : va_arg(ap, int);
         if (size < 0) v = int16_t(v);
         signedText(field, 40, v);
         break;
@@ -220,7 +221,9 @@ int QVFFormatW(WCHAR* out, size_t capacity, const WCHAR* format, ...) {
       case u'u':
       case u'x':
       case u'X': {
-        uint64_t v = va_arg(ap, unsigned);
+        uint64_t v = size == 2   ? va_arg(ap, unsigned long long)
+                     : size == 1 ? va_arg(ap, unsigned long)
+                                 : va_arg(ap, unsigned);
         if (size < 0) v = uint16_t(v);
         char d[24];
         const int n = digitsOf(v, *f == u'u' ? 10 : 16, *f == u'X', d);

@@ -288,3 +288,14 @@ TEST(BuiltContent, FirstResourceDatabaseListsModeSixtyEightAndItsStrings) {
       << "the number list stays the executable's 'tSTR'";
   m->reset();
 }
+
+TEST(VzpackDump, RefusesAHugeRawImageAtItsHeader) {
+  // A database holding one raw 'aPLN' of 32767 x 32767 without pixel data: refused at the
+  // header, before any picture is made (it once filled 4 GB).
+  std::string out;
+  EXPECT_EQ(
+      RunTool("dump '" + std::string(VZ_SOURCE_DIR) + "/tests/fixtures/found/huge-raw-image.pdb'", &out), 1)
+      << out;
+  EXPECT_NE(out.find("damaged header"), std::string::npos) << out;
+  EXPECT_EQ(out.find("damaged image data"), std::string::npos) << out;
+}

@@ -345,3 +345,82 @@ TEST_F(BlobTest, RecolourShiftsChannelsAndHonoursTheKeyColour) {
   EXPECT_EQ(p[1] >> 11, 15);
   EXPECT_EQ(QVRecolourBlobSetById(1, 0, 0, 0, 7, 0), QVSTATUS_NOTFOUND);
 }
+
+TEST_F(BlobTest, IndicesPastThePaletteAreRefusedAtEitherDisplayDepth) {
+  // One palette entry; blob 10 of 1 x 1 stores two index bytes (the 32-bit form's pixel byte
+  // count is its amount): the second names entry 0xA3, 326 bytes past the palette.
+  auto set = [](uint8_t index) {
+    return std::vector<uint8_t>{
+        0x00, 0x10, 0,    0,    0,    2,    0,    0,    0,    2,    0x00, 0x01, 17,   0,    1, 0,  // header
+        0x1F, 0x00,                                                                                // palette
+        0x00, 0x0A, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, index};
+  };
+  for (int depth : {16, 32}) {
+    g_screenDepth = depth;
+    QVBlobSet bad{};
+    EXPECT_EQ(bad.parse(set(0xA3).data(), set(0xA3).size(), 0), QVSTATUS_FAILED) << "depth " << depth;
+    EXPECT_EQ(QVGetBlob(10), nullptr) << "depth " << depth;
+    bad.unload();
+  }
+  g_screenDepth = 32;
+  QVBlobSet good{};
+  const std::vector<uint8_t> ok = set(0x00);
+  EXPECT_EQ(good.parse(ok.data(), ok.size(), 0), 0) << "index 0 lies inside the palette";
+  good.unload();
+  g_screenDepth = 16;
+}
+
+TEST_F(BlobTest, MaskRunCrossingARowEndIsRefused) {
+  // The hand-written blob with its first row's runs 3, 7 (ten columns of an 8-wide blob) and
+  // its second row 0, 6, 2: the runs still add up to 13 opaque pixels over the 16, so only the
+  // row-end rule can tell that the first row spills into the second.
+  std::vector<uint8_t> crossing = HandWrittenSet();
+  crossing[9] = 18;  // packed size
+  crossing[5] = 18;  // unpacked size
+  crossing[29] = 5;  // mask bytes
+  crossing.erase(crossing.begin() + 32, crossing.begin() + 36);
+  crossing.insert(crossing.begin() + 32, {3, 7, 0, 6, 2});
+  QVBlobSet s{};
+  EXPECT_EQ(s.parse(crossing.data(), crossing.size(), 0), QVSTATUS_FAILED);
+  EXPECT_EQ(QVGetBlob(10), nullptr);
+  s.unload();
+  // The same runs kept inside their rows (3, 5 / 0, 8) load.
+  std::vector<uint8_t> inside = crossing;
+  inside[29] = 4;
+  inside[9] = inside[5] = 17;
+  inside.erase(inside.begin() + 32, inside.begin() + 37);
+  inside.insert(inside.begin() + 32, {3, 5, 0, 8});
+  EXPECT_EQ(add(inside, 1), 0);
+}
+
+TEST_F(BlobTest, DrawBlobsDrawsEachEntryAsOneDrawWouldAndStopsAtAnIdOutsideTheMap) {
+  ASSERT_EQ(add(HandWrittenSet(), 1), 0);
+  const QVBlobDraw list[] = {{10, 2, 3},
+                             {uint16_t(10 | QV_BLOB_HMIRROR), 4, 8},
+                             {12, 0, 0},
+                             {uint16_t(10 | QV_BLOB_VMIRROR | QV_BLOB_ADDITIVE), 1, 12}};
+  ASSERT_EQ(QVDrawBlobs(4, list), 0) << "an id with no blob (12) is skipped";
+  std::vector<uint16_t> drawn(m_plane.colour, m_plane.colour + 256),
+      drawnMask(m_plane.mask, m_plane.mask + 256);
+  clear();
+  for (const QVBlobDraw& d : {list[0], list[1], list[3]})
+    ASSERT_EQ(QVDrawBlob(d.blobRef, d.x, d.y, 0, 256), 0);
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(drawn[size_t(i)], m_plane.colour[i]) << "pixel " << i % 16 << "," << i / 16;
+    ASSERT_EQ(drawnMask[size_t(i)], m_plane.mask[i]) << "mask " << i % 16 << "," << i / 16;
+  }
+  // Pinned by hand: the mirrored draw puts the first row's five red pixels at the left.
+  EXPECT_EQ(px(4, 8), 0xF800);
+  EXPECT_EQ(px(8, 8), 0xF800);
+  EXPECT_EQ(px(9, 8), kBack);
+
+  clear();
+  const QVBlobDraw past[] = {{10, 0, 0}, {uint16_t(g_blobMapCount), 0, 4}, {10, 0, 8}};
+  EXPECT_EQ(QVDrawBlobs(3, past), QVSTATUS_FAILED);
+  EXPECT_EQ(px(3, 0), 0xF800) << "entries before the bad id are drawn";
+  EXPECT_EQ(px(3, 8), kBack) << "entries after it are not";
+  EXPECT_EQ(QVDrawBlobs(0, nullptr), 0);
+  g_screenDepth = 32;
+  EXPECT_EQ(QVDrawBlobs(1, list), QVSTATUS_BADBLOB);
+  g_screenDepth = 16;
+}

@@ -2,6 +2,7 @@
 // whole requests against a real server on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -325,6 +326,91 @@ TEST_F(HttpLoopbackTest, NoPollWaitsLong) {
   EXPECT_EQ(Body(http), "slow");
   // The reply took about a second; a poll that waited for it would have taken few polls.
   EXPECT_GT(polls, 20);
+}
+
+// A server that sends its reply's head a byte at a time: every poll takes one receive step at
+// most and answers, and the request ends, whole or failed at its deadline.
+TEST_F(HttpLoopbackTest, ATrickledHeadTakesOneReceiveStepAPollAndEndsByTheDeadline) {
+  struct Case {
+    const char* name;
+    size_t padding;       // bytes of extra header lines, sent one a millisecond
+    const char* totalMs;  // VZ_HTTP_TOTAL_TIMEOUT_MS
+    uint32_t status;
+  } cases[] = {
+      {"short head, whole", 300, "60000", QVHTTP_OK},
+      // About 40 s of trickle, each byte well inside the receive timeout: only the whole-request
+      // deadline ends it.
+      {"long head, past the deadline", 20000, "300", QVHTTP_READFAILED},
+  };
+  for (const Case& c : cases) {
+    setenv("VZ_HTTP_TOTAL_TIMEOUT_MS", c.totalMs, 1);
+    std::string head = "HTTP/1.0 200 OK\r\n";
+    while (head.size() < c.padding) head += "X-Padding: " + std::string(60, 'p') + "\r\n";
+    head += "Content-Length: 5\r\n\r\n";
+    vztest::HttpReplyScript script;
+    for (char ch : head) script.pieces.push_back({std::string(1, ch), 1});
+    script.pieces.push_back({"hello", 1});
+    vztest::LoopbackHttpServer server(script);
+    CQVAsyncHttpWin32 http;
+    EXPECT_GE(http.setUrl(Wide(server.hostPort() + "/x").c_str()), 0);
+    ASSERT_EQ(http.start(0), QVSTATUS_OK);
+    int polls = 0, mostSteps = 0;
+    const uint64_t before = QVInetReceiveCount();
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (http.busy() && std::chrono::steady_clock::now() < limit) {
+      const uint64_t steps = QVInetReceiveCount();
+      (void)http.poll();  // a step's answer may be the failure; the end state is checked below
+      mostSteps = std::max(mostSteps, int(QVInetReceiveCount() - steps));
+      ++polls;
+    }
+    unsetenv("VZ_HTTP_TOTAL_TIMEOUT_MS");
+    EXPECT_EQ(http.busy(), 0) << c.name << ": the request did not end";
+    EXPECT_EQ(http.status(), c.status) << c.name;
+    EXPECT_LE(mostSteps, 1) << c.name << ": a poll went on receiving";
+    EXPECT_GT(QVInetReceiveCount() - before, 50u) << c.name << ": the head came in pieces";
+    if (c.status == QVHTTP_OK) { EXPECT_EQ(Body(http), "hello") << c.name; }
+  }
+}
+
+// What setHeaders and setBody hand the server: the caller's header lines after the request's
+// own, a body as one byte per character with its length, and a body making the request a POST.
+TEST_F(HttpLoopbackTest, HeadersAndBodyReachTheServer) {
+  struct Case {
+    const char* name;
+    const char16_t* headers;  // null: none set
+    const char16_t* body;
+    std::string request;  // after "<verb> /p HTTP/1.0\r\nHost: 127.0.0.1:<port>\r\n"
+    const char* verb;
+  } cases[] = {
+      {"neither", nullptr, nullptr, "\r\n", "GET"},
+      {"empty texts set nothing", u"", u"", "\r\n", "GET"},
+      {"headers", u"X-Puzzle: 7\r\nAccept: text/plain", nullptr, "X-Puzzle: 7\r\nAccept: text/plain\r\n\r\n",
+       "GET"},
+      {"trailing line breaks dropped", u"X-A: 1\r\n\r\n", nullptr, "X-A: 1\r\n\r\n", "GET"},
+      {"non-ASCII header text", u"X-Name: Ren\u00e9e", nullptr, "X-Name: Ren?e\r\n\r\n", "GET"},
+      {"body", nullptr, u"SN=abc&S=12", "Content-Length: 11\r\n\r\nSN=abc&S=12", "POST"},
+      {"body narrowed to bytes", nullptr, u"n=Ren\u00e9e",
+       "Content-Length: 7\r\n\r\nn=Ren\xe9"
+       "e",
+       "POST"},
+      {"both", u"X-A: 1", u"q", "X-A: 1\r\nContent-Length: 1\r\n\r\nq", "POST"},
+  };
+  for (const Case& c : cases) {
+    vztest::LoopbackHttpServer server(vztest::HttpReplyScript::Make(200, "ok"));
+    CQVAsyncHttpWin32 http;
+    // Set something first, so that a null or empty text is seen to clear it.
+    ASSERT_EQ(http.setHeaders(u"X-Old: 1"), QVSTATUS_OK);
+    ASSERT_EQ(http.setBody(u"old"), QVSTATUS_OK);
+    ASSERT_EQ(http.setHeaders(c.headers), QVSTATUS_OK);
+    ASSERT_EQ(http.setBody(c.body), QVSTATUS_OK);
+    EXPECT_EQ(Get(http, server.hostPort(), "/p"), QVHTTP_OK) << c.name;
+    EXPECT_EQ(Body(http), "ok") << c.name;
+    auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 1u) << c.name;
+    EXPECT_EQ(reqs[0],
+              std::string(c.verb) + " /p HTTP/1.0\r\nHost: " + server.hostPort() + "\r\n" + c.request)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // scans, and round trips through the packer's encoder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -165,4 +166,101 @@ TEST(JpegDecoder, DamagedStreamAnswersZeroWithinBounds) {
   std::vector<uint8_t> liar = full;
   liar[0] = 0x40;  // 64 wide: the scan runs out, the output stays 20 x 20
   EXPECT_EQ(Decode(liar, 20, 20).status, 0);
+}
+
+namespace {
+
+// The code of a symbol in a table, as a string of bits.
+std::string CodeOf(const QVJpegHuffDefinition& d, uint8_t symbol) {
+  int code = 0, k = 0;
+  for (int len = 1; len <= 16; ++len, code <<= 1)
+    for (int i = 0; i < d.bits[len - 1]; ++i, ++k, ++code)
+      if (d.values[k] == symbol) {
+        std::string s;
+        for (int b = len - 1; b >= 0; --b) s += (code >> b & 1) ? '1' : '0';
+        return s;
+      }
+  ADD_FAILURE() << "no code for symbol " << int(symbol);
+  return "";
+}
+
+std::vector<uint8_t> ReadFixture(const std::string& name) {
+  std::vector<uint8_t> out;
+  if (FILE* f = std::fopen((std::string(VZ_SOURCE_DIR) + "/tests/fixtures/found/" + name).c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) out.push_back(uint8_t(c));
+    std::fclose(f);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(JpegDecoder, AcRunPastTheBlockIsDamageInACompleteStream) {
+  // One 16 x 16 MCU whose first Y block carries the case's AC symbols; the other five blocks
+  // are flat (DC category 0, end of block), and a few spare bytes follow, so the data never
+  // runs out and only the run check can call the stream damaged.
+  const std::string one = CodeOf(g_jpegAcLuminance, 0x01) + "1";  // the next coefficient, value 1
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string flatY = CodeOf(g_jpegDcLuminance, 0) + CodeOf(g_jpegAcLuminance, 0x00);
+  const std::string flatC = CodeOf(g_jpegDcChrominance, 0) + CodeOf(g_jpegAcChrominance, 0x00);
+  struct Case {
+    const char* name;
+    std::string ac;
+    int status;
+  } cases[] = {
+      {"63 coefficients fill the block exactly", repeat(one, 63), 1},
+      {"run 1 from the last position, short code", repeat(one, 62) + CodeOf(g_jpegAcLuminance, 0x11) + "1",
+       0},
+      {"run 1 from the last position, long code", repeat(one, 62) + CodeOf(g_jpegAcLuminance, 0x15) + "10000",
+       0},
+      {"sixteen zeros from position 49", repeat(one, 48) + CodeOf(g_jpegAcLuminance, 0xF0), 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> stream = {0x10, 0x00, 0x10, 0x00, 0x32, 0x00};
+    const std::vector<uint8_t> scan =
+        PackBits(CodeOf(g_jpegDcLuminance, 0) + c.ac + repeat(flatY, 3) + repeat(flatC, 2));
+    stream.insert(stream.end(), scan.begin(), scan.end());
+    stream.insert(stream.end(), 8, 0xFF);
+    EXPECT_EQ(Decode(stream, 16, 16).status, c.status) << c.name;
+  }
+}
+
+TEST(JpegDecoder, ExhaustedDataEndsTheDecodeInProportionToTheData) {
+  // Found inputs: a few hundred bytes of scan under a picture of thousands of MCUs. Every
+  // block takes at least four bits of a stream, damaged or not, so a decode that stops when
+  // the data is gone decodes at most a block per four bits, plus the MCU in progress.
+  for (const char* name : {"jpeg-tiny-stream-slow-damage.pln", "jpeg-short-stream-large-picture.pln"}) {
+    const std::vector<uint8_t> pln = ReadFixture(name);
+    ASSERT_GT(pln.size(), 18u) << name;
+    const size_t offset = size_t(pln[0]) << 8 | pln[1];
+    const size_t length = size_t(pln[6]) << 24 | size_t(pln[7]) << 16 | size_t(pln[8]) << 8 | pln[9];
+    const int w = pln[10] << 8 | pln[11], h = pln[12] << 8 | pln[13];
+    ASSERT_LE(offset + length, pln.size()) << name;
+    const std::vector<uint8_t> stream(pln.begin() + long(offset), pln.begin() + long(offset + length));
+    QVJpegDecoder dec;
+    uint16_t sw, sh;
+    size_t hl;
+    ASSERT_EQ(dec.readHeader(stream.data(), stream.size(), &sw, &sh, &hl), 1) << name;
+    std::vector<uint16_t> out(size_t(w) * size_t(h));
+    EXPECT_EQ(dec.decode(stream.data() + hl, out.data(), w, h, w), 0) << name;
+    const uint64_t bits = 8 * uint64_t(stream.size() - hl);
+    EXPECT_LE(dec.blocksDecoded(), bits / 4 + 12) << name;
+    EXPECT_GT(QVJpegDecoder::minimumDataBytes(sw, uint16_t(sh < h ? sh : h)), stream.size() - hl)
+        << name << ": too short for its picture even before decoding";
+  }
+  // A whole stream decodes every block it has.
+  const std::vector<uint8_t> good = vzpack::JpegEncodeStream(TestPicture(40, 24), 75);
+  QVJpegDecoder dec;
+  uint16_t w, h;
+  size_t hl;
+  ASSERT_EQ(dec.readHeader(good.data(), good.size(), &w, &h, &hl), 1);
+  std::vector<uint16_t> out(40 * 24);
+  EXPECT_EQ(dec.decode(good.data() + hl, out.data(), 40, 24, 40), 1);
+  EXPECT_EQ(dec.blocksDecoded(), 3u * 2u * 6u);
+  EXPECT_LE(QVJpegDecoder::minimumDataBytes(40, 24), good.size() - hl);
 }

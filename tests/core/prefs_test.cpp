@@ -211,6 +211,64 @@ TEST_F(Prefs, FailedWriteAtCloseKeepsThePreviousFile) {
   }
 }
 
+// The quit state (256) is never kept: a stored one loads as the initial state 512, and the
+// shut-down's write stores 512 in its place, so the next start runs.
+TEST_F(Prefs, AStoredQuitStateLoadsAndIsSavedAsTheInitialState) {
+  struct Case {
+    uint32_t current, requested;
+    uint32_t loadedCurrent, loadedRequested;
+  } cases[] = {
+      {512, 256, 512, 512}, {256, 7, 512, 7}, {256, 256, 512, 512}, {3, 9, 3, 9}, {255, 257, 255, 257},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(QVOpenPreferences(), 0);
+    uint8_t block[QVPREFS_CORE_UNSAVED_SIZE];
+    QVEncodeCoreUnsavedPrefs(QVCoreUnsavedPrefs{10, 5, c.current, c.requested}, block);
+    ASSERT_EQ(QVWritePreferences(QVPREFS_CORE_ID, 0, block, sizeof block), 0);
+    QVLoadCorePrefs();
+    EXPECT_EQ(g_coreUnsavedPrefs.currentState, c.loadedCurrent) << c.current << " " << c.requested;
+    EXPECT_EQ(g_coreUnsavedPrefs.requestedState, c.loadedRequested) << c.current << " " << c.requested;
+    EXPECT_EQ(g_coreUnsavedPrefs.frameInterval, 5);
+
+    // Whatever the words hold at shut-down, 256 is not what is written.
+    g_coreUnsavedPrefs.currentState = c.current;
+    g_coreUnsavedPrefs.requestedState = c.requested;
+    QVSaveCorePrefs();
+    uint8_t back[QVPREFS_CORE_UNSAVED_SIZE] = {};
+    ASSERT_EQ(QVReadPreferences(QVPREFS_CORE_ID, 0, back, sizeof back), 0);
+    EXPECT_EQ(QVUncheckedU32LE(back + 4), c.loadedCurrent) << c.current << " " << c.requested;
+    EXPECT_EQ(QVUncheckedU32LE(back + 8), c.loadedRequested) << c.current << " " << c.requested;
+    (void)QVClosePreferences();
+  }
+}
+
+// A close whose file write fails still answers 0, and says so in the debug output; a close
+// that writes says nothing.
+TEST_F(Prefs, AFailedWriteAtCloseLeavesATrace) {
+  setenv("VZ_TRACE", "1", 1);
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(QVClosePreferences(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  for (QVFileOp failing : {QVFileOp::Open, QVFileOp::Write, QVFileOp::Commit}) {
+    ASSERT_EQ(QVOpenPreferences(), 0);
+    const uint8_t block[2] = {4, 2};
+    ASSERT_EQ(QVWritePreferences(9, 1, block, sizeof block), 0);
+    static QVFileOp s_failing;
+    s_failing = failing;
+    QVFileSetFaultHook([](QVFileOp op, const char*, void*) { return op == s_failing; }, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QVClosePreferences(), 0) << int(failing);
+    const std::string trace = testing::internal::GetCapturedStderr();
+    QVFileSetFaultHook(nullptr, nullptr);
+    EXPECT_NE(trace.find("QVClosePreferences: the preferences file could not be written"), std::string::npos)
+        << int(failing) << ": " << trace;
+    EXPECT_FALSE(QVPreferencesOpen());
+  }
+  unsetenv("VZ_TRACE");
+}
+
 TEST_F(Prefs, NoStoreMeansEveryReadAndWriteFails) {
   uint8_t b[4] = {};
   EXPECT_EQ(QVWritePreferences(1, 1, b, 4), -1);

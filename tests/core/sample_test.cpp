@@ -208,3 +208,141 @@ TEST(QVSampleData, DamagedOggStreamsNeverReadOutOfBounds) {
     QVSampleDataClear(&s);
   }
 }
+
+namespace {
+
+// The bytes of the stream's pages up to the first one that carries audio (a granule position
+// other than 0): the three header packets and nothing to play.
+std::vector<uint8_t> HeaderPagesOnly(const std::vector<uint8_t>& ogg) {
+  QVByteReader r(ogg.data(), ogg.size());
+  size_t end = 0;
+  while (r.contains(end, 27)) {
+    QVByteReader page = r.from(end);
+    const uint32_t granuleLow = page.u32leAt(6), granuleHigh = page.u32leAt(10);
+    const uint8_t segments = page.u8At(26);
+    size_t body = 0;
+    for (uint8_t i = 0; i < segments; ++i) body += page.u8At(27 + size_t(i));
+    if (!page.ok() || granuleLow || granuleHigh) break;
+    end += 27 + segments + body;
+  }
+  return std::vector<uint8_t>(ogg.begin(), ogg.begin() + long(end));
+}
+
+}  // namespace
+
+TEST(QVSampleData, StreamWithoutAudioIsRefusedForItsLength) {
+  const std::vector<uint8_t> ogg = ToneOgg();
+  const std::vector<uint8_t> headers = HeaderPagesOnly(ogg);
+  ASSERT_GT(headers.size(), 58u);
+  ASSERT_LT(headers.size(), ogg.size());
+  QVSampleData s;
+  QVSampleDataInit(&s);
+  // The decoder opens it (all three headers are there) and finds a length of 0 frames.
+  EXPECT_EQ(QVSampleDataLoadOgg(&s, headers.data(), uint32_t(headers.size())), QVSTATUS_FAILED);
+  EXPECT_EQ(s.pcmData, nullptr);
+  EXPECT_EQ(s.ownedBuffer, nullptr);
+  EXPECT_EQ(s.state, 0u);
+  QVSampleDataClear(&s);
+}
+
+TEST(SampleBounds, CutSamplesAndLargestFieldsAnswerAStatus) {
+  std::vector<uint8_t> pcm(40);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = uint8_t(i * 9);
+  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+  const std::vector<uint8_t> wave = WaveImage(11025, 8, pcm, list);
+  for (size_t cut = 0; cut < wave.size(); ++cut) {
+    const std::vector<uint8_t> part(wave.begin(), wave.begin() + long(cut));
+    QVSampleData s;
+    QVSampleDataInit(&s);
+    EXPECT_EQ(QVSampleDataLoad(&s, part.data(), uint32_t(part.size()), QVSAMPLE_KIND_WAVE), QVSTATUS_FAILED)
+        << "cut at " << cut;
+    EXPECT_EQ(s.pcmData, nullptr);
+  }
+  // The format chunk's size, the chunk between and the data chunk's size at their largest.
+  for (size_t at : {size_t(16), size_t(40), size_t(52)}) {
+    std::vector<uint8_t> d = wave;
+    QVPutU32LE(&d[at], 0xFFFFFFFF);
+    QVSampleData s;
+    QVSampleDataInit(&s);
+    EXPECT_EQ(QVSampleDataLoad(&s, d.data(), uint32_t(d.size()), QVSAMPLE_KIND_WAVE), QVSTATUS_FAILED)
+        << "field at " << at;
+  }
+  // 'aPCM' is bare 4-bit data: any length decodes to twice as many samples.
+  for (size_t n = 1; n < 5; ++n) {
+    const std::vector<uint8_t> adpcm(pcm.begin(), pcm.begin() + long(n));
+    QVSampleData s;
+    QVSampleDataInit(&s);
+    ASSERT_EQ(QVSampleDataLoad(&s, adpcm.data(), uint32_t(n), QVSAMPLE_KIND_ADPCM), 0);
+    EXPECT_EQ(QVSampleDataSetFormat(&s, QVSAMPLE_FORMAT_PCM), 0);
+    EXPECT_EQ(s.pcmSize, 2 * n);
+    QVSampleDataClear(&s);
+  }
+  // Ogg cut at every length: refused, or a shorter sound; the leak checker watches both.
+  const std::vector<uint8_t> ogg = ToneOgg();
+  for (size_t cut = 0; cut < ogg.size(); cut += (cut < 400 ? 1 : 37)) {
+    const std::vector<uint8_t> part(ogg.begin(), ogg.begin() + long(cut));
+    QVSampleData s;
+    QVSampleDataInit(&s);
+    const QVStatus st = QVSampleDataLoadOgg(&s, part.data(), uint32_t(part.size()));
+    if (st == 0)
+      EXPECT_LE(s.pcmSize, 2205u * 2) << "cut at " << cut;
+    else
+      EXPECT_EQ(s.ownedBuffer, nullptr) << "cut at " << cut;
+    QVSampleDataClear(&s);
+  }
+}
+
+namespace {
+
+// The Ogg page check value: CRC-32 with polynomial 0x04C11DB7, no reflection, start 0.
+uint32_t OggCrc(const uint8_t* p, size_t n) {
+  uint32_t crc = 0;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= uint32_t(p[i]) << 24;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+// The stream as another link of a chain: every page gets this serial number and a fresh check
+// value, after byte `damage` (when not 0) is spoilt, so the pages stay whole but the packet not.
+std::vector<uint8_t> AsLink(std::vector<uint8_t> d, uint32_t serial, size_t damage) {
+  if (damage) d[damage] ^= 0x5A;
+  size_t at = 0;
+  while (at + 27 <= d.size()) {
+    const uint8_t segments = d[at + 26];
+    size_t body = 0;
+    for (uint8_t i = 0; i < segments; ++i) body += d[at + 27 + i];
+    const size_t length = 27 + segments + body;
+    QVPutU32LE(&d[at + 14], serial);
+    QVPutU32LE(&d[at + 22], 0);
+    QVPutU32LE(&d[at + 22], OggCrc(&d[at], length));
+    at += length;
+  }
+  return d;
+}
+
+}  // namespace
+
+TEST(QVSampleData, ChainWithADamagedLinkIsRefusedAndLeavesNothingOfOurs) {
+  // Three links; the third's identification header is spoilt, so the decoder refuses to open
+  // the chain. It keeps the headers of the second link it read on the way (its own leak, let
+  // through by name in the leak checker's suppressions); nothing of ours is allocated yet.
+  const std::vector<uint8_t> ogg = ToneOgg();
+  std::vector<uint8_t> chain = AsLink(ogg, 0x1111, 0);
+  for (const std::vector<uint8_t>& link : {AsLink(ogg, 0x2222, 0), AsLink(ogg, 0x3333, 30)})
+    chain.insert(chain.end(), link.begin(), link.end());
+  QVSampleData s;
+  QVSampleDataInit(&s);
+  EXPECT_EQ(QVSampleDataLoadOgg(&s, chain.data(), uint32_t(chain.size())), QVSTATUS_FAILED);
+  EXPECT_EQ(s.ownedBuffer, nullptr);
+  EXPECT_EQ(s.pcmData, nullptr);
+  QVSampleDataClear(&s);
+  // The same chain whole opens and decodes its first link's length at least.
+  std::vector<uint8_t> good = AsLink(ogg, 0x1111, 0);
+  for (const std::vector<uint8_t>& link : {AsLink(ogg, 0x2222, 0), AsLink(ogg, 0x3333, 0)})
+    good.insert(good.end(), link.begin(), link.end());
+  ASSERT_EQ(QVSampleDataLoadOgg(&s, good.data(), uint32_t(good.size())), QVSTATUS_OK);
+  EXPECT_GE(s.pcmSize, 2205u * 2);
+  QVSampleDataClear(&s);
+}

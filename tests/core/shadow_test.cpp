@@ -91,3 +91,22 @@ TEST(GlowPlane, EqualThresholdsGiveAHardEdge) {
 }
 
 }  // namespace
+
+TEST(GlowPlane, RadiusZeroWithTheShapeOnTheSourcesEdges) {
+  // The whole 6 x 6 source is opaque, so its edge pixels lie on the result's edges: their
+  // neighbour counts would reach outside the result (the row above the first, or round into
+  // the next row). A ramp that starts above 0 (a negative low percent) colours every pixel
+  // that is not inside, so a count spilled into another row shows as a missing edge pixel.
+  Square sq(6, 6, 0, 0, 6);
+  Owned g(QVMakeGlowPlane(&sq.p, 0, 0, 6, 6, 0, kWhite, -100, 100));
+  ASSERT_NE(g.p, nullptr);
+  ASSERT_EQ(g.p->width, 6);
+  // Ramp entry 0 with the ramp over -256..256: half the colour, 127 per channel.
+  const uint16_t half = uint16_t((15 << 11) | (31 << 5) | 15);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool inside = x > 0 && x < 5 && y > 0 && y < 5;
+      EXPECT_EQ(g.p->mask[y * g.p->stride + x], inside ? 0xFFFF : 0) << x << "," << y;
+      EXPECT_EQ(g.p->colour[y * g.p->stride + x], inside ? 0 : half) << x << "," << y;
+    }
+}

@@ -118,6 +118,9 @@ TEST_F(Startup, FailedStartShowsTheStatusAlertStopsOnlyAStartedAppAndKeepsPrefer
     if (c.caption) {
       ASSERT_EQ(boxes.size(), 1u) << c.name;
       EXPECT_EQ(boxes[0], c.caption) << c.name;
+      // The frame timer the application armed is gone before the alert waits for the user.
+      for (const auto& [window, id] : QVHeadlessMessageBoxes()[0].armedTimers)
+        EXPECT_NE(id, UINT_PTR(QV_FRAME_TIMER_ID)) << c.name << ": the frame timer is armed behind the alert";
     } else {
       EXPECT_TRUE(boxes.empty()) << c.name;
     }
@@ -198,6 +201,55 @@ TEST_F(Startup, FirstRunCallbackRunsOnceAndItsResultsAreSaved) {
   run();
   EXPECT_EQ(app.count("FirstRun"), 0);
   EXPECT_EQ(app.count("Start"), 1);
+}
+
+// A preferences file whose requested state is the quit state (256) does not end the next run
+// after its first message, and the run stores the initial state in its place.
+TEST_F(Startup, AStoredQuitStateNeitherEndsTheNextRunNorIsWrittenBack) {
+  ScopedEnv frames("VZ_FRAMES", "3");
+  run();
+  {
+    std::unique_ptr<CQVResourceDatabase> db(QVNewResourceDatabase());
+    ASSERT_EQ(db->open(u"Test Game-Settings", QV_FOURCC('t', 'E', 's', 'T'), QVPREFS_TYPE, 0, 0), 0);
+    const uint32_t key = QVPrefsKey(QVPREFS_CORE_ID, false);
+    std::vector<uint8_t> unsaved(db->getResourceSize32(key, 0));
+    ASSERT_EQ(unsaved.size(), 12u);
+    db->readResource(key, 0, 12, unsaved.data());
+    unsaved[8] = 0x00, unsaved[9] = 0x01;  // requested state 256
+    ASSERT_EQ(db->removeResource(key, 0), 0);
+    ASSERT_EQ(db->addResource(key, 0, 12, unsaved.data()), 0);
+    ASSERT_EQ(db->close(), 0);
+  }
+  for (int i = 0; i < 2; ++i) {
+    restart();
+    app = vzfake::FakeApp{};
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(app.count("Tick"), 3) << "run " << i;
+    std::vector<uint8_t> unsaved = storedBlock(QVPrefsKey(QVPREFS_CORE_ID, false));
+    ASSERT_EQ(unsaved.size(), 12u);
+    EXPECT_EQ(unsaved[8] | (unsaved[9] << 8), 512) << "run " << i;
+  }
+}
+
+// A save folder where the instance lock cannot be made (here a regular file stands where the
+// folder should be) fails the start with the internal-error alert; nothing runs or is written.
+TEST_F(Startup, ASaveFolderThatCannotHoldTheInstanceLockFailsTheStart) {
+  const std::string notAFolder = dirs.root() + "/save-file";
+  ASSERT_TRUE(vztest::WriteFile(notAFolder, "a file, not a folder"));
+  ScopedEnv save("VZ_SAVE_DIR", notAFolder.c_str());
+  ScopedEnv frames("VZ_FRAMES", "2");  // a start that ran on would end after two frames
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot open the instance lock " + notAFolder + "/TestClass.lock"), std::string::npos)
+      << err;
+  EXPECT_EQ(alertCaptions(), std::vector<std::u16string>{u"Application Error"});
+  EXPECT_EQ(app.count("Start"), 0);
+  EXPECT_EQ(app.count("Tick"), 0);
+  EXPECT_FALSE(QVPlatformHoldsInstanceLock(u"TestClass"));
+  std::string still;
+  ASSERT_TRUE(vztest::ReadFile(notAFolder, &still));
+  EXPECT_EQ(still, "a file, not a folder");
 }
 
 TEST_F(Startup, ShutDownRunsOnceAndIsSafeWithNothingStarted) {

@@ -44,7 +44,8 @@ TEST(System, DeviceTypeAndPocketPcVersionFollowThePlatformIdentity) {
 }
 
 TEST(System, RandomOfZeroAnswersZeroWithoutDrawing) {
-  static int draws = 0;
+  static int draws;
+  draws = 0;  // a repeated run counts afresh
   QVSetRandomSource([](void*) -> uint32_t { return uint32_t(++draws * 1000 + 7); }, nullptr);
   EXPECT_EQ(QVRandom(0), 0u);
   EXPECT_EQ(draws, 0);

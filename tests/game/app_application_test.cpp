@@ -1,22 +1,31 @@
 // The game's application object: its eight screen modes, the 240x320 layout table with its
 // scalers, a mode without a table failing the start, and the whole program run through the
-// framework's callbacks on the headless backend.
+// framework's callbacks on the headless backend, with the controls service made after the
+// framework's start-up and storing the game's key map at the shut-down.
 #include "game/app_application.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/qv_controls.h"
 #include "core/qv_modes.h"
+#include "core/qv_prefs.h"
 #include "core/qv_startup.h"
+#include "core/qv_system.h"
 #include "game/app_layout.h"
 #include "game/app_startup_config.h"
 #include "game/app_strings.h"
 #include "platform/qv_headless.h"
 #include "platform/qv_platform.h"
 #include "qvf/qvf_callbacks.h"
+#include "qvf/qvf_controls.h"
 #include "qvf/qvf_scale.h"
+#include "tests/support/vz_test_app.h"
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
@@ -103,4 +112,97 @@ TEST_F(GameApplication, WithoutArtTheStartEndsWithTheNoModeAlert) {
   EXPECT_EQ(g_app, nullptr);
   ASSERT_EQ(QVHeadlessMessageBoxes().size(), 1u);
   EXPECT_EQ(QVHeadlessMessageBoxes()[0].caption, u"Screen not supported");
+}
+
+namespace {
+using KeyMap = std::vector<std::pair<int, int>>;
+KeyMap Mapped(const QVWindowsControlsManager& m) {
+  KeyMap out;
+  for (int k = 0; k < 256; ++k)
+    if (m.mappedControl(uint16_t(k)) != QVCONTROL_NONE) out.push_back({k, m.mappedControl(uint16_t(k))});
+  return out;
+}
+// A manager on a device without a direction pad: Left, Right and select go to the extra buttons.
+class NoPadManager : public QVWindowsControlsManager {
+ public:
+  uint8_t hasDirectionPad() override { return 0; }
+};
+const KeyMap kGameKeys = {{13, 8}, {37, 2}, {38, 0}, {39, 3}, {40, 1}};
+}  // namespace
+
+TEST_F(GameApplication, DefaultKeysAreTheArrowsAndEnterAndThePhoneDigitsOnASmartphone) {
+  const struct {
+    const char* name;
+    DWORD major, minor;
+    const char16_t* platform;
+    bool pad;
+    KeyMap map;
+  } cases[] = {
+      {"Pocket PC", 5, 1, u"PocketPC", true, kGameKeys},
+      {"no direction pad", 5, 1, u"PocketPC", false, {{38, 0}, {40, 1}, {193, 2}, {194, 3}, {195, 8}}},
+      {"Smartphone (faked)",
+       4,
+       20,
+       u"SmartPhone",
+       true,
+       {{13, 8}, {37, 2}, {38, 0}, {39, 3}, {40, 1}, {'2', 0}, {'4', 2}, {'5', 8}, {'6', 3}, {'8', 1}}},
+  };
+  for (const auto& c : cases) {
+    QVHeadlessSetIdentity(c.major, c.minor, 14847, c.platform, 0, nullptr);
+    QVResetDeviceTypeCache();
+    QVWindowsControlsManager pad;
+    NoPadManager noPad;
+    QVWindowsControlsManager& m = c.pad ? pad : noPad;
+    ASSERT_EQ(m.init(&g_startupConfig, AppAssignDefaultKeys), QVSTATUS_OK) << c.name;
+    EXPECT_EQ(Mapped(m), c.map) << c.name << ": the assignment answers 0, so no built-in key is added";
+    EXPECT_EQ(AppAssignDefaultKeys(&m), QVSTATUS_OK);
+  }
+  QVResetDeviceTypeCache();
+}
+
+TEST_F(GameApplication, ControlsStartAfterTheFrameworkAndStoreTheKeyMapAtTheEnd) {
+  std::string pdb;
+  ASSERT_TRUE(vztest::ReadFile(
+      std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/Vantaro Zelvo-Resources.pdb", &pdb));
+  ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/Vantaro Zelvo-Resources.pdb", pdb));
+  AppRegisterExecutableResources();
+  const QVAppCallbacks t = QVFAppCallbacks(AppFillStartupConfig, AppCreateApplication);
+  QVSetAppCallbacks(&t);
+  QVHeadlessClearCalls();
+  setenv("VZ_FRAMES", "2", 1);
+  const int rc = WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+  unsetenv("VZ_FRAMES");
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(QVHeadlessMessageBoxes().empty());
+  // The game input is held from the controls' start to their shut-down.
+  int opened = -1, closed = -1, i = 0;
+  for (const QVRecordedCall& call : QVHeadlessCalls()) {
+    if (call.name == "GXOpenInput" && opened < 0) opened = i;
+    if (call.name == "GXCloseInput") closed = i;
+    ++i;
+  }
+  EXPECT_EQ(QVHeadlessCallCount("GXOpenInput"), 1u);
+  EXPECT_EQ(QVHeadlessCallCount("GXCloseInput"), 1u);
+  EXPECT_LT(opened, closed);
+
+  // The stored map is the game's assignment, byte for byte.
+  vztest::ResetTestApp();
+  ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK);
+  uint8_t stored[256];
+  ASSERT_EQ(QVReadPreferences(QVPREFS_CONTROLS_ID, 1, stored, 256), QVSTATUS_OK);
+  uint8_t expect[256];
+  std::fill(expect, expect + 256, uint8_t(255));
+  for (const auto& [key, control] : kGameKeys) expect[key] = uint8_t(control);
+  EXPECT_TRUE(std::equal(stored, stored + 256, expect));
+  (void)QVClosePreferences();
+}
+
+TEST_F(GameApplication, ShutDownWithoutAStartDeletesNothingTwice) {
+  CAppApplication app;
+  EXPECT_EQ(app.controls(), nullptr);
+  EXPECT_EQ(app.shutDown(), QVSTATUS_OK);
+  // A controls service the game did not shut down goes with the application.
+  auto* controls = new CQVFControls(&app);
+  ASSERT_EQ(controls->initialise(0, AppAssignDefaultKeys), QVSTATUS_OK);
+  app.setControls(controls);
 }

@@ -102,3 +102,17 @@ TEST_F(Program, SecondCopyEndsSilentlyAndLeavesThePreferencesFileAlone) {
   ASSERT_TRUE(vztest::ReadFile(prefs, &after));
   EXPECT_EQ(after, original);
 }
+
+TEST_F(Program, ASaveFolderThatCannotHoldTheInstanceLockEndsTheStartWithItsAlert) {
+  // A regular file where the save folder should be: no lock, no preferences, no saves.
+  const std::string notAFolder = dirs.root() + "/save-file";
+  ASSERT_TRUE(vztest::WriteFile(notAFolder, "x"));
+  const std::string log = dirs.root() + "/nolock.log";
+  const std::string cmd = "VZ_BACKEND=headless VZ_FRAMES=5 VZ_SAVE_DIR='" + notAFolder +
+                          "' '" VZ_BINARY_DIR "/bin/vantaro-zelvo' >'" + log + "' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::string output;
+  vztest::ReadFile(log, &output);
+  EXPECT_NE(output.find("cannot open the instance lock"), std::string::npos) << output;
+  EXPECT_NE(output.find("[message box] Application Error"), std::string::npos) << output;
+}

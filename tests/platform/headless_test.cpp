@@ -163,6 +163,33 @@ TEST(HeadlessInstanceLock, ASecondProcessSeesTheFirstInstance) {
   QVPlatformReleaseInstanceLock();
 }
 
+TEST(HeadlessInstanceLock, ALockThatCannotBeMadeFindsNoWindowAndSaysWhy) {
+  vztest::ScopedTestDirs dirs("nolock");
+  const std::string notAFolder = dirs.root() + "/save-file";
+  ASSERT_TRUE(vztest::WriteFile(notAFolder, "x"));
+  setenv("VZ_SAVE_DIR", notAFolder.c_str(), 1);
+  QVSettingsReload();
+  QVHeadlessReset();
+  SetLastError(0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(FindWindowW(u"Vantaro Zelvo", u"Vantaro Zelvo"), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(QVPlatformAcquireInstanceLock(u"Vantaro Zelvo"), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(QVPlatformHoldsInstanceLock(u"Vantaro Zelvo"));
+
+  // In a usable folder the look-up takes the lock, for that class only.
+  setenv("VZ_SAVE_DIR", dirs.saveDir().c_str(), 1);
+  QVSettingsReload();
+  SetLastError(0);
+  EXPECT_EQ(FindWindowW(u"Vantaro Zelvo", u"Vantaro Zelvo"), nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_TRUE(QVPlatformHoldsInstanceLock(u"Vantaro Zelvo"));
+  EXPECT_FALSE(QVPlatformHoldsInstanceLock(u"Another Class"));
+  QVPlatformReleaseInstanceLock();
+  EXPECT_FALSE(QVPlatformHoldsInstanceLock(u"Vantaro Zelvo"));
+}
+
 TEST(HeadlessScript, ScriptFromTheSettingIsReadByTheFirstWait) {
   vztest::ScopedTestDirs dirs("input");
   std::string path = dirs.root() + "/input.txt";

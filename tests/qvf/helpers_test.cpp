@@ -90,6 +90,45 @@ TEST(Helpers, FormatFillsFieldsAndStopsAtTheCapacity) {
   EXPECT_EQ(S(small), u"long");
 }
 
+// Each size letter reads its own width from the arguments: a long read as an int would print
+// its low half and shift every later argument.
+TEST(Helpers, FormatReadsEachValueAtItsSize) {
+  struct Case {
+    const char* name;
+    int (*format)(WCHAR* out);
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"%ld 5000000000", [](WCHAR* o) { return QVFFormatW(o, 64, u"%ld", 5000000000L); }, u"5000000000"},
+      {"%ld LONG_MIN", [](WCHAR* o) { return QVFFormatW(o, 64, u"%ld", LONG_MIN); }, u"-9223372036854775808"},
+      {"%ld LONG_MAX", [](WCHAR* o) { return QVFFormatW(o, 64, u"%ld", LONG_MAX); }, u"9223372036854775807"},
+      {"%lu ULONG_MAX", [](WCHAR* o) { return QVFFormatW(o, 64, u"%lu", ULONG_MAX); },
+       u"18446744073709551615"},
+      {"%lx", [](WCHAR* o) { return QVFFormatW(o, 64, u"%lx", 0x123456789ABCDEFUL); }, u"123456789abcdef"},
+      {"%lX ULONG_MAX", [](WCHAR* o) { return QVFFormatW(o, 64, u"%lX", ULONG_MAX); }, u"FFFFFFFFFFFFFFFF"},
+      {"%lld LLONG_MIN", [](WCHAR* o) { return QVFFormatW(o, 64, u"%lld", LLONG_MIN); },
+       u"-9223372036854775808"},
+      {"%llu ULLONG_MAX", [](WCHAR* o) { return QVFFormatW(o, 64, u"%llu", ULLONG_MAX); },
+       u"18446744073709551615"},
+      {"%012ld", [](WCHAR* o) { return QVFFormatW(o, 64, u"%012ld", -5000000000L); }, u"-05000000000"},
+      {"%ld then %d", [](WCHAR* o) { return QVFFormatW(o, 64, u"%ld %d", 5000000000L, 7); }, u"5000000000 7"},
+      {"%d INT_MIN", [](WCHAR* o) { return QVFFormatW(o, 64, u"%d", INT_MIN); }, u"-2147483648"},
+      {"%d INT_MAX", [](WCHAR* o) { return QVFFormatW(o, 64, u"%d", INT_MAX); }, u"2147483647"},
+      {"%u UINT_MAX", [](WCHAR* o) { return QVFFormatW(o, 64, u"%u", UINT_MAX); }, u"4294967295"},
+      {"%x UINT_MAX", [](WCHAR* o) { return QVFFormatW(o, 64, u"%x", UINT_MAX); }, u"ffffffff"},
+      {"%u 0", [](WCHAR* o) { return QVFFormatW(o, 64, u"%u", 0u); }, u"0"},
+      {"%hd 65535", [](WCHAR* o) { return QVFFormatW(o, 64, u"%hd", 65535); }, u"-1"},
+      {"%hu -1", [](WCHAR* o) { return QVFFormatW(o, 64, u"%hu", -1); }, u"65535"},
+      {"%d then %lu", [](WCHAR* o) { return QVFFormatW(o, 64, u"%d %lu", -1, 1UL << 40); },
+       u"-1 1099511627776"},
+  };
+  for (const Case& c : cases) {
+    WCHAR out[64];
+    EXPECT_EQ(c.format(out), int(c.text.size())) << c.name;
+    EXPECT_EQ(S(out), c.text) << c.name;
+  }
+}
+
 TEST(Helpers, ScalersMultiplyAndDivideByTheirFactor) {
   struct Case {
     const char* name;

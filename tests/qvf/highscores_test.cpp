@@ -112,3 +112,22 @@ TEST_F(Highscores, BestThatCannotBeEncodedGivesNoCodeAndLeavesTheBuffer) {
   EXPECT_EQ(std::u16string(code).size(), 20u);
   g_startupConfig.numberListStringId = 0;
 }
+
+// shutdown answers what storing the tables answered, and frees them either way: with the
+// preferences store gone (closed before the service), the tables cannot be stored.
+TEST_F(Highscores, ShutdownPassesOnAFailedSave) {
+  struct Case {
+    const char* name;
+    bool storeOpen;
+    QVStatus answer;
+  } cases[] = {{"store open", true, QVSTATUS_OK}, {"store closed", false, QVSTATUS_FAILED}};
+  for (const Case& c : cases) {
+    if (!QVPreferencesOpen()) { ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK); }
+    CQVFHighscores h;
+    ASSERT_EQ(h.initialise(2, 5, 900, 0), QVSTATUS_OK) << c.name;
+    if (!c.storeOpen) (void)QVClosePreferences();
+    EXPECT_EQ(h.shutdown(), c.answer) << c.name;
+    EXPECT_EQ(h.entries(0, 0), nullptr) << c.name << ": the tables are freed";
+    EXPECT_EQ(h.shutdown(), QVSTATUS_OK) << c.name << ": nothing left to store";
+  }
+}

@@ -2,8 +2,14 @@
 // resource lock.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "audio/au_device_waveout.h"
+#include "audio/au_mixer.h"
 #include "core/qv_image.h"
 #include "core/qv_plane.h"
 #include "core/qv_sound.h"
@@ -160,3 +166,53 @@ TEST_F(ResourceService, LockReleasesTheFirstResourceAndAnswersTheSize) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> ToneOgg() {
+  std::ifstream f(std::string(VZ_SOURCE_DIR) + "/tests/core/fixtures/sample_tone_11025_mono.ogg",
+                  std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(ResourceService, UnloadedSampleStopsItsVoicesAndAReloadedTableClearsTheRecords) {
+  QVWaveOutSetMode(QVWAVEOUT_MANUAL);
+  m_source->put(CQVFResourceManager::kSampleType, 4020, ToneOgg());
+  ASSERT_EQ(QVStartSound(), QVSTATUS_OK);
+  CQVFResourceManager& rm = *m_resources;
+  ASSERT_EQ(rm.loadSample(4020), 0);
+  ASSERT_NE(g_sampleTable[20], nullptr);
+
+  // Unloading a sample that a voice plays: the voice stops first, so the mixer never reads
+  // the freed bytes (the address sanitizer watches the pumps).
+  ASSERT_EQ(QVPlaySound(4020, 1, nullptr, 0), QVSTATUS_OK);
+  AuMixerVoice* v = QVGetMixerVoice(0);
+  ASSERT_NE(v, nullptr);
+  QVWaveOutPump(500);
+  ASSERT_TRUE(v->isPlaying());
+  rm.unloadSample(4020);
+  EXPECT_EQ(g_sampleTable[20], nullptr);
+  EXPECT_FALSE(v->isPlaying());
+  QVWaveOutPump(3000);
+
+  // A mode change empties the table; the record of a sample loaded through the service goes
+  // with it, so the next load loads the sample again instead of answering 0 over an empty slot.
+  ASSERT_EQ(rm.loadSample(4020), 0);
+  ASSERT_EQ(QVGetResourceManager()->setGraphicsModeAndLanguage(68, 0), QVSTATUS_OK);
+  EXPECT_EQ(g_sampleTable[20], nullptr);
+  EXPECT_EQ(rm.findLoad(CQVFResourceManager::kSampleType, 4020)->loaded, 1) << "until looked at again";
+  ASSERT_EQ(rm.loadSample(4020), 0);
+  ASSERT_NE(g_sampleTable[20], nullptr) << "loaded again";
+  EXPECT_EQ(QVPlaySound(4020, 1, nullptr, 0), QVSTATUS_OK);
+  EXPECT_EQ(rm.findLoad(CQVFResourceManager::kSampleType, 4020)->count, 2);
+  rm.unloadSample(4020);
+  EXPECT_NE(g_sampleTable[20], nullptr) << "one load is still outstanding";
+  rm.unloadSample(4020);
+  EXPECT_EQ(g_sampleTable[20], nullptr);
+  EXPECT_FALSE(v->isPlaying());
+  QVWaveOutPump(1000);
+  _UnloadSampleResources();
+  QVWaveOutSetMode(QVWAVEOUT_AUTO);
+}

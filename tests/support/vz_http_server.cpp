@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 
 namespace vztest {
 
@@ -67,8 +69,17 @@ void LoopbackHttpServer::serve(int fd) {
   std::string req;
   char buf[4096];
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (req.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
-         !m_stop) {
+  // The head, then as many body bytes as its Content-Length announces.
+  auto complete = [&req]() {
+    size_t end = req.find("\r\n\r\n");
+    if (end == std::string::npos) return false;
+    std::string head = req.substr(0, end + 2);
+    for (char& c : head) c = char(tolower(static_cast<unsigned char>(c)));
+    size_t at = head.find("\r\ncontent-length:");
+    size_t length = at == std::string::npos ? 0 : size_t(std::strtoul(head.c_str() + at + 17, nullptr, 10));
+    return req.size() >= end + 4 + length;
+  };
+  while (!complete() && std::chrono::steady_clock::now() < deadline && !m_stop) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) continue;
     ssize_t n = recv(fd, buf, sizeof buf, 0);
@@ -79,12 +90,18 @@ void LoopbackHttpServer::serve(int fd) {
     std::lock_guard<std::mutex> g(m_lock);
     m_requests.push_back(req);
   }
+  // A client that went away (or a server that is going) ends the script early.
+  bool gone = false;
   for (const auto& piece : m_script.pieces) {
+    if (gone || m_stop) break;
     if (piece.pauseBeforeMs) std::this_thread::sleep_for(std::chrono::milliseconds(piece.pauseBeforeMs));
     size_t at = 0;
     while (at < piece.bytes.size()) {
       ssize_t n = send(fd, piece.bytes.data() + at, piece.bytes.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) break;
+      if (n <= 0) {
+        gone = true;
+        break;
+      }
       at += size_t(n);
     }
   }
