@@ -6,13 +6,15 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/qv_core_context.h"
 #include "core/qv_prefs.h"
 #include "core/qv_system.h"
 #include "platform/qv_registry.h"
 #include "platform/qv_win.h"
 
+constinit QVKeyStateFunc& s_keyState = g_core.keyStateSource;
+
 namespace {
-QVKeyStateFunc s_keyState = nullptr;
 
 constexpr uint32_t kFamilyPocketPc = 3, kFamilySmartphone = 4;
 uint32_t DeviceFamily() { return QVGetDeviceType() >> 8; }

@@ -20,6 +20,7 @@
 #include "core/qv_app.h"
 #include "core/qv_blit.h"
 #include "core/qv_blob.h"
+#include "core/qv_controls.h"
 #include "core/qv_font.h"
 #include "core/qv_modes.h"
 #include "core/qv_plane.h"
@@ -112,6 +113,9 @@ struct QVCoreContext {
   HFONT* fontTable = nullptr;  // new[] by QVStartFont, owns its fonts
   HFONT fontStack[QV_FONT_STACK_DEPTH] = {};
   int16_t fontDepth = 0;
+
+  // ---- hardware keys (qv_controls.cpp): the key-state source a test may replace
+  QVKeyStateFunc keyStateSource = nullptr;
 
   // ---- sound and music (qv_sound.cpp, qv_music.cpp)
   AuAudioDevice* soundDevice = nullptr;  // owned

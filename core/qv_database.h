@@ -85,6 +85,8 @@ class CQVResourceDatabase {
                                       uint8_t anyName) = 0;
   [[nodiscard]] virtual QVStatus save() = 0;
   [[nodiscard]] virtual QVStatus close() = 0;
+  // Forgets the open database without writing anything of it back: the file stays as it is.
+  virtual void discard() = 0;
   [[nodiscard]] virtual QVStatus deleteDatabase() = 0;
   [[nodiscard]] virtual QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) = 0;
   [[nodiscard]] virtual QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t newSize) = 0;
@@ -153,6 +155,7 @@ class CQVResourceDatabaseWin32 : public CQVResourceDatabase {
                               uint8_t anyName) override;
   [[nodiscard]] QVStatus save() override;
   [[nodiscard]] QVStatus close() override;
+  void discard() override;
   [[nodiscard]] QVStatus deleteDatabase() override;
   [[nodiscard]] QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) override;
   [[nodiscard]] QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t newSize) override;

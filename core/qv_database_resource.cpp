@@ -149,6 +149,11 @@ QVStatus CQVResourceDatabaseWin32::close() {
   return st;
 }
 
+void CQVResourceDatabaseWin32::discard() {
+  m_open = 0;
+  freeAll();
+}
+
 QVStatus CQVResourceDatabaseWin32::deleteDatabase() {
   if (!m_open) return QVSTATUS_OK;
   freeAll();

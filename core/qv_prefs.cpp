@@ -137,7 +137,11 @@ QVStatus QVClosePreferences() {
 
 bool QVPreferencesOpen() { return s_store != nullptr; }
 
-void QVResetPreferences() { s_store.reset(); }
+void QVResetPreferences() {
+  // A reset puts the state back without writing: the file keeps what the last close wrote.
+  if (s_store) s_store->discard();
+  s_store.reset();
+}
 
 QVStatus QVWritePreferences(uint16_t id, uint8_t saved, const void* data, uint32_t size) {
   if (!s_store || (size && !data)) return QVSTATUS_FAILED;

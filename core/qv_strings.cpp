@@ -10,6 +10,7 @@
 #include "base/qv_bytes.h"
 #include "core/qv_core_context.h"
 #include "core/qv_resource.h"
+#include "core/qv_text.h"
 #include "platform/qv_win.h"
 
 namespace {
@@ -205,6 +206,24 @@ int QVReadStringResource(uint16_t id, WCHAR* buffer, uint16_t size) {
   if (!h) return 0;
   (void)h->copyText(size, buffer);  // a string that is there counts even when nothing fits
   return 1;
+}
+
+std::unique_ptr<WCHAR[]> QVDuplicateStringResource(uint16_t id) {
+  QVResource h = QVGetResourceManager()->getString(id);
+  if (!h || !h->wideText()) return nullptr;
+  const uint16_t length = h->textLength();
+  std::unique_ptr<WCHAR[]> copy(new (std::nothrow) WCHAR[size_t(length) + 1]);
+  if (!copy) return nullptr;
+  std::memcpy(copy.get(), h->wideText(), size_t(length) * sizeof(WCHAR));
+  copy[length] = 0;
+  return copy;
+}
+
+QVStatus QVReplaceTextByString(WCHAR* text, size_t capacity, const WCHAR* token, uint16_t id) {
+  QVResource h = QVGetResourceManager()->getString(id);
+  const WCHAR* value = h ? h->wideText() : nullptr;
+  if (!value) return QVSTATUS_NOTFOUND;
+  return QVReplaceText(text, capacity, token, value);
 }
 
 namespace {

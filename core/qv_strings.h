@@ -47,6 +47,12 @@ class QVResourceLock {
 
 // Copies string id into buffer (size units, terminated): 1, or 0 when the string is missing.
 [[nodiscard]] int QVReadStringResource(uint16_t id, WCHAR* buffer, uint16_t size);
+// String id copied whole into new memory owned by the caller (terminated UTF-16); null when
+// the string is missing or the memory cannot be had.
+std::unique_ptr<WCHAR[]> QVDuplicateStringResource(uint16_t id);
+// Every occurrence of token in text (capacity units) replaced by string id, as QVReplaceText
+// does: -5, text untouched, when the string is missing; else QVReplaceText's answer.
+[[nodiscard]] QVStatus QVReplaceTextByString(WCHAR* text, size_t capacity, const WCHAR* token, uint16_t id);
 
 // The stored string tables, read from (data, size) through the bounded reader.
 // 'aSTH': u16 block count, u8 (ignored), u16 table count, then 5-byte tables of u16 language,

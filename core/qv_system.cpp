@@ -158,6 +158,9 @@ uint8_t QVIsNotPentiumProcessor() {
   return info.dwProcessorType != PROCESSOR_INTEL_PENTIUM;
 }
 
+uint8_t QVReservedQueryZero() { return 0; }
+uint8_t QVReservedQuery255() { return 255; }
+
 uint16_t QVGetUserLanguage() {
   const LANGID id = GetUserDefaultLangID();
   const unsigned primary = PRIMARYLANGID(id), sub = SUBLANGID(id);

@@ -38,6 +38,9 @@ uint8_t QVIsOEMDevice(const WCHAR* name, uint8_t show);
 uint8_t QVIsNotSmartphone();
 // 1 unless the processor is of type 586 (the x86 the handheld's emulator runs on).
 uint8_t QVIsNotPentiumProcessor();
+// Two queries kept for applications that answer fixed values whatever the device: 0 and 255.
+uint8_t QVReservedQueryZero();
+uint8_t QVReservedQuery255();
 
 // Language ids the program supports, from the user's default language.
 uint16_t QVGetUserLanguage();

@@ -1,7 +1,8 @@
-// Text utilities: URL encoding with a bounded output, token replacement in place, and the
-// Windows-1252 conversions the 8-bit texts go through.
+// Text utilities: URL encoding with a bounded output, token replacement in place, formatted
+// print into a bounded buffer, and the Windows-1252 conversions the 8-bit texts go through.
 #include "core/qv_text.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "platform/qv_win.h"
@@ -69,6 +70,164 @@ QVStatus QVReplaceText(WCHAR* text, size_t capacity, const WCHAR* token, const W
     pos += valLen;
   }
   return QVSTATUS_OK;
+}
+
+namespace {
+// Appends units to a buffer of a fixed capacity, dropping what does not fit; the text stays
+// terminated after every unit.
+class TextOut {
+ public:
+  TextOut(WCHAR* out, size_t capacity) : m_out(out), m_cap(out ? capacity : 0) {
+    if (m_cap) m_out[0] = 0;
+  }
+  void put(WCHAR c) {
+    if (m_len + 1 < m_cap) {
+      m_out[m_len++] = c;
+      m_out[m_len] = 0;
+    }
+  }
+  void put(const WCHAR* s) {
+    for (; s && *s; ++s) put(*s);
+  }
+  size_t length() const { return m_len; }
+
+ private:
+  WCHAR* m_out;
+  size_t m_cap;
+  size_t m_len = 0;
+};
+
+// Digits of a magnitude, most significant first; answers their count.
+int digitsOf(uint64_t v, unsigned base, bool upper, char* digits) {
+  char tmp[24];
+  int n = 0;
+  do {
+    const unsigned d = unsigned(v % base);
+    tmp[n++] = char(d < 10 ? '0' + d : (upper ? 'A' : 'a') + d - 10);
+    v /= base;
+  } while (v);
+  for (int i = 0; i < n; ++i) digits[i] = tmp[n - 1 - i];
+  return n;
+}
+}  // namespace
+
+int QVFormatTextV(WCHAR* out, size_t capacity, const WCHAR* format, va_list args) {
+  TextOut t(out, capacity);
+  if (!format) return 0;
+  // A copy, so the caller's list is left as it was handed over.
+  va_list ap;
+  va_copy(ap, args);
+  for (const WCHAR* f = format; *f; ++f) {
+    if (*f != u'%') {
+      t.put(*f);
+      continue;
+    }
+    ++f;
+    bool left = false, zero = false;
+    for (;; ++f) {
+      if (*f == u'-')
+        left = true;
+      else if (*f == u'0')
+        zero = true;
+      else
+        break;
+    }
+    int width = 0;
+    for (; *f >= u'0' && *f <= u'9'; ++f) width = width * 10 + (*f - u'0');
+    if (width > 256) width = 256;
+    int size = 0;  // -1 short, 1 long, 2 long long
+    for (; *f == u'l' || *f == u'h'; ++f) size = *f == u'h' ? -1 : (size >= 1 ? 2 : 1);
+    if (!*f) break;
+    // The converted field, then padded to the width.
+    WCHAR field[40];
+    TextOut ft(field, 40);
+    const WCHAR* text = field;
+    const char* narrow = nullptr;
+    switch (*f) {
+      case u'd':
+      case u'i': {
+        // The value is read at the size the letter names: a long is wider than an int here.
+        int64_t v = size == 2 ? va_arg(ap, long long) : size == 1 ? va_arg(ap, long) : va_arg(ap, int);
+        if (size < 0) v = int16_t(v);
+        if (v < 0) ft.put(u'-');
+        char d[24];
+        const int n = digitsOf(v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v), 10, false, d);
+        for (int i = 0; i < n; ++i) ft.put(WCHAR(d[i]));
+        break;
+      }
+      case u'u':
+      case u'x':
+      case u'X': {
+        uint64_t v = size == 2   ? va_arg(ap, unsigned long long)
+                     : size == 1 ? va_arg(ap, unsigned long)
+                                 : va_arg(ap, unsigned);
+        if (size < 0) v = uint16_t(v);
+        char d[24];
+        const int n = digitsOf(v, *f == u'u' ? 10 : 16, *f == u'X', d);
+        for (int i = 0; i < n; ++i) ft.put(WCHAR(d[i]));
+        break;
+      }
+      case u'c':
+        ft.put(WCHAR(va_arg(ap, int)));
+        zero = false;
+        break;
+      case u's':
+        text = va_arg(ap, const WCHAR*);
+        if (!text) text = u"(null)";
+        zero = false;
+        break;
+      case u'S':
+        narrow = va_arg(ap, const char*);
+        if (!narrow) narrow = "(null)";
+        zero = false;
+        break;
+      case u'%':
+        ft.put(u'%');
+        width = 0;
+        break;
+      default:  // an unknown conversion is copied as it stands
+        ft.put(u'%');
+        ft.put(*f);
+        width = 0;
+        break;
+    }
+    int len = 0;
+    if (narrow) {
+      len = int(std::strlen(narrow));
+    } else {
+      while (text[len]) ++len;
+    }
+    auto body = [&]() {
+      if (narrow) {
+        for (const char* p = narrow; *p; ++p) t.put(WCHAR(uint8_t(*p)));
+      } else if (zero && (text[0] == u'-') && !left) {
+        t.put(u'-');
+        for (int i = len; i < width; ++i) t.put(u'0');
+        t.put(text + 1);
+      } else {
+        t.put(text);
+      }
+    };
+    if (left) {
+      body();
+      for (int i = len; i < width; ++i) t.put(u' ');
+    } else if (zero && !narrow && text[0] == u'-') {
+      body();
+    } else {
+      for (int i = len; i < width; ++i) t.put(zero ? u'0' : u' ');
+      body();
+    }
+  }
+  va_end(ap);
+  return int(t.length());
+}
+
+int QVFormatText(WCHAR* out, size_t capacity, const WCHAR* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const int n = QVFormatTextV(out, capacity, format, ap);
+  va_end(ap);
+  return n;
 }
 
 size_t QVWidenText(WCHAR* out, size_t capacity, const char* in) {

@@ -1,6 +1,8 @@
-// Text utilities of the core library: URL encoding, token replacement, 8-bit/wide conversion.
+// Text utilities of the core library: URL encoding, token replacement, formatted print,
+// 8-bit/wide conversion.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +16,13 @@
 // Every occurrence of token in text (capacity units) replaced by value. -2 when the result
 // would not fit (text then holds the replacements that fitted, terminated).
 [[nodiscard]] QVStatus QVReplaceText(WCHAR* text, size_t capacity, const WCHAR* token, const WCHAR* value);
+// Formatted print into out (capacity units): %d %i %u %x %X %c %s (UTF-16 text) %S (8-bit
+// text, each byte one unit) %%, with the flags '-' and '0', a width (at most 256) and the size
+// letters h, l and ll, each value read at the size its letters name; an unknown conversion is
+// copied as it stands. What does not fit is dropped and out is always terminated (nothing is
+// written for capacity 0). Answers the units written.
+int QVFormatText(WCHAR* out, size_t capacity, const WCHAR* format, ...);
+int QVFormatTextV(WCHAR* out, size_t capacity, const WCHAR* format, va_list args);
 // Length of a terminated UTF-16 text.
 size_t QVStrLenW(const WCHAR* s);
 // Copies at most capacity-1 units and terminates; answers the units copied.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/qv_system.h"
+#include "core/qv_text.h"
 
 namespace {
 
@@ -179,110 +180,11 @@ WCHAR* QVFUInt64ToTextW(WCHAR* out, size_t capacity, uint32_t low, uint32_t high
 }
 
 int QVFFormatW(WCHAR* out, size_t capacity, const WCHAR* format, ...) {
-  TextOut t(out, capacity);
-  if (!format) return 0;
   va_list ap;
   va_start(ap, format);
-  for (const WCHAR* f = format; *f; ++f) {
-    if (*f != u'%') {
-      t.put(*f);
-      continue;
-    }
-    ++f;
-    bool left = false, zero = false;
-    for (;; ++f) {
-      if (*f == u'-')
-        left = true;
-      else if (*f == u'0')
-        zero = true;
-      else
-        break;
-    }
-    int width = 0;
-    for (; *f >= u'0' && *f <= u'9'; ++f) width = width * 10 + (*f - u'0');
-    if (width > 256) width = 256;
-    int size = 0;  // -1 short, 1 long, 2 long long
-    for (; *f == u'l' || *f == u'h'; ++f) size = *f == u'h' ? -1 : (size >= 1 ? 2 : 1);
-    if (!*f) break;
-    // The converted field, then padded to the width.
-    WCHAR field[40];
-    TextOut ft(field, 40);
-    const WCHAR* text = field;
-    const char* narrow = nullptr;
-    switch (*f) {
-      case u'd':
-      case u'i': {
-        // The value is read at the size the letter names: a long is wider than an int here.
-        int64_t v = size == 2 ? va_arg(ap, long long) : size == 1 ? va_arg(ap, long) : va_arg(ap, int);
-        if (size < 0) v = int16_t(v);
-        signedText(field, 40, v);
-        break;
-      }
-      case u'u':
-      case u'x':
-      case u'X': {
-        uint64_t v = size == 2   ? va_arg(ap, unsigned long long)
-                     : size == 1 ? va_arg(ap, unsigned long)
-                                 : va_arg(ap, unsigned);
-        if (size < 0) v = uint16_t(v);
-        char d[24];
-        const int n = digitsOf(v, *f == u'u' ? 10 : 16, *f == u'X', d);
-        for (int i = 0; i < n; ++i) ft.put(WCHAR(d[i]));
-        break;
-      }
-      case u'c':
-        ft.put(WCHAR(va_arg(ap, int)));
-        zero = false;
-        break;
-      case u's':
-        text = va_arg(ap, const WCHAR*);
-        if (!text) text = u"(null)";
-        zero = false;
-        break;
-      case u'S':
-        narrow = va_arg(ap, const char*);
-        if (!narrow) narrow = "(null)";
-        zero = false;
-        break;
-      case u'%':
-        ft.put(u'%');
-        width = 0;
-        break;
-      default:  // an unknown conversion is copied as it stands
-        ft.put(u'%');
-        ft.put(*f);
-        width = 0;
-        break;
-    }
-    int len = 0;
-    if (narrow) {
-      len = int(std::strlen(narrow));
-    } else {
-      while (text[len]) ++len;
-    }
-    auto body = [&]() {
-      if (narrow) {
-        for (const char* p = narrow; *p; ++p) t.put(WCHAR(uint8_t(*p)));
-      } else if (zero && (text[0] == u'-') && !left) {
-        t.put(u'-');
-        for (int i = len; i < width; ++i) t.put(u'0');
-        t.put(text + 1);
-      } else {
-        t.put(text);
-      }
-    };
-    if (left) {
-      body();
-      for (int i = len; i < width; ++i) t.put(u' ');
-    } else if (zero && !narrow && text[0] == u'-') {
-      body();
-    } else {
-      for (int i = len; i < width; ++i) t.put(zero ? u'0' : u' ');
-      body();
-    }
-  }
+  const int n = QVFormatTextV(out, capacity, format, ap);
   va_end(ap);
-  return int(t.length());
+  return n;
 }
 
 WCHAR* QVFYearRangeText(WCHAR* out, size_t capacity, const WCHAR* yearText) {

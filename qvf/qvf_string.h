@@ -35,9 +35,9 @@ WCHAR* QVFIntToTextW(WCHAR* out, size_t capacity, uint16_t value);
 WCHAR* QVFInt64ToTextW(WCHAR* out, size_t capacity, uint32_t low, int32_t high);
 WCHAR* QVFUInt64ToTextW(WCHAR* out, size_t capacity, uint32_t low, uint32_t high);
 
-// Formatted print into the caller's buffer: %d %i %u %x %X %c %s (UTF-16 text) %S (8-bit
-// text) %%, with the flags '-' and '0', a width and the size letters l and h. Answers the
-// number of units written (cut to the capacity).
+// Formatted print into the caller's buffer, the core's QVFormatText: %d %i %u %x %X %c %s
+// (UTF-16 text) %S (8-bit text) %%, with the flags '-' and '0', a width and the size letters l
+// and h. Answers the number of units written (cut to the capacity).
 int QVFFormatW(WCHAR* out, size_t capacity, const WCHAR* format, ...);
 
 // The year text when it is the current year, else "<year>-<current year>".

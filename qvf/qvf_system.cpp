@@ -14,6 +14,9 @@
 #include "platform/qv_win.h"
 
 uint32_t QVFGetDeviceType() { return QVGetDeviceType(); }
+uint32_t QVFQueryDeviceType() { return QVGetDeviceType(); }
+uint8_t QVFReservedQueryA() { return 0; }
+uint8_t QVFReservedQueryB() { return 0; }
 uint16_t QVFGetLanguage() { return QVGetLanguage(); }
 void QVFSetLanguage(uint16_t language) { QVSetLanguage(language); }
 uint32_t QVFGetCreatorCode() { return QVGetCreatorCode(); }

@@ -13,6 +13,12 @@
 class CQVAsyncHttp;
 
 uint32_t QVFGetDeviceType();
+// The same device type, through a second name kept for applications.
+uint32_t QVFQueryDeviceType();
+// Two fixed queries kept for applications: both answer 0 (the framework's forms do not
+// forward to the core's, one of which answers 255).
+uint8_t QVFReservedQueryA();
+uint8_t QVFReservedQueryB();
 uint16_t QVFGetLanguage();
 void QVFSetLanguage(uint16_t language);
 uint32_t QVFGetCreatorCode();

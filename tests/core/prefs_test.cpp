@@ -269,6 +269,21 @@ TEST_F(Prefs, AFailedWriteAtCloseLeavesATrace) {
   unsetenv("VZ_TRACE");
 }
 
+TEST_F(Prefs, AResetForgetsTheStoreWithoutWritingIt) {
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  (void)QVClosePreferences();
+  std::string before;
+  ASSERT_TRUE(vztest::ReadFile(file(), &before));
+  ASSERT_EQ(QVOpenPreferences(), 0);
+  const uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(QVWritePreferences(0x7072, 1, block, sizeof block), 0);
+  QVResetPreferences();
+  EXPECT_FALSE(QVPreferencesOpen());
+  std::string after;
+  ASSERT_TRUE(vztest::ReadFile(file(), &after));
+  EXPECT_EQ(after, before) << "the reset wrote the store";
+}
+
 TEST_F(Prefs, NoStoreMeansEveryReadAndWriteFails) {
   uint8_t b[4] = {};
   EXPECT_EQ(QVWritePreferences(1, 1, b, 4), -1);

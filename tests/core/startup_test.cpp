@@ -301,3 +301,37 @@ TEST(StateMailbox, QuitSetsTheFlagAndOtherStatesPassThroughTheWords) {
   EXPECT_EQ(QVGetState(), 7u);
   QVCoreReset();
 }
+
+TEST(StatePair, TakeMovesTheRequestOnceAndTestReadsTheCurrentState) {
+  struct Step {
+    char op;  // 'i' init, 'r' request, 't' take
+    uint32_t value;
+    bool answer;  // take's answer
+    uint32_t current, requested;
+    bool pending;
+  };
+  const Step steps[] = {
+      {'i', 512, false, 512, 512, false}, {'t', 0, false, 512, 512, false},
+      {'r', 3, false, 512, 3, true},      {'r', 4, false, 512, 4, true},  // a later request replaces it
+      {'t', 0, true, 4, 4, false},        {'t', 0, false, 4, 4, false},   // taken once only
+      {'r', 4, false, 4, 4, false},       {'i', 7, false, 7, 7, false},
+  };
+  QVStatePair pair;
+  for (const Step& s : steps) {
+    bool answer = false;
+    if (s.op == 'i') pair.init(s.value);
+    if (s.op == 'r') pair.request(s.value);
+    if (s.op == 't') answer = pair.take();
+    const std::string name = std::string(1, s.op) + std::to_string(s.value);
+    EXPECT_EQ(answer, s.answer) << name;
+    EXPECT_EQ(pair.current, s.current) << name;
+    EXPECT_EQ(pair.requested, s.requested) << name;
+    EXPECT_EQ(pair.pending(), s.pending) << name;
+  }
+  // test reads the current word, not the requested one.
+  pair.init(0x0C);
+  pair.request(0x01);
+  EXPECT_TRUE(pair.test(0x04));
+  EXPECT_FALSE(pair.test(0x01));
+  EXPECT_FALSE(pair.test(0));
+}

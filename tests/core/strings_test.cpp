@@ -215,6 +215,66 @@ TEST_F(Strings, HandlesCopyAndMeasureText) {
   EXPECT_EQ(lock.lockString(9), nullptr);
 }
 
+TEST_F(Strings, CopiesIntoNewMemoryAndReplacesTokensByStrings) {
+  // A long string: the copy is not cut to any fixed buffer.
+  const std::string longText(1500, 'L');
+  g_exeStrings[20] = u"from the executable";
+  g_exeStrings[22] = u"Kim";
+  ASSERT_EQ(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()), QVSTATUS_OK);
+  VZStringTable table = Table(1033, 0, 20, "caf\xE9");
+  table.strings[21] = {};
+  table.strings[23] = Bytes(longText);
+  addDb("R", Tables({table}));
+  EXPECT_GE(QVGetResourceManager()->setGraphicsModeAndLanguage(0, 1033), 0);
+
+  struct CopyCase {
+    uint16_t id;
+    const char* text;  // null: no copy
+  };
+  const CopyCase copies[] = {
+      {20, "caf\xC3\xA9"},  // the database's table before the executable, widened
+      {21, ""},
+      {22, "Kim"},
+      {23, longText.c_str()},
+      {24, nullptr},
+  };
+  for (const CopyCase& c : copies) {
+    std::unique_ptr<WCHAR[]> copy = QVDuplicateStringResource(c.id);
+    if (!c.text) {
+      EXPECT_EQ(copy, nullptr) << c.id;
+      continue;
+    }
+    ASSERT_NE(copy, nullptr) << c.id;
+    EXPECT_EQ(Utf8(copy.get()), c.text) << c.id;
+  }
+
+  struct ReplaceCase {
+    const char16_t* text;
+    size_t capacity;
+    const char16_t* token;
+    uint16_t id;
+    QVStatus status;
+    const char16_t* result;
+  };
+  const ReplaceCase replaces[] = {
+      {u"%n and %n", 32, u"%n", 22, QVSTATUS_OK, u"Kim and Kim"},
+      {u"[%s]", 32, u"%s", 20, QVSTATUS_OK, u"[caf\u00e9]"},
+      {u"a%sb", 32, u"%s", 21, QVSTATUS_OK, u"ab"},  // an empty string removes the token
+      {u"no token", 32, u"%n", 22, QVSTATUS_OK, u"no token"},
+      {u"%n and %n", 11, u"%n", 22, QVSTATUS_NOROOM, u"Kim and %n"},
+      {u"%n", 8, u"%n", 24, QVSTATUS_NOTFOUND, u"%n"},  // missing string: text untouched
+      {u"%n", 8, u"", 22, QVSTATUS_FAILED, u"%n"},
+  };
+  for (const ReplaceCase& c : replaces) {
+    WCHAR text[40];
+    std::fill(text, text + 40, WCHAR('#'));
+    std::copy(c.text, c.text + std::char_traits<char16_t>::length(c.text) + 1, text);
+    EXPECT_EQ(QVReplaceTextByString(text, c.capacity, c.token, c.id), c.status) << Utf8(c.text);
+    EXPECT_EQ(std::u16string(text), std::u16string(c.result)) << Utf8(c.text);
+    for (size_t i = c.capacity; i < 40; ++i) ASSERT_EQ(text[i], WCHAR('#')) << "written past the capacity";
+  }
+}
+
 TEST_F(Strings, PrimaryAppIdIsTheThirdNumberOfTheNumberList) {
   g_startupConfig.numberListStringId = 800;
   EXPECT_GE(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()), 0);

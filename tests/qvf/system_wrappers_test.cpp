@@ -139,3 +139,27 @@ TEST(SystemWrappers, PhoneQueriesReadAFakedPhone) {
   WCHAR out[8];
   EXPECT_EQ(QVFGetOperatorName(out, 8), QVSTATUS_FAILED) << "the reset forgets the phone";
 }
+
+TEST(SystemWrappers, DeviceTypeFormsAgreeAndTheFixedQueriesAnswerZero) {
+  struct Identity {
+    DWORD major, minor;
+    const char16_t* platform;
+    uint32_t deviceType;
+  };
+  const Identity identities[] = {{5, 1, u"PocketPC", 0x305},
+                                 {4, 20, u"SmartPhone", 0x403},
+                                 {5, 2, nullptr, 0},
+                                 {3, 0, u"Palm PC2", 0x300}};
+  for (const Identity& id : identities) {
+    QVHeadlessReset();
+    QVHeadlessSetIdentity(id.major, id.minor, 14847, id.platform, id.platform ? 0 : 5, nullptr);
+    QVResetDeviceTypeCache();
+    EXPECT_EQ(QVFGetDeviceType(), id.deviceType) << std::hex << id.deviceType;
+    EXPECT_EQ(QVFQueryDeviceType(), id.deviceType) << std::hex << id.deviceType;
+  }
+  QVHeadlessReset();
+  QVResetDeviceTypeCache();
+  // Both framework forms answer 0, the core's second one answers 255.
+  EXPECT_EQ(QVFReservedQueryA(), 0);
+  EXPECT_EQ(QVFReservedQueryB(), 0);
+}
