@@ -38,16 +38,16 @@ const uint16_t AU_PERIOD_OWN_RATE = 65535;
 class AuAudioDevice {
  public:
   virtual ~AuAudioDevice() = default;
-  virtual QVStatus initialise() = 0;
-  virtual QVStatus shutdown() = 0;
-  virtual QVStatus setActive(bool on) = 0;
+  [[nodiscard]] virtual QVStatus initialise() = 0;
+  [[nodiscard]] virtual QVStatus shutdown() = 0;
+  [[nodiscard]] virtual QVStatus setActive(bool on) = 0;
   // Starts a sound effect; `outChannel` (may be null) gets the channel used or -1.
-  virtual QVStatus playSample(QVSampleData* sample, uint16_t period, int32_t priority, int32_t* outChannel,
-                              uint8_t flag) = 0;
-  virtual QVStatus stopAll() = 0;
-  virtual QVStatus setVolume(int32_t volume) = 0;
+  [[nodiscard]] virtual QVStatus playSample(QVSampleData* sample, uint16_t period, int32_t priority,
+                                            int32_t* outChannel, uint8_t flag) = 0;
+  [[nodiscard]] virtual QVStatus stopAll() = 0;
+  [[nodiscard]] virtual QVStatus setVolume(int32_t volume) = 0;
   virtual int16_t getVolume() = 0;
-  virtual QVStatus update() = 0;
+  [[nodiscard]] virtual QVStatus update() = 0;
   virtual int32_t getDeviceType() = 0;
   virtual bool isMultichannel() = 0;
   virtual bool isAvailable() = 0;
@@ -86,14 +86,14 @@ class AuMultichannelAudioDevice : public AuAudioDevice {
   const AuEffectChannel& channel(int i) const { return m_channels[i & 3]; }
 
   // The shared bodies; each takes the audio mutex itself.
-  QVStatus playSample(QVSampleData* sample, uint16_t period, int32_t priority, int32_t* outChannel,
-                      uint8_t flag) override;
-  QVStatus update() override;
-  QVStatus setVolume(int32_t volume) override;
-  QVStatus stopAll() override;
+  [[nodiscard]] QVStatus playSample(QVSampleData* sample, uint16_t period, int32_t priority,
+                                    int32_t* outChannel, uint8_t flag) override;
+  [[nodiscard]] QVStatus update() override;
+  [[nodiscard]] QVStatus setVolume(int32_t volume) override;
+  [[nodiscard]] QVStatus stopAll() override;
 
   // Starts a sample on a channel's voice (the channel number is its voice number).
-  QVStatus startMixerSound(QVSampleData* sample, uint16_t period, int32_t channel);
+  [[nodiscard]] QVStatus startMixerSound(QVSampleData* sample, uint16_t period, int32_t channel);
   // Forgets the samples the effect channels remember (their data is about to be freed).
   void forgetSamples();
   // How many times an output buffer was refilled.
@@ -109,8 +109,8 @@ class AuMultichannelAudioDevice : public AuAudioDevice {
 };
 
 // Starts a sample on an effect channel's voice; the device's playSample uses it.
-QVStatus _StartMixerSound(AuMultichannelAudioDevice* device, QVSampleData* sample, uint16_t period,
-                          int32_t channel);
+[[nodiscard]] QVStatus _StartMixerSound(AuMultichannelAudioDevice* device, QVSampleData* sample,
+                                        uint16_t period, int32_t channel);
 
 // A new wave-out device, null when out of memory. `prepare` is the core's hook that makes a
 // sample playable.

@@ -16,16 +16,16 @@ class AuWin32AudioDevice : public AuMultichannelAudioDevice {
   explicit AuWin32AudioDevice(AuSamplePrepareFn prepare);
   ~AuWin32AudioDevice() override;
 
-  QVStatus initialise() override;
-  QVStatus shutdown() override;
+  [[nodiscard]] QVStatus initialise() override;
+  [[nodiscard]] QVStatus shutdown() override;
   // Opens (1) or closes (0) the output. Never call it with the audio mutex held: closing
   // waits for the output's callback, which takes that mutex.
-  QVStatus setActive(bool on) override;
-  QVStatus playSample(QVSampleData* sample, uint16_t period, int32_t priority, int32_t* outChannel,
-                      uint8_t flag) override;
-  QVStatus stopAll() override;
-  QVStatus setVolume(int32_t volume) override;
-  QVStatus update() override;
+  [[nodiscard]] QVStatus setActive(bool on) override;
+  [[nodiscard]] QVStatus playSample(QVSampleData* sample, uint16_t period, int32_t priority,
+                                    int32_t* outChannel, uint8_t flag) override;
+  [[nodiscard]] QVStatus stopAll() override;
+  [[nodiscard]] QVStatus setVolume(int32_t volume) override;
+  [[nodiscard]] QVStatus update() override;
   int32_t getDeviceType() override { return AU_DEVICE_WAVEOUT; }
 
   bool isPlaying() const { return m_playing.load(); }

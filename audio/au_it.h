@@ -49,7 +49,7 @@ class AuImpulseTrackerSong : public AuSong {
   std::unique_ptr<AuInstrument[]> instruments;  // kMaxInstruments records while loaded
 
  protected:
-  QVStatus parse() override;
+  [[nodiscard]] QVStatus parse() override;
   void clearParsed() override;
 };
 

@@ -59,8 +59,8 @@ class AuSongPlayer {
   virtual void resetToOrder(int32_t order) = 0;
   virtual void setMusicVolume(int32_t volume);
   // -18 when the device does not mix; otherwise 4 effect voices stay with the device.
-  virtual QVStatus attachDevice(AuAudioDevice* device);
-  virtual QVStatus attachMixer(AuMixer* mixer);
+  [[nodiscard]] virtual QVStatus attachDevice(AuAudioDevice* device);
+  [[nodiscard]] virtual QVStatus attachMixer(AuMixer* mixer);
   // Stops the song's voices and unregisters the tick entry (under the audio mutex); the player
   // then holds no mixer. For an owner about to delete the mixer before the player.
   void detachMixer();

@@ -11,7 +11,7 @@ class AuScreamTrackerSong : public AuSong {
   AuSongPlayer* createPlayer() override;
 
  protected:
-  QVStatus parse() override;
+  [[nodiscard]] QVStatus parse() override;
 };
 
 // One unpacked row entry. Volume is stored + 1 (0 = none); command 1 = A ... 26 = Z.

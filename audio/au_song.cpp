@@ -33,17 +33,17 @@ QVStatus AuSong::ReadFileImage(const std::string& path, std::unique_ptr<uint8_t[
   if (f == nullptr) return QVSTATUS_NOTFOUND;
   const int64_t length = QVFileLength(f);
   if (length <= 0 || uint64_t(length) > kMaxImageSize) {
-    QVFileClose(f);
+    (void)QVFileClose(f);  // read only: closing it cannot lose anything
     return length <= 0 ? QVSTATUS_NODATA : QVSTATUS_BADSIZE;
   }
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(length)]);
   if (!buffer) {
     std::printf("Failed to allocate %ld bytes\n", long(length));
-    QVFileClose(f);
+    (void)QVFileClose(f);  // read only
     return QVSTATUS_NOMEMORY;
   }
   const size_t got = QVFileRead(buffer.get(), 1, size_t(length), f);
-  QVFileClose(f);
+  (void)QVFileClose(f);  // read only; a short read is caught below
   if (got != size_t(length)) return QVSTATUS_NODATA;
   *image = std::move(buffer);
   *size = size_t(length);
@@ -61,17 +61,17 @@ int AuSong::loadFile(const std::string& path) {
 }
 
 QVStatus AuSong::load(const std::string& path) {
-  unload();
+  (void)unload();  // emptying a song always succeeds
   if (!loadFile(path)) return QVSTATUS_FAILED;
   if (parse() < 0) {
-    unload();
+    (void)unload();
     return QVSTATUS_FAILED;
   }
   return QVSTATUS_OK;
 }
 
 QVStatus AuSong::loadFromImage(std::unique_ptr<uint8_t[]> image, size_t size) {
-  unload();
+  (void)unload();  // emptying a song always succeeds
   if (!image || size == 0) return QVSTATUS_FAILED;
   if (size > kMaxImageSize) return QVSTATUS_BADSIZE;
   m_image = std::move(image);
@@ -79,14 +79,14 @@ QVStatus AuSong::loadFromImage(std::unique_ptr<uint8_t[]> image, size_t size) {
   loaded = 1;
   const QVStatus st = parse();
   if (st < 0) {
-    unload();
+    (void)unload();
     return st == QVSTATUS_NOMEMORY ? st : QVStatus(QVSTATUS_FAILED);
   }
   return QVSTATUS_OK;
 }
 
 QVStatus AuSong::loadFromMemory(const uint8_t* data, size_t size) {
-  unload();
+  (void)unload();  // emptying a song always succeeds
   if (data == nullptr || size == 0) return QVSTATUS_FAILED;
   if (size > kMaxImageSize) return QVSTATUS_BADSIZE;
   std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]);

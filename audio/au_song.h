@@ -62,13 +62,13 @@ class AuSong {
 
   // Reads the file and parses it: 0, or -1 when the file cannot be read or its tables lie
   // outside it (the song then stays unloaded).
-  virtual QVStatus load(const std::string& path);
+  [[nodiscard]] virtual QVStatus load(const std::string& path);
   // Same from bytes in memory (copied into the song's own image): 0; -1 for no bytes or a
   // damaged header or tables; -4 above kMaxImageSize; -9 without memory.
-  QVStatus loadFromMemory(const uint8_t* data, size_t size);
+  [[nodiscard]] QVStatus loadFromMemory(const uint8_t* data, size_t size);
   // Takes a file image already read (ReadFileImage) and parses it; answers as loadFromMemory.
-  QVStatus loadFromImage(std::unique_ptr<uint8_t[]> image, size_t size);
-  virtual QVStatus unload();
+  [[nodiscard]] QVStatus loadFromImage(std::unique_ptr<uint8_t[]> image, size_t size);
+  [[nodiscard]] virtual QVStatus unload();
   // A new player of the song's kind, owned by the caller; null without memory.
   virtual AuSongPlayer* createPlayer() = 0;
   // The highest enabled channel + 1.
@@ -76,11 +76,12 @@ class AuSong {
 
   // Reads the whole file into the image: 1, or 0 when it cannot be opened, is empty, is
   // larger than kMaxImageSize (then it is not read) or reads short.
-  int loadFile(const std::string& path);
+  [[nodiscard]] int loadFile(const std::string& path);
   // Reads a whole module file: 0 with the bytes; -5 when it cannot be opened; -10 when it is
   // empty or reads short; -4 when it is larger than kMaxImageSize (nothing is allocated or
   // read); -9 without memory for it (with a console line).
-  static QVStatus ReadFileImage(const std::string& path, std::unique_ptr<uint8_t[]>* image, size_t* size);
+  [[nodiscard]] static QVStatus ReadFileImage(const std::string& path, std::unique_ptr<uint8_t[]>* image,
+                                              size_t* size);
   // Stores the C speed and, for a sample with data, the mixer's period factor for it.
   static void sampleStep(AuSongSample* sample, uint32_t cSpeed, int32_t finetune);
 
@@ -112,7 +113,7 @@ class AuSong {
 
  protected:
   // The format's parse of the image: 0, or a negative status for a damaged header or tables.
-  virtual QVStatus parse() = 0;
+  [[nodiscard]] virtual QVStatus parse() = 0;
   // Clears every parsed field (before a parse and on unload).
   virtual void clearParsed();
   // Copies the view's 8-bit text (up to 27 bytes), stopping at a NUL, always terminated.
@@ -134,6 +135,6 @@ AuSongKind AuSongKindOf(const uint8_t* data, size_t size);
 AuSong* AuNewSongForImage(const uint8_t* data, size_t size, QVStatus* status);
 // Reads the module file (ReadFileImage's answers), chooses its kind by its magic bytes (-18
 // for neither) and parses it (-1 for a damaged one); on 0, *song holds the loaded song.
-QVStatus AuLoadSongFile(const std::string& path, std::unique_ptr<AuSong>* song);
+[[nodiscard]] QVStatus AuLoadSongFile(const std::string& path, std::unique_ptr<AuSong>* song);
 // The same from bytes in memory (copied), for callers that hold the module already.
-QVStatus AuLoadSongMemory(const uint8_t* data, size_t size, std::unique_ptr<AuSong>* song);
+[[nodiscard]] QVStatus AuLoadSongMemory(const uint8_t* data, size_t size, std::unique_ptr<AuSong>* song);

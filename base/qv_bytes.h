@@ -161,7 +161,7 @@ class QVByteReader {
   uint32_t u32leAt(size_t offset) { return at(offset, 4) ? QVUncheckedU32LE(m_data + offset) : 0; }
 
   // The status a parser answers for this reader: 0, or -10 after a short read.
-  QVStatus status() const { return m_failed ? QVSTATUS_NODATA : QVSTATUS_OK; }
+  [[nodiscard]] QVStatus status() const { return m_failed ? QVSTATUS_NODATA : QVSTATUS_OK; }
 
  private:
   static QVByteReader Failed() {

@@ -24,8 +24,9 @@ struct Screen {
   pixman_image_t* pmask = nullptr;
   std::vector<uint8_t> mask8;
   Screen() {
-    QVCreatePlanePtr(&dst, kW, kH, 0);
-    QVCreatePlanePtr(&sprite, kW, kH, 1);
+    // The screen-sized planes are small enough never to fail; the benchmark would crash loudly.
+    (void)QVCreatePlanePtr(&dst, kW, kH, 0);
+    (void)QVCreatePlanePtr(&sprite, kW, kH, 1);
     mask8.assign(size_t(kW) * kH, 0);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
@@ -40,14 +41,14 @@ struct Screen {
     psprite =
         pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, reinterpret_cast<uint32_t*>(sprite.colour), kW * 2);
     pmask = pixman_image_create_bits(PIXMAN_a8, kW, kH, reinterpret_cast<uint32_t*>(mask8.data()), kW);
-    QVDrawToPlanePtr(&dst);
+    (void)QVDrawToPlanePtr(&dst);  // a plane just made: always 0
   }
   ~Screen() {
     pixman_image_unref(pdst);
     pixman_image_unref(psprite);
     pixman_image_unref(pmask);
-    QVDeletePlanePtr(&dst);
-    QVDeletePlanePtr(&sprite);
+    (void)QVDeletePlanePtr(&dst);  // always 0
+    (void)QVDeletePlanePtr(&sprite);
   }
 };
 
@@ -162,17 +163,21 @@ constexpr int kAngle = 37;
 void BM_RotatedPlane_Ours(benchmark::State& state) {
   Screen s;
   QVPlane wheel{};
-  QVCreatePlanePtr(&wheel, kWheel, kWheel, 0);
+  if (QVCreatePlanePtr(&wheel, kWheel, kWheel, 0) < 0) {
+    state.SkipWithError("no plane");
+    return;
+  }
   for (int i = 0; i < kWheel * kWheel; ++i) wheel.colour[i] = uint16_t(i * 40503u);
   g_directPixels = 1;
   const QVRotationEntry& e = g_rotationTable[kAngle];
   for (auto _ : state) {
-    QVDrawPlaneRotated(&wheel, kW / 2, kH / 2, kAngle, e.sine, int16_t(-e.minusCosine), 256, 0);
+    (void)QVDrawPlaneRotated(&wheel, kW / 2, kH / 2, kAngle, e.sine, int16_t(-e.minusCosine), 256,
+                             0);  // timed
     benchmark::ClobberMemory();
   }
   state.counters["Mpix/s"] =
       benchmark::Counter(double(state.iterations()) * kWheel * kWheel / 1e6, benchmark::Counter::kIsRate);
-  QVDeletePlanePtr(&wheel);
+  (void)QVDeletePlanePtr(&wheel);  // always 0
 }
 
 void BM_RotatedPlane_Pixman(benchmark::State& state) {

@@ -64,7 +64,7 @@ void JpegOurs(benchmark::State& state) {
   for (auto _ : state) {
     uint16_t w, h;
     size_t hl;
-    dec.readHeader(stream.data(), stream.size(), &w, &h, &hl);
+    if (!dec.readHeader(stream.data(), stream.size(), &w, &h, &hl)) state.SkipWithError("header refused");
     if (!dec.decode(stream.data() + hl, out.data(), s.w, s.h, s.w)) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(out.data());
   }
@@ -118,7 +118,7 @@ void PlnLoad(benchmark::State& state, uint8_t encoding) {
     QVPlane plane{};
     if (QVLoadPlaneFromPLNMemPtr(&plane, data.data(), data.size(), 0) < 0) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(plane.colour);
-    QVDeletePlanePtr(&plane);
+    (void)QVDeletePlanePtr(&plane);  // always 0
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * s.w * s.h * 2);
   state.SetLabel(std::to_string(s.w) + "x" + std::to_string(s.h) + ", " + std::to_string(data.size()) +
@@ -133,9 +133,12 @@ void LzDecompress(benchmark::State& state) {
   const Size s = kSizes[state.range(0)];
   std::vector<uint8_t> data;
   std::string err;
-  vzpack::PlnEncode(Art(s.w, s.h), {QV_PLN_PALETTE_LZ, 0}, &data, &err);
   QVPlnHeader h;
-  QVReadPlnHeader(data.data(), data.size(), &h);
+  if (vzpack::PlnEncode(Art(s.w, s.h), {QV_PLN_PALETTE_LZ, 0}, &data, &err) < 0 ||
+      QVReadPlnHeader(data.data(), data.size(), &h) < 0) {
+    state.SkipWithError("no picture");
+    return;
+  }
   const uint8_t* block = data.data() + h.dataOffset + 2 * h.paletteEntries;
   std::vector<uint8_t> out(size_t(s.w) * size_t(s.h));
   for (auto _ : state) {

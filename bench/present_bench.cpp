@@ -38,11 +38,11 @@ void BM_Present2x(benchmark::State& state) {
   }
   for (int i = 0; i < kW * kH; ++i) g_screenPlane.colour[i] = uint16_t(i * 40503u);
   for (auto _ : state) {
-    QVFlipScreen(nullptr);
+    (void)QVFlipScreen(nullptr);  // timed; the layout was checked above
     benchmark::ClobberMemory();
   }
   Rate(state);
-  QVStopGraphics();
+  (void)QVStopGraphics();  // always 0
   g_instance.mainWindow = nullptr;
   QVHeadlessReset();
 }

@@ -28,7 +28,7 @@ const int kBlock = 1024;
 
 std::vector<uint8_t> ReadModule(const std::string& name) {
   std::vector<uint8_t> bytes;
-  QVReadWholeFile(kMusicDir + name, &bytes);
+  if (!QVReadWholeFile(kMusicDir + name, &bytes)) bytes.clear();  // an empty module is skipped
   return bytes;
 }
 
@@ -60,7 +60,7 @@ void BM_Ours(benchmark::State& state, std::string name, bool stereo) {
     mixer.setStereo(stereo);
     std::unique_ptr<AuSongPlayer> player(song->createPlayer());
     player->setEffectVoices(0);
-    player->attachMixer(&mixer);
+    if (player->attachMixer(&mixer) < 0) continue;
     while (!player->hasLooped()) {
       mixer.render(out.data(), kBlock);
       sink += out[0];

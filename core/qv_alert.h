@@ -17,7 +17,7 @@ uint32_t QVAlert(uint16_t id);
 uint16_t QVShowAlert(uint16_t id);
 // Start-up error handler: offers the status to AppOnError, then shows the status's alert.
 // Answers 1, or 2 for a status without an alert of its own (shown as an internal error).
-QVStatus QVOnError(QVStatus status);
+[[nodiscard]] QVStatus QVOnError(QVStatus status);
 // The menu bar an alert dialog gets.
 constexpr uint16_t QVALERT_DIALOG_MENUBAR = 7832;
 // The procedure of alert dialogs: on its initialisation the dialog is centred in its parent's
@@ -31,6 +31,6 @@ uint16_t QVShowDialog(uint16_t id);
 // A topmost message box "Application Message" with one OK button.
 void QVMessageBox(const WCHAR* text);
 // 0 on a Pocket PC later than the first; else alert 4022 and -1.
-QVStatus QVCheckPocketPCVersion();
+[[nodiscard]] QVStatus QVCheckPocketPCVersion();
 // The library's trace output: does nothing and answers 0.
 int QVTrace(const char* format, ...);

@@ -90,35 +90,35 @@ const QVAppCallbacks& QVGetAppCallbacks();
 
 // The callbacks under their fixed names, as the application framework defines them; the
 // program's entry builds the table from these.
-QVStatus AppGetInfo(QVStartupConfig* config);
-QVStatus AppStart();
-QVStatus AppStop();
-QVStatus AppOnTick();
-QVStatus AppOnPenEvent(uint16_t type, int16_t x, int16_t y);
-QVStatus AppOnWindowMessage(QVWindowMessage* msg);
-QVStatus AppOnKeyEvent(uint16_t key, uint16_t a, uint16_t b);
-QVStatus AppOnCommand(uint16_t command);
-QVStatus AppOnActivate(uint8_t active);
-QVStatus AppOnRedraw();
-QVStatus AppOnScreenChanged();
-QVStatus AppOnFirstRun();
-QVStatus AppOnError(QVStatus status);
-QVStatus AppOnMessageDone(QVWindowMessage* msg);
+[[nodiscard]] QVStatus AppGetInfo(QVStartupConfig* config);
+[[nodiscard]] QVStatus AppStart();
+[[nodiscard]] QVStatus AppStop();
+[[nodiscard]] QVStatus AppOnTick();
+[[nodiscard]] QVStatus AppOnPenEvent(uint16_t type, int16_t x, int16_t y);
+[[nodiscard]] QVStatus AppOnWindowMessage(QVWindowMessage* msg);
+[[nodiscard]] QVStatus AppOnKeyEvent(uint16_t key, uint16_t a, uint16_t b);
+[[nodiscard]] QVStatus AppOnCommand(uint16_t command);
+[[nodiscard]] QVStatus AppOnActivate(uint8_t active);
+[[nodiscard]] QVStatus AppOnRedraw();
+[[nodiscard]] QVStatus AppOnScreenChanged();
+[[nodiscard]] QVStatus AppOnFirstRun();
+[[nodiscard]] QVStatus AppOnError(QVStatus status);
+[[nodiscard]] QVStatus AppOnMessageDone(QVWindowMessage* msg);
 
 // The library's calls into the table (null entries answer as described above).
 namespace qvapp {
-QVStatus GetInfo(QVStartupConfig* config);
-QVStatus Start();
-QVStatus Stop();
-QVStatus OnTick();
-QVStatus OnPenEvent(uint16_t type, int16_t x, int16_t y);
-QVStatus OnWindowMessage(QVWindowMessage* msg);
-QVStatus OnKeyEvent(uint16_t key, uint16_t a, uint16_t b);
-QVStatus OnCommand(uint16_t command);
-QVStatus OnActivate(uint8_t active);
-QVStatus OnRedraw();
-QVStatus OnScreenChanged();
-QVStatus OnFirstRun();
-QVStatus OnError(QVStatus status);
-QVStatus OnMessageDone(QVWindowMessage* msg);
+[[nodiscard]] QVStatus GetInfo(QVStartupConfig* config);
+[[nodiscard]] QVStatus Start();
+[[nodiscard]] QVStatus Stop();
+[[nodiscard]] QVStatus OnTick();
+[[nodiscard]] QVStatus OnPenEvent(uint16_t type, int16_t x, int16_t y);
+[[nodiscard]] QVStatus OnWindowMessage(QVWindowMessage* msg);
+[[nodiscard]] QVStatus OnKeyEvent(uint16_t key, uint16_t a, uint16_t b);
+[[nodiscard]] QVStatus OnCommand(uint16_t command);
+[[nodiscard]] QVStatus OnActivate(uint8_t active);
+[[nodiscard]] QVStatus OnRedraw();
+[[nodiscard]] QVStatus OnScreenChanged();
+[[nodiscard]] QVStatus OnFirstRun();
+[[nodiscard]] QVStatus OnError(QVStatus status);
+[[nodiscard]] QVStatus OnMessageDone(QVWindowMessage* msg);
 }  // namespace qvapp

@@ -60,8 +60,8 @@ void QVFillRectIndexed(uint8_t index, const QVRect* rect);
 uint16_t QVColourRefTo565(uint32_t colourRef);
 
 // Copies into the drawing plane.
-QVStatus QVSpriteDraw(const QVPlane* plane, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY,
-                      int16_t width, int16_t height);
+[[nodiscard]] QVStatus QVSpriteDraw(const QVPlane* plane, int16_t srcX, int16_t srcY, int16_t dstX,
+                                    int16_t dstY, int16_t width, int16_t height);
 void QVLLSpriteCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY,
                          int16_t width, int16_t height, int16_t dstX, int16_t dstY);
 void QVLLSpriteCopy32BPP(const QVPlane* source, QVPlane* destination, int16_t srcX, int16_t srcY,

@@ -614,8 +614,9 @@ QVStatus QVDrawBlobs(uint16_t count, const QVBlobDraw* list) {
   for (uint16_t i = 0; list && i < count; ++i) {
     const uint16_t id = list[i].blobRef & QV_BLOB_ID_MASK;
     if (!g_blobMap || id >= g_blobMapCount) return QVSTATUS_FAILED;
+    // A slot whose set was unloaded draws nothing and the list goes on.
     if (g_blobMap[id])
-      _DrawBlob(g_blobMap[id], list[i].x, list[i].y, uint16_t(list[i].blobRef & ~QV_BLOB_ID_MASK), 256);
+      (void)_DrawBlob(g_blobMap[id], list[i].x, list[i].y, uint16_t(list[i].blobRef & ~QV_BLOB_ID_MASK), 256);
   }
   return QVSTATUS_OK;
 }

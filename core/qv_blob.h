@@ -36,12 +36,12 @@ struct QVBlobSet {
   uint32_t bufferSize;
 
   // Fetches ('aBST', setId) from the resource sources and parses it.
-  QVStatus load(uint16_t setId, uint8_t postLoad, uint8_t remappedOnly);
+  [[nodiscard]] QVStatus load(uint16_t setId, uint8_t postLoad, uint8_t remappedOnly);
   // Parses a set of size bytes. Every blob is checked (data in range, mask rows adding up to
   // the width, opaque pixels matching the pixel amount, indices inside the palette) before any
   // enters the blob map; a damaged set answers -1 and leaves the map as it was.
-  QVStatus parse(const uint8_t* data, size_t size, uint8_t postLoad);
-  QVStatus postLoad();
+  [[nodiscard]] QVStatus parse(const uint8_t* data, size_t size, uint8_t postLoad);
+  [[nodiscard]] QVStatus postLoad();
   // Empties the map entries of its ids and frees its storage.
   void unload();
   // A copy whose blob i has id idBase + i, entered in the map; null when out of memory.
@@ -58,34 +58,34 @@ extern uint16_t& g_blobSetListCount;
 extern uint8_t& g_blobClipMode;
 extern QVRect& g_blobClipRect;
 
-QVStatus QVStartGraphicsBlob();
+[[nodiscard]] QVStatus QVStartGraphicsBlob();
 void QVStopGraphicsBlob();
 
-QVStatus QVLoadBlobSet(uint16_t setId, uint8_t postLoad, uint8_t remappedOnly);
-QVStatus QVUnloadBlobSet(uint16_t setId);
-QVStatus QVPostLoadBlobSet(uint16_t setId);
-QVStatus QVCopyBlobSet(uint16_t sourceSetId, uint16_t newSetId, uint16_t idBase);
+[[nodiscard]] QVStatus QVLoadBlobSet(uint16_t setId, uint8_t postLoad, uint8_t remappedOnly);
+[[nodiscard]] QVStatus QVUnloadBlobSet(uint16_t setId);
+[[nodiscard]] QVStatus QVPostLoadBlobSet(uint16_t setId);
+[[nodiscard]] QVStatus QVCopyBlobSet(uint16_t sourceSetId, uint16_t newSetId, uint16_t idBase);
 QVBlobSet* QVFindBlobSet(uint16_t setId);
 // Lists a parsed set: first empty slot of the set list; -2 when full.
-QVStatus _AddBlobSet(QVBlobSet* set);
+[[nodiscard]] QVStatus _AddBlobSet(QVBlobSet* set);
 // Takes a set out of the list (not deleted).
 void _RemoveBlobSet(QVBlobSet* set);
 
-QVStatus QVRecolourBlobSet(QVBlobSet* set, int8_t dRed, int8_t dGreen, int8_t dBlue,
-                           const QVBlobSet* reference, uint16_t keyColour);
-QVStatus QVRecolourBlobSetById(uint16_t setId, int8_t dRed, int8_t dGreen, int8_t dBlue,
-                               uint16_t referenceSetId, uint16_t keyColour);
+[[nodiscard]] QVStatus QVRecolourBlobSet(QVBlobSet* set, int8_t dRed, int8_t dGreen, int8_t dBlue,
+                                         const QVBlobSet* reference, uint16_t keyColour);
+[[nodiscard]] QVStatus QVRecolourBlobSetById(uint16_t setId, int8_t dRed, int8_t dGreen, int8_t dBlue,
+                                             uint16_t referenceSetId, uint16_t keyColour);
 
 // The map entry of blobId & 0x7FF; null outside the map.
 QVBlob* QVGetBlob(uint16_t blobId);
-QVStatus QVDrawBlob(uint16_t blobRef, int16_t x, int16_t y, uint16_t flags, uint16_t alpha);
-QVStatus _DrawBlob(const QVBlob* blob, int16_t x, int16_t y, uint16_t flags, uint16_t alpha);
+[[nodiscard]] QVStatus QVDrawBlob(uint16_t blobRef, int16_t x, int16_t y, uint16_t flags, uint16_t alpha);
+[[nodiscard]] QVStatus _DrawBlob(const QVBlob* blob, int16_t x, int16_t y, uint16_t flags, uint16_t alpha);
 
 struct QVBlobDraw {
   uint16_t blobRef;
   int16_t x, y;
 };
-QVStatus QVDrawBlobs(uint16_t count, const QVBlobDraw* list);
+[[nodiscard]] QVStatus QVDrawBlobs(uint16_t count, const QVBlobDraw* list);
 
 void QVClipBlobsToScreen();
 void QVClipBlobsToRectangle(const QVRect* rect);

@@ -30,14 +30,14 @@ const WCHAR* QVGetDatabaseInstallKey();
 // The folder of index 0..12 (save folder, install folder, the ten further save folders,
 // "." = the executable's folder) as a path without a trailing separator; false when the
 // registry has no such value.
-bool QVGetDatabaseFolder(int index, std::u16string* folder);
+[[nodiscard]] bool QVGetDatabaseFolder(int index, std::u16string* folder);
 
 // Builds folder "/" name (+ ".pdb") into path (QVDB_PATH_MAX units). With create, makes
 // every missing folder first (failures ignored). -1 when the folder is absent, the name is
 // empty or would leave the folder ('/', '\\', control characters, a leading '.'), or the
 // path is too long.
-QVStatus QVBuildDatabasePath(int folderIndex, const WCHAR* name, bool withExtension, bool create,
-                             WCHAR* path);
+[[nodiscard]] QVStatus QVBuildDatabasePath(int folderIndex, const WCHAR* name, bool withExtension,
+                                           bool create, WCHAR* path);
 
 // ---------------------------------------------------------------------------------------
 class CQVCoreDatabase {
@@ -46,7 +46,8 @@ class CQVCoreDatabase {
   // Enumerates the database files of a creator and type through the folders: restart for
   // the first, then clear for each next one. 0 with the file name (without ".pdb", at most
   // 31 characters) in nameOut (32 units), -1 at the end.
-  virtual QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut) = 0;
+  [[nodiscard]] virtual QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart,
+                                              WCHAR* nameOut) = 0;
 
   // Field access inside a record block of size bytes: numbers big-endian, texts as 8-bit
   // characters of the ANSI code page (put: the low byte of each unit narrowed; get: widened),
@@ -54,48 +55,50 @@ class CQVCoreDatabase {
   // pointer with a count) is refused: puts and the copies answer -1, gets answer 0, and
   // nothing is written anywhere. Puts and copies answer 0 otherwise. The framework's
   // database wrappers and the serialisation stream all come here.
-  static QVStatus putBytes(uint8_t* block, uint32_t size, const uint8_t* source, uint32_t offset,
-                           uint16_t count);
-  static QVStatus putNarrowText(uint8_t* block, uint32_t size, const WCHAR* text, uint32_t offset,
-                                uint16_t count);
-  static QVStatus getBytes(uint8_t* dest, const uint8_t* block, uint32_t size, uint32_t offset,
-                           uint16_t count);
-  static QVStatus getWideText(WCHAR* dest, const uint8_t* block, uint32_t size, uint32_t offset,
-                              uint16_t count);
-  static QVStatus moveIn(uint8_t* block, uint32_t size, uint32_t offset, const void* source, uint32_t count);
-  static QVStatus moveOut(void* dest, const uint8_t* block, uint32_t size, uint32_t offset, uint32_t count);
-  static QVStatus putU8(uint8_t* block, uint32_t size, uint32_t offset, uint8_t value);
+  [[nodiscard]] static QVStatus putBytes(uint8_t* block, uint32_t size, const uint8_t* source,
+                                         uint32_t offset, uint16_t count);
+  [[nodiscard]] static QVStatus putNarrowText(uint8_t* block, uint32_t size, const WCHAR* text,
+                                              uint32_t offset, uint16_t count);
+  [[nodiscard]] static QVStatus getBytes(uint8_t* dest, const uint8_t* block, uint32_t size, uint32_t offset,
+                                         uint16_t count);
+  [[nodiscard]] static QVStatus getWideText(WCHAR* dest, const uint8_t* block, uint32_t size, uint32_t offset,
+                                            uint16_t count);
+  [[nodiscard]] static QVStatus moveIn(uint8_t* block, uint32_t size, uint32_t offset, const void* source,
+                                       uint32_t count);
+  [[nodiscard]] static QVStatus moveOut(void* dest, const uint8_t* block, uint32_t size, uint32_t offset,
+                                        uint32_t count);
+  [[nodiscard]] static QVStatus putU8(uint8_t* block, uint32_t size, uint32_t offset, uint8_t value);
   static uint8_t getU8(const uint8_t* block, uint32_t size, uint32_t offset);
-  static QVStatus putU16(uint8_t* block, uint32_t size, uint32_t offset, uint16_t value);
+  [[nodiscard]] static QVStatus putU16(uint8_t* block, uint32_t size, uint32_t offset, uint16_t value);
   static uint16_t getU16(const uint8_t* block, uint32_t size, uint32_t offset);
-  static QVStatus putU32(uint8_t* block, uint32_t size, uint32_t offset, uint32_t value);
+  [[nodiscard]] static QVStatus putU32(uint8_t* block, uint32_t size, uint32_t offset, uint32_t value);
   static uint32_t getU32(const uint8_t* block, uint32_t size, uint32_t offset);
-  static QVStatus putU64(uint8_t* block, uint32_t size, uint32_t offset, uint64_t value);
+  [[nodiscard]] static QVStatus putU64(uint8_t* block, uint32_t size, uint32_t offset, uint64_t value);
   static uint64_t getU64(const uint8_t* block, uint32_t size, uint32_t offset);
 };
 
 class CQVResourceDatabase {
  public:
   virtual ~CQVResourceDatabase() {}
-  virtual QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) = 0;
-  virtual QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t lazy,
-                        uint8_t anyName) = 0;
-  virtual QVStatus save() = 0;
-  virtual QVStatus close() = 0;
+  [[nodiscard]] virtual QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) = 0;
+  [[nodiscard]] virtual QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t lazy,
+                                      uint8_t anyName) = 0;
+  [[nodiscard]] virtual QVStatus save() = 0;
+  [[nodiscard]] virtual QVStatus close() = 0;
   // Forgets the open database without writing anything of it back: the file stays as it is.
   virtual void discard() = 0;
-  virtual QVStatus deleteDatabase() = 0;
-  virtual QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) = 0;
-  virtual QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t newSize) = 0;
-  virtual QVStatus removeResource(uint32_t type, uint16_t id) = 0;
+  [[nodiscard]] virtual QVStatus deleteDatabase() = 0;
+  [[nodiscard]] virtual QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) = 0;
+  [[nodiscard]] virtual QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t newSize) = 0;
+  [[nodiscard]] virtual QVStatus removeResource(uint32_t type, uint16_t id) = 0;
   virtual uint8_t* getResource(uint32_t type, uint16_t id) = 0;
   virtual uint16_t readResource(uint32_t type, uint16_t id, uint16_t maximum, void* buffer) = 0;
   virtual uint16_t getResourceSize(uint32_t type, uint16_t id) = 0;
-  virtual QVStatus releaseResource(uint32_t type, uint16_t id) = 0;
-  virtual QVStatus loadResource(uint32_t type, uint16_t id) = 0;
-  virtual QVStatus unloadResource(uint32_t type, uint16_t id) = 0;
-  virtual QVStatus loadAll() = 0;
-  virtual QVStatus unloadAll() = 0;
+  [[nodiscard]] virtual QVStatus releaseResource(uint32_t type, uint16_t id) = 0;
+  [[nodiscard]] virtual QVStatus loadResource(uint32_t type, uint16_t id) = 0;
+  [[nodiscard]] virtual QVStatus unloadResource(uint32_t type, uint16_t id) = 0;
+  [[nodiscard]] virtual QVStatus loadAll() = 0;
+  [[nodiscard]] virtual QVStatus unloadAll() = 0;
 
   // Not part of the stored interface, for the resource sources and the preference store:
   // the whole 32-bit size of an entry (0 when absent); whether a file is open; the core
@@ -110,16 +113,17 @@ class CQVResourceDatabase {
 class CQVRecordDatabase {
  public:
   virtual ~CQVRecordDatabase() {}
-  virtual QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) = 0;
-  virtual QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t anyName) = 0;
-  virtual QVStatus save() = 0;
-  virtual QVStatus close() = 0;
-  virtual QVStatus deleteDatabase() = 0;
+  [[nodiscard]] virtual QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) = 0;
+  [[nodiscard]] virtual QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type,
+                                      uint8_t anyName) = 0;
+  [[nodiscard]] virtual QVStatus save() = 0;
+  [[nodiscard]] virtual QVStatus close() = 0;
+  [[nodiscard]] virtual QVStatus deleteDatabase() = 0;
   virtual uint16_t getRecordCount() = 0;
   virtual uint8_t* getRecord(uint16_t index) = 0;
   virtual uint16_t getRecordSize(uint16_t index) = 0;
   virtual uint8_t* newRecord(uint32_t size, uint16_t* indexOut) = 0;
-  virtual QVStatus readRecord() = 0;
+  [[nodiscard]] virtual QVStatus readRecord() = 0;
 
   virtual bool isOpen() const = 0;
   virtual CQVCoreDatabase* core() = 0;
@@ -131,7 +135,8 @@ class CQVCoreDatabaseWin32 : public CQVCoreDatabase {
  public:
   CQVCoreDatabaseWin32();
   ~CQVCoreDatabaseWin32() override;
-  QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut) override;
+  [[nodiscard]] QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart,
+                                      WCHAR* nameOut) override;
 
  private:
   void endSearch();
@@ -145,23 +150,24 @@ class CQVResourceDatabaseWin32 : public CQVResourceDatabase {
  public:
   CQVResourceDatabaseWin32();
   ~CQVResourceDatabaseWin32() override;
-  QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) override;
-  QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t lazy, uint8_t anyName) override;
-  QVStatus save() override;
-  QVStatus close() override;
+  [[nodiscard]] QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) override;
+  [[nodiscard]] QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t lazy,
+                              uint8_t anyName) override;
+  [[nodiscard]] QVStatus save() override;
+  [[nodiscard]] QVStatus close() override;
   void discard() override;
-  QVStatus deleteDatabase() override;
-  QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) override;
-  QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t newSize) override;
-  QVStatus removeResource(uint32_t type, uint16_t id) override;
+  [[nodiscard]] QVStatus deleteDatabase() override;
+  [[nodiscard]] QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) override;
+  [[nodiscard]] QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t newSize) override;
+  [[nodiscard]] QVStatus removeResource(uint32_t type, uint16_t id) override;
   uint8_t* getResource(uint32_t type, uint16_t id) override;
   uint16_t readResource(uint32_t type, uint16_t id, uint16_t maximum, void* buffer) override;
   uint16_t getResourceSize(uint32_t type, uint16_t id) override;
-  QVStatus releaseResource(uint32_t type, uint16_t id) override;
-  QVStatus loadResource(uint32_t type, uint16_t id) override;
-  QVStatus unloadResource(uint32_t type, uint16_t id) override;
-  QVStatus loadAll() override;
-  QVStatus unloadAll() override;
+  [[nodiscard]] QVStatus releaseResource(uint32_t type, uint16_t id) override;
+  [[nodiscard]] QVStatus loadResource(uint32_t type, uint16_t id) override;
+  [[nodiscard]] QVStatus unloadResource(uint32_t type, uint16_t id) override;
+  [[nodiscard]] QVStatus loadAll() override;
+  [[nodiscard]] QVStatus unloadAll() override;
   uint32_t getResourceSize32(uint32_t type, uint16_t id) override;
   bool isOpen() const override { return m_open != 0; }
   CQVCoreDatabase* core() override { return m_core.get(); }
@@ -182,8 +188,8 @@ class CQVResourceDatabaseWin32 : public CQVResourceDatabase {
   };
   Entry* find(uint32_t type, uint16_t id);
   const Entry* find(uint32_t type, uint16_t id) const;
-  QVStatus loadEntry(Entry* e);
-  QVStatus write();
+  [[nodiscard]] QVStatus loadEntry(Entry* e);
+  [[nodiscard]] QVStatus write();
   void freeAll();
   void reserveFor(size_t n);
 
@@ -199,16 +205,16 @@ class CQVRecordDatabaseWin32 : public CQVRecordDatabase {
  public:
   CQVRecordDatabaseWin32();
   ~CQVRecordDatabaseWin32() override;
-  QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) override;
-  QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t anyName) override;
-  QVStatus save() override;
-  QVStatus close() override;
-  QVStatus deleteDatabase() override;
+  [[nodiscard]] QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type) override;
+  [[nodiscard]] QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t anyName) override;
+  [[nodiscard]] QVStatus save() override;
+  [[nodiscard]] QVStatus close() override;
+  [[nodiscard]] QVStatus deleteDatabase() override;
   uint16_t getRecordCount() override;
   uint8_t* getRecord(uint16_t index) override;
   uint16_t getRecordSize(uint16_t index) override;
   uint8_t* newRecord(uint32_t size, uint16_t* indexOut) override;
-  QVStatus readRecord() override;
+  [[nodiscard]] QVStatus readRecord() override;
   bool isOpen() const override { return m_open != 0; }
   CQVCoreDatabase* core() override { return m_core.get(); }
   const WCHAR* path() const override { return m_path; }
@@ -219,7 +225,7 @@ class CQVRecordDatabaseWin32 : public CQVRecordDatabase {
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data;
   };
-  QVStatus write();
+  [[nodiscard]] QVStatus write();
 
   std::unique_ptr<CQVCoreDatabaseWin32> m_core;
   uint8_t m_open = 0;

@@ -82,7 +82,8 @@ QVStatus QVBuildDatabasePath(int folderIndex, const WCHAR* name, bool withExtens
   std::u16string full = folder + u"/" + name;
   if (withExtension) full += u".pdb";
   if (!QVDbCopyPath(full, path)) return QVSTATUS_FAILED;
-  if (create) QVMakeFolderPath(QVPathToUtf8(folder));
+  // A folder that cannot be made shows as the failed create of the file in it.
+  if (create) (void)QVMakeFolderPath(QVPathToUtf8(folder));
   return QVSTATUS_OK;
 }
 
@@ -117,7 +118,7 @@ QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, boo
       *header = h;
       return f;
     }
-    QVFileClose(f);
+    (void)QVFileClose(f);  // read only: closing it cannot lose anything
   }
   return nullptr;
 }
@@ -216,7 +217,7 @@ QVStatus CQVCoreDatabaseWin32::findDatabase(uint32_t creator, uint32_t type, uin
     bool match = QVFileRead(bytes, 1, sizeof bytes, f) == sizeof bytes &&
                  QVPdbParseHeader(bytes, sizeof bytes, &h) == QVSTATUS_OK && h.creator == creator &&
                  h.type == type;
-    QVFileClose(f);
+    (void)QVFileClose(f);  // read only
     if (!match) continue;
     std::memcpy(nameOut, base.c_str(), (base.size() + 1) * sizeof(WCHAR));
     return QVSTATUS_OK;

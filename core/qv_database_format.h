@@ -11,7 +11,7 @@
 #include "platform/qv_wintypes.h"
 
 // Reads the 78-byte header. -1 when fewer than 78 bytes are given.
-QVStatus QVPdbParseHeader(const uint8_t* data, size_t size, QVPdbHeader* out);
+[[nodiscard]] QVStatus QVPdbParseHeader(const uint8_t* data, size_t size, QVPdbHeader* out);
 // Writes the 78-byte header (the name narrowed through the ANSI code page, cut to 31).
 void QVPdbWriteHeader(const QVPdbHeader& header, uint8_t out[QVPDB_HEADER_SIZE]);
 // Fills the name field from a UTF-16 name (cut to 31 characters, zero after it).
@@ -23,12 +23,12 @@ void QVPdbSetName(QVPdbHeader* header, const WCHAR* name);
 // the offsets. A resource table that lists one (type, id) twice is damaged as well: a lookup
 // would find one copy and a rewrite keep the other. -1 for any violation; nothing is
 // allocated beyond n entries.
-QVStatus QVPdbParseTable(const uint8_t* table, size_t tableSize, bool resource, uint16_t n,
-                         uint64_t fileLength, std::vector<QVPdbTableEntry>* out);
+[[nodiscard]] QVStatus QVPdbParseTable(const uint8_t* table, size_t tableSize, bool resource, uint16_t n,
+                                       uint64_t fileLength, std::vector<QVPdbTableEntry>* out);
 
 // Parses a whole file. The kind follows the header's resource attribute. -1 on any damage.
-QVStatus QVPdbParseImage(const uint8_t* data, size_t size, QVPdbImage* out);
+[[nodiscard]] QVStatus QVPdbParseImage(const uint8_t* data, size_t size, QVPdbImage* out);
 // Lays out a whole file: header with the entry count, table with recomputed offsets,
 // 2 zero bytes, data in table order. Fails (-1) when there are more than 65535 entries
 // or the file would pass 4 GiB.
-QVStatus QVPdbBuildImage(const QVPdbImage& image, std::vector<uint8_t>* out);
+[[nodiscard]] QVStatus QVPdbBuildImage(const QVPdbImage& image, std::vector<uint8_t>* out);

@@ -11,7 +11,7 @@
 #include "platform/qv_file.h"
 
 // Copies a UTF-16 path into a QVDB_PATH_MAX buffer; false when it does not fit.
-bool QVDbCopyPath(const std::u16string& from, WCHAR* to);
+[[nodiscard]] bool QVDbCopyPath(const std::u16string& from, WCHAR* to);
 // Length of a zero-terminated UTF-16 text.
 size_t QVDbTextLength(const WCHAR* text);
 
@@ -21,23 +21,24 @@ size_t QVDbTextLength(const WCHAR* text);
 QVFile* QVDbOpenMatching(const WCHAR* name, uint32_t creator, uint32_t type, bool anyName,
                          QVPdbHeader* header, WCHAR* pathOut);
 // Writes the empty database file of create (header with count 0 and 2 zero bytes).
-QVStatus QVDbCreateFile(const WCHAR* name, uint32_t creator, uint32_t type, uint16_t attributes);
+[[nodiscard]] QVStatus QVDbCreateFile(const WCHAR* name, uint32_t creator, uint32_t type,
+                                      uint16_t attributes);
 
 // Reads the entry table of header.count entries that follows the header in f (open just
 // past it, as QVDbOpenMatching leaves it) and checks it against the file's length.
 // QVSTATUS_FAILED when the table is short or does not fit the file; f stays open.
-QVStatus QVDbReadTable(QVFile* f, const QVPdbHeader& header, bool resource,
-                       std::vector<QVPdbTableEntry>* table);
+[[nodiscard]] QVStatus QVDbReadTable(QVFile* f, const QVPdbHeader& header, bool resource,
+                                     std::vector<QVPdbTableEntry>* table);
 
 // Starts the bytes of a database file in w: the header with the entry count n. False when
 // n does not fit the 16-bit count.
-bool QVDbBeginFile(const QVPdbHeader& header, size_t n, QVByteWriter* w);
+[[nodiscard]] bool QVDbBeginFile(const QVPdbHeader& header, size_t n, QVByteWriter* w);
 
 // Ends w (header and table) with the 2 filler bytes and writes it to path, followed by the
 // data of each entry (its `size` bytes at `data`) in table order. A failed write discards
 // the new file, so the old one stays as it was.
 template <class Entries>
-QVStatus QVDbWriteFile(const WCHAR* path, QVByteWriter* w, const Entries& entries) {
+[[nodiscard]] QVStatus QVDbWriteFile(const WCHAR* path, QVByteWriter* w, const Entries& entries) {
   w->zeros(2);
   QVFile* f = QVFileOpenW(path, "wb");
   if (!f) return QVSTATUS_FAILED;

@@ -13,7 +13,8 @@ CQVRecordDatabase* QVNewRecordDatabase() { return new (std::nothrow) CQVRecordDa
 CQVRecordDatabaseWin32::CQVRecordDatabaseWin32() : m_core(new CQVCoreDatabaseWin32()) {}
 
 CQVRecordDatabaseWin32::~CQVRecordDatabaseWin32() {
-  if (m_open) close();
+  // A destructor cannot answer: an owner that must know the write worked closes first.
+  if (m_open) (void)close();
 }
 
 QVStatus CQVRecordDatabaseWin32::create(const WCHAR* name, uint32_t creator, uint32_t type) {
@@ -44,7 +45,7 @@ QVStatus CQVRecordDatabaseWin32::open(const WCHAR* name, uint32_t creator, uint3
            (r.size == 0 || QVFileRead(r.data.get(), 1, r.size, f) == r.size);
     }
   }
-  QVFileClose(f);
+  (void)QVFileClose(f);  // read only: closing it cannot lose anything
   if (!ok) {
     m_records.clear();
     return QVSTATUS_FAILED;
@@ -87,7 +88,8 @@ QVStatus CQVRecordDatabaseWin32::close() {
 
 QVStatus CQVRecordDatabaseWin32::deleteDatabase() {
   if (m_open) {
-    QVFileDelete(QVPathToUtf8(m_path));
+    // Answers 0 either way; a file that cannot be deleted stays as it was.
+    (void)QVFileDelete(QVPathToUtf8(m_path));
     m_open = 0;
     m_path[0] = 0;
     m_header = QVPdbHeader();

@@ -19,7 +19,8 @@ CQVResourceDatabase* QVNewResourceDatabase() { return new (std::nothrow) CQVReso
 CQVResourceDatabaseWin32::CQVResourceDatabaseWin32() : m_core(new CQVCoreDatabaseWin32()) {}
 
 CQVResourceDatabaseWin32::~CQVResourceDatabaseWin32() {
-  if (m_open) close();
+  // A destructor cannot answer: an owner that must know the write worked closes first.
+  if (m_open) (void)close();
 }
 
 void CQVResourceDatabaseWin32::reserveFor(size_t n) {
@@ -86,7 +87,7 @@ QVStatus CQVResourceDatabaseWin32::open(const WCHAR* name, uint32_t creator, uin
            (e.size == 0 || QVFileRead(e.data.get(), 1, e.size, f) == e.size);
     }
   }
-  QVFileClose(f);
+  (void)QVFileClose(f);  // read only: closing it cannot lose anything
   if (!ok) {
     freeAll();
     m_lazy = 0;
@@ -109,7 +110,7 @@ QVStatus CQVResourceDatabaseWin32::loadEntry(Entry* e) {
   bool ok = data && length >= 0 && uint64_t(e->offset) + e->size <= uint64_t(length) &&
             QVFileSeek(f, e->offset, SEEK_SET) == 0 &&
             (e->size == 0 || QVFileRead(data.get(), 1, e->size, f) == e->size);
-  QVFileClose(f);
+  (void)QVFileClose(f);  // read only
   if (!ok) return QVSTATUS_FAILED;
   e->data = std::move(data);
   return QVSTATUS_OK;
@@ -156,7 +157,8 @@ void CQVResourceDatabaseWin32::discard() {
 QVStatus CQVResourceDatabaseWin32::deleteDatabase() {
   if (!m_open) return QVSTATUS_OK;
   freeAll();
-  QVFileDelete(QVPathToUtf8(m_path));
+  // Answers 0 either way; a file that cannot be deleted stays as it was.
+  (void)QVFileDelete(QVPathToUtf8(m_path));
   m_open = 0;
   m_path[0] = 0;
   m_header = QVPdbHeader();
@@ -243,7 +245,8 @@ QVStatus CQVResourceDatabaseWin32::unloadResource(uint32_t type, uint16_t id) {
 }
 
 QVStatus CQVResourceDatabaseWin32::loadAll() {
-  for (auto& e : m_entries) loadEntry(&e);
+  // An entry that cannot be read stays unloaded (its lookups fail); loadAll answers 0.
+  for (auto& e : m_entries) (void)loadEntry(&e);
   return QVSTATUS_OK;
 }
 

@@ -11,9 +11,9 @@
 
 // 0; -1 when the executable holds no dialog template with this id (this program's holds none);
 // -10 (nothing changed) when the template is damaged.
-QVStatus QVRelayoutDialog(HWND dialog, uint16_t templateId);
+[[nodiscard]] QVStatus QVRelayoutDialog(HWND dialog, uint16_t templateId);
 // The same over the template's bytes (little-endian, the classic layout: header, menu, class,
 // title, the font when the style has it, then each control's record aligned to 4 bytes). The
 // whole template is read before any control changes, so a damaged one changes nothing.
 // Controls the dialog does not have are skipped.
-QVStatus QVRelayoutDialogTemplate(HWND dialog, QVByteReader dialogTemplate);
+[[nodiscard]] QVStatus QVRelayoutDialogTemplate(HWND dialog, QVByteReader dialogTemplate);

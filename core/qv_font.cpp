@@ -45,20 +45,21 @@ QVStatus QVStartFont() {
 
 void QVDeleteAllFonts() {
   if (!g_fontTable) return;
-  for (int16_t i = 0; i < QV_FONT_SLOTS; ++i) QVDeleteFont(i);
+  for (int16_t i = 0; i < QV_FONT_SLOTS; ++i) (void)QVDeleteFont(i);  // with a table: always 0
   delete[] g_fontTable;
   g_fontTable = nullptr;
   g_fontDepth = 0;
 }
 
 QVStatus QVCreateDefaultFonts() {
-  for (int16_t i = 0; i < 8; ++i) QVCreateFont(i, u"Tahoma", kDefaults[i].height, kDefaults[i].bold, 0);
+  // A font that cannot be made leaves its slot empty; the start goes on without it.
+  for (int16_t i = 0; i < 8; ++i) (void)QVCreateFont(i, u"Tahoma", kDefaults[i].height, kDefaults[i].bold, 0);
   return QVSTATUS_OK;
 }
 
 QVStatus QVCreateFontIndirect(int16_t slot, const LOGFONTW* description) {
   if (!g_fontTable || !ValidSlot(slot) || !description) return QVSTATUS_FAILED;
-  QVDeleteFont(slot);
+  (void)QVDeleteFont(slot);  // table and slot checked above: always 0
   g_fontTable[slot] = CreateFontIndirectW(description);
   return g_fontTable[slot] ? QVSTATUS_OK : QVSTATUS_FAILED;
 }

@@ -223,7 +223,7 @@ QVStatus QVResetHighscoreTable(QVHighscoreTable* t, uint16_t stringId) {
     QVPutU32LE(t->bytes.data() + kCheck, QVComputeHighscoreChecksum(t));
     st = QVSTATUS_OK;
   }
-  QVFreeHighscoreTable(d);
+  (void)QVFreeHighscoreTable(d);  // always 0
   return st;
 }
 

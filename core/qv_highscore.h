@@ -22,7 +22,7 @@ constexpr uint16_t QVHS_PREFS_ID = 0x6830;  // table i is the saved block 0x6830
 
 // A zeroed table of n entries (n >= 1); null when memory runs out or n is 0.
 QVHighscoreTable* QVCreateHighscoreTable(uint16_t n, uint16_t order);
-QVStatus QVFreeHighscoreTable(QVHighscoreTable* table);
+[[nodiscard]] QVStatus QVFreeHighscoreTable(QVHighscoreTable* table);
 uint16_t QVGetHighscoreCount(const QVHighscoreTable* table);
 // The first of the n 32-byte entries.
 uint8_t* QVGetHighscoreEntries(QVHighscoreTable* table);
@@ -46,7 +46,8 @@ uint8_t QVGetHighscoreEncoding(const QVHighscoreTable* table);
 // to an existing one goes below it.
 int16_t QVGetHighscorePosition(const QVHighscoreTable* table, uint32_t score);
 // Inserts the score (the last entry drops out); the place, or -1. Names are cut to 11 units.
-int16_t QVInsertHighscore(QVHighscoreTable* table, uint32_t score, const WCHAR* name, uint32_t extra);
+[[nodiscard]] int16_t QVInsertHighscore(QVHighscoreTable* table, uint32_t score, const WCHAR* name,
+                                        uint32_t extra);
 
 // A new table (order 0) from the default string: the count, a line feed, then per entry
 // "name,score[,extra]" and a line feed. Null when the string is missing or its count is 0.
@@ -54,15 +55,15 @@ QVHighscoreTable* QVGetDefaultHighscoreTable(uint16_t stringId);
 // The same from a text (tests and tools).
 QVHighscoreTable* QVParseHighscoreTable(const WCHAR* text);
 // Copies the default's entries in: 0, -5 without the string, -1 when the counts differ.
-QVStatus QVResetHighscoreTable(QVHighscoreTable* table, uint16_t stringId);
+[[nodiscard]] QVStatus QVResetHighscoreTable(QVHighscoreTable* table, uint16_t stringId);
 // Reads saved block prefId and verifies it; the table changes only when the stored one is
 // accepted: -1 missing or of another size or count, -13 check value, -14 version.
-QVStatus QVReadHighscoreTable(QVHighscoreTable* table, uint16_t prefId);
+[[nodiscard]] QVStatus QVReadHighscoreTable(QVHighscoreTable* table, uint16_t prefId);
 // Takes a stored table's size bytes at data in when they are accepted, as the read does: -1
 // for another size or count, -13 check value, -14 version; the table is unchanged then.
-QVStatus QVAcceptHighscoreBlock(QVHighscoreTable* table, const uint8_t* data, size_t size);
+[[nodiscard]] QVStatus QVAcceptHighscoreBlock(QVHighscoreTable* table, const uint8_t* data, size_t size);
 // Writes the table (scrambled when its encoding version is 1) as saved block prefId.
-QVStatus QVWriteHighscoreTable(QVHighscoreTable* table, uint16_t prefId);
+[[nodiscard]] QVStatus QVWriteHighscoreTable(QVHighscoreTable* table, uint16_t prefId);
 
 // The check value over the scores, keyed by the encoding version.
 uint32_t QVComputeHighscoreChecksum(const QVHighscoreTable* table);
@@ -75,8 +76,9 @@ uint32_t QVPowMod(uint32_t base, uint32_t exponent, uint32_t m);
 // Draws the entries up to the first score of 0 as system text, line i at firstY + i x
 // lineHeight: the rank centred at rankX (none when rankX < 0), the name from nameX, the score
 // ending at scoreX. Answers 0.
-QVStatus QVDrawHighscoreTable(QVHighscoreTable* table, int16_t rankX, int16_t nameX, int16_t scoreX,
-                              int16_t firstY, int16_t lineHeight, uint8_t colour);
+[[nodiscard]] QVStatus QVDrawHighscoreTable(QVHighscoreTable* table, int16_t rankX, int16_t nameX,
+                                            int16_t scoreX, int16_t firstY, int16_t lineHeight,
+                                            uint8_t colour);
 
 // Shifts the low bits of value into the accumulator, lowest first; counts the 1 bits.
 void QVAppendBits(uint32_t value, int bits, uint64_t* accumulator, int* used, int* ones);
@@ -84,5 +86,5 @@ void QVAppendBits(uint32_t value, int bits, uint64_t* accumulator, int* used, in
 void QVEncodePlatformCode(WCHAR out[6]);
 // The 20-character submission code of a best score (21 units with the terminator). -1, and
 // nothing written, for a score of 0.
-QVStatus QVEncodeHighscore(WCHAR out[21], uint8_t appId, uint32_t score, uint8_t tableNumber,
-                           uint8_t tableVersion, uint16_t extra);
+[[nodiscard]] QVStatus QVEncodeHighscore(WCHAR out[21], uint8_t appId, uint32_t score, uint8_t tableNumber,
+                                         uint8_t tableVersion, uint16_t extra);

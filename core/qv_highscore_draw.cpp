@@ -23,11 +23,11 @@ QVStatus QVDrawHighscoreTable(QVHighscoreTable* table, int16_t rankX, int16_t na
       while ((rank /= 10) && k < 7);
       for (unsigned j = 0; j < k; ++j) text[j] = digits[k - 1 - j];
       text[k] = 0;
-      QVDrawText(text, rankX, y, QVALIGN_CENTRE, colour);
+      (void)QVDrawText(text, rankX, y, QVALIGN_CENTRE, colour);  // drawing answers 0 (see the loop's end)
     }
     WCHAR name[QVHS_NAME_UNITS];
     QVHighscoreEntryName(e, name);
-    QVDrawText(name, nameX, y, QVALIGN_LEFT, colour);
+    (void)QVDrawText(name, nameX, y, QVALIGN_LEFT, colour);
     uint32_t v = score;
     unsigned k = 0;
     WCHAR digits[12];
@@ -35,7 +35,9 @@ QVStatus QVDrawHighscoreTable(QVHighscoreTable* table, int16_t rankX, int16_t na
     while ((v /= 10) && k < 11);
     for (unsigned j = 0; j < k; ++j) text[j] = digits[k - 1 - j];
     text[k] = 0;
-    QVDrawText(text, scoreX, y, QVALIGN_RIGHT, colour);
+    // A text fails only without a drawing surface; the table is drawn as far as it goes and
+    // answers 0 like every drawing call.
+    (void)QVDrawText(text, scoreX, y, QVALIGN_RIGHT, colour);
   }
   return QVSTATUS_OK;
 }

@@ -102,7 +102,7 @@ const WCHAR kAgent[] = u"CeHttp";
 }  // namespace
 
 CQVAsyncHttpWin32::~CQVAsyncHttpWin32() {
-  disconnect();
+  (void)disconnect();  // always 0
   m_busy = 0;
   m_status = QVHTTP_OK;
   m_response.clear();
@@ -126,7 +126,7 @@ QVStatus CQVAsyncHttpWin32::connect() {
 }
 
 QVStatus CQVAsyncHttpWin32::disconnect() {
-  cancel();
+  (void)cancel();  // always 0
   if (m_connection) {
     QVConnMgrReleaseConnection(m_connection, 1);
     m_connection = nullptr;

@@ -21,7 +21,7 @@ class QVHttpResponse {
   void append(uint32_t size, std::unique_ptr<uint8_t[]> data);
   void clear();
   // Joins all chunks into one.
-  QVStatus flatten();
+  [[nodiscard]] QVStatus flatten();
   // Copies up to max bytes from byte offset into buffer, across chunk boundaries; answers
   // the number of bytes copied.
   uint32_t read(uint32_t offset, uint32_t max, void* buffer) const;
@@ -72,17 +72,17 @@ class CQVAsyncHttp {
   CQVAsyncHttp(const CQVAsyncHttp&) = delete;
   CQVAsyncHttp& operator=(const CQVAsyncHttp&) = delete;
 
-  virtual QVStatus connect() = 0;
-  virtual QVStatus disconnect() = 0;
-  virtual QVStatus start(uint32_t secure) = 0;
-  virtual QVStatus cancel() = 0;
-  virtual QVStatus poll() = 0;
+  [[nodiscard]] virtual QVStatus connect() = 0;
+  [[nodiscard]] virtual QVStatus disconnect() = 0;
+  [[nodiscard]] virtual QVStatus start(uint32_t secure) = 0;
+  [[nodiscard]] virtual QVStatus cancel() = 0;
+  [[nodiscard]] virtual QVStatus poll() = 0;
 
   // Owned copies; a null or empty text leaves none.
-  QVStatus setUrl(const WCHAR* url);
-  QVStatus setHeaders(const WCHAR* headers);
+  [[nodiscard]] QVStatus setUrl(const WCHAR* url);
+  [[nodiscard]] QVStatus setHeaders(const WCHAR* headers);
   // Kept narrowed to one byte per character; a body makes the request a POST.
-  QVStatus setBody(const WCHAR* body);
+  [[nodiscard]] QVStatus setBody(const WCHAR* body);
 
   uint8_t busy() const { return m_busy; }
   uint32_t status() const { return m_status; }
@@ -109,11 +109,11 @@ class CQVAsyncHttpWin32 : public CQVAsyncHttp {
   CQVAsyncHttpWin32() = default;
   ~CQVAsyncHttpWin32() override;
 
-  QVStatus connect() override;
-  QVStatus disconnect() override;
-  QVStatus start(uint32_t secure) override;
-  QVStatus cancel() override;
-  QVStatus poll() override;
+  [[nodiscard]] QVStatus connect() override;
+  [[nodiscard]] QVStatus disconnect() override;
+  [[nodiscard]] QVStatus start(uint32_t secure) override;
+  [[nodiscard]] QVStatus cancel() override;
+  [[nodiscard]] QVStatus poll() override;
 
  private:
   void closeAll();

@@ -34,7 +34,7 @@ QVByteReader ImageData(QVByteReader image, const QVPlnHeader& h) {
   return image.sub(h.dataOffset, palette + h.dataLength);
 }
 
-QVStatus DecodeJpeg(QVByteReader stream, uint16_t* out, int width, int height, int stride) {
+[[nodiscard]] QVStatus DecodeJpeg(QVByteReader stream, uint16_t* out, int width, int height, int stride) {
   std::unique_ptr<QVJpegDecoder> dec(new (std::nothrow) QVJpegDecoder);
   if (!dec) return QVSTATUS_NOMEMORY;
   uint16_t sw, sh;
@@ -45,7 +45,7 @@ QVStatus DecodeJpeg(QVByteReader stream, uint16_t* out, int width, int height, i
   return dec->decode(scan.data(), out, width, height, stride) ? QVSTATUS_OK : QVSTATUS_FAILED;
 }
 
-QVStatus Inflate(QVByteReader stream, uint16_t* out, size_t bytes, size_t* inflated) {
+[[nodiscard]] QVStatus Inflate(QVByteReader stream, uint16_t* out, size_t bytes, size_t* inflated) {
   uLongf n = uLongf(bytes);
   if (uncompress(reinterpret_cast<Bytef*>(out), &n, stream.data(), uLong(stream.size())) != Z_OK)
     return QVSTATUS_FAILED;
@@ -59,7 +59,7 @@ void CopyRaw(QVByteReader stream, uint16_t* out, size_t bytes) {
   if (n) std::memcpy(out, stream.span(n), n);
 }
 
-QVStatus Fill16(QVPlane* plane, const QVPlnHeader& h, QVByteReader data, bool withMask) {
+[[nodiscard]] QVStatus Fill16(QVPlane* plane, const QVPlnHeader& h, QVByteReader data, bool withMask) {
   uint16_t* px = QVGetPlaneBits(plane, 0);
   if (!px) return QVSTATUS_FAILED;
   const size_t words = size_t(plane->stride) * size_t(h.height);
@@ -107,7 +107,7 @@ QVStatus Fill16(QVPlane* plane, const QVPlnHeader& h, QVByteReader data, bool wi
 
 // The 32-bit form: 0xAARRGGBB words; JPEG-style pictures are widened from RGB565, zlib and
 // every other encoding copy their bytes as stored.
-QVStatus Fill32(QVPlane* plane, const QVPlnHeader& h, QVByteReader data) {
+[[nodiscard]] QVStatus Fill32(QVPlane* plane, const QVPlnHeader& h, QVByteReader data) {
   uint16_t* px = QVGetPlaneBits(plane, 0);
   if (!px) return QVSTATUS_FAILED;
   const size_t bytes = size_t(plane->stride) * size_t(h.height) * 2;
@@ -219,6 +219,6 @@ QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t si
                              : QVStatus(QVSTATUS_UNSUPPORTED);
   // A damaged stream leaves no half-filled plane behind: a slot in use would make the next
   // load of the same id answer success.
-  if (st < 0) QVDeletePlanePtr(plane);
+  if (st < 0) (void)QVDeletePlanePtr(plane);  // always 0; st is the answer
   return st;
 }

@@ -24,9 +24,10 @@ struct QVPlnHeader {
 // data can fill the picture (raw pixels all present; a compressed stream long enough to
 // unpack to the picture at the format's greatest ratio). The loader checks this before it
 // makes any bitmap, so a huge header over a few bytes costs nothing.
-QVStatus QVReadPlnHeader(const uint8_t* data, size_t size, QVPlnHeader* header);
+[[nodiscard]] QVStatus QVReadPlnHeader(const uint8_t* data, size_t size, QVPlnHeader* header);
 
 // Makes the plane's bitmaps (mask when the image is transparent and noMask is 0) and fills
 // them from the image. A damaged stream answers -1 and leaves the plane free again; nothing
 // outside the plane's bitmaps is written.
-QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t size, uint8_t noMask);
+[[nodiscard]] QVStatus QVLoadPlaneFromPLNMemPtr(QVPlane* plane, const uint8_t* data, size_t size,
+                                                uint8_t noMask);

@@ -18,8 +18,8 @@ class QVJpegDecoder {
 
   // Reads the header of a stream of dataLength bytes and builds the tables. Answers 1, or 0
   // when the stream is shorter than its header or the width or height is 0.
-  int readHeader(const uint8_t* data, size_t dataLength, uint16_t* width, uint16_t* height,
-                 size_t* headerLength);
+  [[nodiscard]] int readHeader(const uint8_t* data, size_t dataLength, uint16_t* width, uint16_t* height,
+                               size_t* headerLength);
 
   // Decodes the scan that follows the header (entropyData = data + headerLength) into output,
   // rows of outStride pixels; only the part inside outWidth x outHeight is written. Answers 1
@@ -28,7 +28,8 @@ class QVJpegDecoder {
   // in which case the picture is still written as far as it goes, with damaged blocks.
   // Once the bits taken run past the end of the data (more than the padding the reader adds),
   // the scan is damaged: decoding stops there, so the work stays in proportion to the data.
-  int decode(const uint8_t* entropyData, uint16_t* output, int outWidth, int outHeight, int outStride);
+  [[nodiscard]] int decode(const uint8_t* entropyData, uint16_t* output, int outWidth, int outHeight,
+                           int outStride);
 
   // The fewest entropy-coded bytes that can hold the MCUs decode() walks for a stream of
   // width x rows pixels: every block codes at least its shortest DC code and an end of block

@@ -12,4 +12,4 @@
 // stated size larger than outCap, a write past outCap, or a copy whose source lies before
 // the start of the output or at or past the write position. Bytes written before a failure
 // stay in out; bytes the streams never reach are left as they were.
-int32_t QVDecompress(const void* block, size_t blockSize, void* out, size_t outCap);
+[[nodiscard]] int32_t QVDecompress(const void* block, size_t blockSize, void* out, size_t outCap);

@@ -73,7 +73,7 @@ QVStatus QVSelectGraphicsMode(uint16_t count, const QVScreenMode* modes, uint16_
     }
   }
   if (bestRating == 2 && index != QV_MODE_INDEX_NONE)
-    QVChooseOrientation(modes[index].width, modes[index].height);
+    (void)QVChooseOrientation(modes[index].width, modes[index].height);  // 1 asked, 2 suits: both go on
 
   if (chosenCode) *chosenCode = code;
   if (chosenIndex) *chosenIndex = index;

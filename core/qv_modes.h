@@ -29,12 +29,13 @@ void QVSetCurrentGraphicsMode(uint16_t modeCode);
 uint8_t QVRateModeFit(int32_t screenWidth, int32_t screenHeight, int32_t modeWidth, int32_t modeHeight);
 uint8_t QVHasGraphicsModeData(uint16_t modeCode);
 // Makes it the current mode and reloads the resource sources' mode-specific lists.
-QVStatus QVSetGraphicsMode(uint16_t modeCode);
+[[nodiscard]] QVStatus QVSetGraphicsMode(uint16_t modeCode);
 // Every output starts at 99 (none). 0, QVSTATUS_NODATA (art seen, none chosen) or
 // QVSTATUS_NOMODE.
-QVStatus QVSelectGraphicsMode(uint16_t count, const QVScreenMode* modes, uint16_t* chosenCode,
-                              uint8_t* chosenIndex, uint8_t* firstUsableIndex, uint8_t* firstWithArtIndex);
+[[nodiscard]] QVStatus QVSelectGraphicsMode(uint16_t count, const QVScreenMode* modes, uint16_t* chosenCode,
+                                            uint8_t* chosenIndex, uint8_t* firstUsableIndex,
+                                            uint8_t* firstWithArtIndex);
 // The choice for start-up: QVSelectGraphicsMode, and when no mode fits, alert 51 and
 // QVSTATUS_QUIT.
-QVStatus QVSelectGraphicsModeOrAlert(uint16_t count, const QVScreenMode* modes, uint16_t* chosenCode,
-                                     uint8_t* chosenIndex);
+[[nodiscard]] QVStatus QVSelectGraphicsModeOrAlert(uint16_t count, const QVScreenMode* modes,
+                                                   uint16_t* chosenCode, uint8_t* chosenIndex);

@@ -46,20 +46,22 @@ class QVGraphicsPipe {
   uint8_t* reserve(uint32_t n);
   void execute();
 
-  QVStatus addBlob(uint16_t blobRef, int16_t x, int16_t y, uint16_t flags, uint16_t alpha);
-  QVStatus addBlobPtr(const QVBlob* blob, int16_t x, int16_t y, uint16_t flags, uint16_t alpha);
-  QVStatus addFillRectangle(uint16_t colour, int16_t x, int16_t y, int16_t width, int16_t height,
-                            uint16_t flags, uint16_t alpha);
-  QVStatus addFillRectangleRect(uint16_t colour, const QVRect* rect, uint16_t flags, uint16_t alpha);
-  QVStatus addGradientFill(uint16_t topColour, uint16_t bottomColour, int16_t x, int16_t y, int16_t width,
-                           int16_t height, uint16_t flags, uint16_t alpha);
-  QVStatus addGradientFillRect(uint16_t topColour, uint16_t bottomColour, const QVRect* rect, uint16_t flags,
-                               uint16_t alpha);
-  QVStatus addRotatedPlane(uint16_t planeId, int16_t x, int16_t y, uint16_t flags, uint16_t alpha,
-                           int16_t angle);
-  QVStatus addPlane(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY, int16_t width,
-                    int16_t height, uint32_t extra);
-  QVStatus addPlaneRect(uint16_t planeId, const QVRect* srcRect, int16_t dstX, int16_t dstY, uint32_t extra);
+  [[nodiscard]] QVStatus addBlob(uint16_t blobRef, int16_t x, int16_t y, uint16_t flags, uint16_t alpha);
+  [[nodiscard]] QVStatus addBlobPtr(const QVBlob* blob, int16_t x, int16_t y, uint16_t flags, uint16_t alpha);
+  [[nodiscard]] QVStatus addFillRectangle(uint16_t colour, int16_t x, int16_t y, int16_t width,
+                                          int16_t height, uint16_t flags, uint16_t alpha);
+  [[nodiscard]] QVStatus addFillRectangleRect(uint16_t colour, const QVRect* rect, uint16_t flags,
+                                              uint16_t alpha);
+  [[nodiscard]] QVStatus addGradientFill(uint16_t topColour, uint16_t bottomColour, int16_t x, int16_t y,
+                                         int16_t width, int16_t height, uint16_t flags, uint16_t alpha);
+  [[nodiscard]] QVStatus addGradientFillRect(uint16_t topColour, uint16_t bottomColour, const QVRect* rect,
+                                             uint16_t flags, uint16_t alpha);
+  [[nodiscard]] QVStatus addRotatedPlane(uint16_t planeId, int16_t x, int16_t y, uint16_t flags,
+                                         uint16_t alpha, int16_t angle);
+  [[nodiscard]] QVStatus addPlane(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY,
+                                  int16_t width, int16_t height, uint32_t extra);
+  [[nodiscard]] QVStatus addPlaneRect(uint16_t planeId, const QVRect* srcRect, int16_t dstX, int16_t dstY,
+                                      uint32_t extra);
 
   uint8_t* start() const { return m_start; }
   uint8_t* writePosition() const { return m_write; }

@@ -109,7 +109,7 @@ QVStatus QVDeletePlane(uint16_t id) {
 }
 
 QVStatus QVDeleteAllPlanes() {
-  for (uint16_t i = 0; i < g_planeTableCount; ++i) QVDeletePlanePtr(&g_planeTable[i]);
+  for (uint16_t i = 0; i < g_planeTableCount; ++i) (void)QVDeletePlanePtr(&g_planeTable[i]);  // always 0
   return QVSTATUS_OK;
 }
 

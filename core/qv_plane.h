@@ -38,11 +38,11 @@ constexpr uint16_t QV_PLANE_NOMASK = 0x4000;  // id flag: strip for lookup; load
 int16_t QVPlaneStride(int16_t width);
 
 // Bitmaps of width x height pixels at the display depth (zeroed). QVSTATUS_NOROOM on failure.
-QVStatus QVCreatePlaneBitmap(QVBitmapHandle* handle, int16_t width, int16_t height);
+[[nodiscard]] QVStatus QVCreatePlaneBitmap(QVBitmapHandle* handle, int16_t width, int16_t height);
 void QVDeletePlaneBitmap(QVBitmapHandle* handle);
 uint16_t* QVGetBitmapBits(QVBitmapHandle handle);
 
-QVStatus QVCreatePlaneTable();
+[[nodiscard]] QVStatus QVCreatePlaneTable();
 void QVFreePlaneTable();
 // Table slot for an id (0x4000 stripped, 2000 subtracted from ids of 2000 and more); null when
 // there is no table, the index is outside it, or the slot is free and evenIfFree is 0.
@@ -50,14 +50,14 @@ QVPlane* QVGetPlane(uint16_t id, uint8_t evenIfFree);
 
 // Loads a table plane from the executable's bitmap (2000 + index, mask + 200), else from the
 // 'aPLN' image whose id is the index. A plane in use is left alone (0).
-QVStatus QVLoadPlane(uint16_t id);
-QVStatus QVReloadAllPlanes();
-QVStatus QVCreatePlane(uint16_t id, int16_t width, int16_t height, uint8_t withMask);
-QVStatus QVCreatePlanePtr(QVPlane* plane, int16_t width, int16_t height, uint8_t withMask);
-QVStatus QVDeletePlanePtr(QVPlane* plane);
-QVStatus QVDeletePlane(uint16_t id);
-QVStatus QVDeleteAllPlanes();
-QVStatus QVPlaneLoadHook(uint16_t id, uint16_t flags);
+[[nodiscard]] QVStatus QVLoadPlane(uint16_t id);
+[[nodiscard]] QVStatus QVReloadAllPlanes();
+[[nodiscard]] QVStatus QVCreatePlane(uint16_t id, int16_t width, int16_t height, uint8_t withMask);
+[[nodiscard]] QVStatus QVCreatePlanePtr(QVPlane* plane, int16_t width, int16_t height, uint8_t withMask);
+[[nodiscard]] QVStatus QVDeletePlanePtr(QVPlane* plane);
+[[nodiscard]] QVStatus QVDeletePlane(uint16_t id);
+[[nodiscard]] QVStatus QVDeleteAllPlanes();
+[[nodiscard]] QVStatus QVPlaneLoadHook(uint16_t id, uint16_t flags);
 
 void QVSetPlaneSize(QVPlane* plane, int16_t width, int16_t height);
 void QVSetPlaneBitmap(QVPlane* plane, const QVBitmapHandle* handle);
@@ -65,20 +65,20 @@ void QVSetPlaneMask(QVPlane* plane, const QVBitmapHandle* handle);
 // Pixel words of the colour bitmap (which 0) or of the mask (which 1); null when absent.
 uint16_t* QVGetPlaneBits(const QVPlane* plane, int which);
 
-QVStatus QVDrawToPlane(uint16_t id);
-QVStatus QVDrawToPlanePtr(QVPlane* plane);
+[[nodiscard]] QVStatus QVDrawToPlane(uint16_t id);
+[[nodiscard]] QVStatus QVDrawToPlanePtr(QVPlane* plane);
 QVPlane* QVGetDrawPlane();
 
 // The pixel at column x, row y of a table plane; 0 for a missing plane or a point outside it.
 uint16_t QVGetPixel(uint16_t id, int16_t x, int16_t y);
 
 // Draw a table plane into the drawing plane (through its mask, clipped).
-QVStatus QVDrawPlane(uint16_t id);
-QVStatus QVDrawPlanePart(uint16_t id, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY, int16_t width,
-                         int16_t height);
-QVStatus QVDrawPlaneRect(uint16_t id, const QVRect* srcRect, int16_t dstX, int16_t dstY);
+[[nodiscard]] QVStatus QVDrawPlane(uint16_t id);
+[[nodiscard]] QVStatus QVDrawPlanePart(uint16_t id, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY,
+                                       int16_t width, int16_t height);
+[[nodiscard]] QVStatus QVDrawPlaneRect(uint16_t id, const QVRect* srcRect, int16_t dstX, int16_t dstY);
 
 // Image loaders of the plane table (defined with the image decoders): the executable's bitmap
 // resource with its mask at bitmapId + 200, and the 'aPLN' image of that resource id.
-QVStatus QVLoadPlanes(QVPlane* plane, uint16_t bitmapId);
-QVStatus QVLoadPlaneFromPln(QVPlane* plane, uint16_t resourceId, uint8_t noMask);
+[[nodiscard]] QVStatus QVLoadPlanes(QVPlane* plane, uint16_t bitmapId);
+[[nodiscard]] QVStatus QVLoadPlaneFromPln(QVPlane* plane, uint16_t resourceId, uint8_t noMask);

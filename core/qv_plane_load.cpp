@@ -16,7 +16,7 @@ QVStatus QVLoadPlane(uint16_t id) {
 QVStatus QVReloadAllPlanes() {
   if (!g_planeTable) return QVSTATUS_OK;
   // The records are emptied through the normal delete so that their bitmaps are freed, not lost.
-  QVDeleteAllPlanes();
+  (void)QVDeleteAllPlanes();  // always 0
   for (uint16_t i = 0; i < g_planeTableCount; ++i) {
     QVStatus st = QVLoadPlane(i);
     if (st < 0 && st != QVSTATUS_NOTFOUND) return st;

@@ -147,7 +147,7 @@ QVStatus QVWritePreferences(uint16_t id, uint8_t saved, const void* data, uint32
   if (!s_store || (size && !data)) return QVSTATUS_FAILED;
   const uint32_t key = QVPrefsKey(id, saved != 0);
   if (s_store->getResource(key, 0)) {
-    s_store->releaseResource(key, 0);
+    (void)s_store->releaseResource(key, 0);  // the database keeps no locks: always -1, harmless
     QVStatus st = s_store->removeResource(key, 0);
     if (st < 0) return st;
   }
@@ -164,7 +164,7 @@ QVStatus QVWriteCheckedPreferences(uint16_t id, uint8_t saved, void* data, uint3
 
 namespace {
 // Reads block id of exactly size bytes into block, or fails with nothing read.
-QVStatus readBlock(uint16_t id, uint8_t saved, uint32_t size, std::vector<uint8_t>* block) {
+[[nodiscard]] QVStatus readBlock(uint16_t id, uint8_t saved, uint32_t size, std::vector<uint8_t>* block) {
   if (!s_store || size > 0xFFFF) return QVSTATUS_FAILED;
   const uint32_t key = QVPrefsKey(id, saved != 0);
   if (s_store->getResourceSize32(key, 0) != size) return QVSTATUS_FAILED;

@@ -52,29 +52,31 @@ void QVDefaultCoreUnsavedPrefs(QVCoreUnsavedPrefs* p);
 // Opens the store (creating the database when there is none). A file that is there but cannot
 // be read is renamed "<file>.bad" first, so a fresh store never overwrites it. -1 when no store
 // could be opened (every read and write then fails).
-QVStatus QVOpenPreferences();
+[[nodiscard]] QVStatus QVOpenPreferences();
 // Closes the store, which writes its file whole. Answers 0, also without a store.
-QVStatus QVClosePreferences();
+[[nodiscard]] QVStatus QVClosePreferences();
 bool QVPreferencesOpen();
 // Replaces block id whole with size bytes of data. -1 without a store.
-QVStatus QVWritePreferences(uint16_t id, uint8_t saved, const void* data, uint32_t size);
+[[nodiscard]] QVStatus QVWritePreferences(uint16_t id, uint8_t saved, const void* data, uint32_t size);
 // With withCheck, first puts QVRecordChecksum of the block into its first 4 bytes (little-
 // endian); a block shorter than 4 bytes then fails (-1) and nothing is written.
-QVStatus QVWriteCheckedPreferences(uint16_t id, uint8_t saved, void* data, uint32_t size, uint8_t withCheck);
+[[nodiscard]] QVStatus QVWriteCheckedPreferences(uint16_t id, uint8_t saved, void* data, uint32_t size,
+                                                 uint8_t withCheck);
 // 0, or -1 without a store, when the stored size is not exactly size, or (withCheck) when the
 // check value does not match; buffer is untouched on every failure.
-QVStatus QVReadPreferences(uint16_t id, uint8_t saved, void* buffer, uint32_t size);
-QVStatus QVReadCheckedPreferences(uint16_t id, uint8_t saved, void* buffer, uint32_t size, uint8_t withCheck);
+[[nodiscard]] QVStatus QVReadPreferences(uint16_t id, uint8_t saved, void* buffer, uint32_t size);
+[[nodiscard]] QVStatus QVReadCheckedPreferences(uint16_t id, uint8_t saved, void* buffer, uint32_t size,
+                                                uint8_t withCheck);
 uint16_t QVGetPreferencesSize(uint16_t id, uint8_t saved);
 // Deletes the store's database file; writes the store without closing it.
-QVStatus QVDeletePreferences();
-QVStatus QVSavePreferences();
+[[nodiscard]] QVStatus QVDeletePreferences();
+[[nodiscard]] QVStatus QVSavePreferences();
 
 void QVLoadCorePrefs();
 void QVSaveCorePrefs();
 
 // Makes every missing folder of a path; 0 also when it exists already, -1 on failure.
-QVStatus QVCreateDirectoryPath(const WCHAR* path);
+[[nodiscard]] QVStatus QVCreateDirectoryPath(const WCHAR* path);
 
 // The database name "<title>-Settings" (at most 31 characters).
 void QVPreferencesName(WCHAR* out, size_t capacity);

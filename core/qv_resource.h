@@ -90,10 +90,10 @@ class CQVResourceSource {
   virtual ~CQVResourceSource() {}
   virtual QVResource getResource(uint32_t type, uint16_t id) = 0;
   // Called by the handle's destructor: the source takes its data back.
-  virtual QVStatus releaseResource(CQVResourceHandle* handle) = 0;
-  virtual QVStatus loadResources(const QVResourceRef* list, size_t count) = 0;
-  virtual QVStatus loadAll() = 0;
-  virtual QVStatus unloadAll() = 0;
+  [[nodiscard]] virtual QVStatus releaseResource(CQVResourceHandle* handle) = 0;
+  [[nodiscard]] virtual QVStatus loadResources(const QVResourceRef* list, size_t count) = 0;
+  [[nodiscard]] virtual QVStatus loadAll() = 0;
+  [[nodiscard]] virtual QVStatus unloadAll() = 0;
 
   // The localised string table of this source (strings): chosen by language and the low
   // byte of the graphics mode whenever the source's lists are read.
@@ -113,10 +113,10 @@ class CQVResourceSource {
 class CQVResourceSourceEXE : public CQVResourceSource {
  public:
   QVResource getResource(uint32_t type, uint16_t id) override;
-  QVStatus releaseResource(CQVResourceHandle* handle) override;
-  QVStatus loadResources(const QVResourceRef*, size_t) override { return QVSTATUS_OK; }
-  QVStatus loadAll() override { return QVSTATUS_OK; }
-  QVStatus unloadAll() override { return QVSTATUS_OK; }
+  [[nodiscard]] QVStatus releaseResource(CQVResourceHandle* handle) override;
+  [[nodiscard]] QVStatus loadResources(const QVResourceRef*, size_t) override { return QVSTATUS_OK; }
+  [[nodiscard]] QVStatus loadAll() override { return QVSTATUS_OK; }
+  [[nodiscard]] QVStatus unloadAll() override { return QVSTATUS_OK; }
   // String id of the executable's string table as a 'tSTR' handle; null when empty or absent.
   QVResource loadString(uint16_t id);
 };
@@ -129,10 +129,10 @@ class CQVResourceSourceDatabase : public CQVResourceSource {
   explicit CQVResourceSourceDatabase(CQVResourceDatabase* db = nullptr, bool writable = false)
       : m_db(db), m_writable(writable) {}
   QVResource getResource(uint32_t type, uint16_t id) override;
-  QVStatus releaseResource(CQVResourceHandle* handle) override;
-  QVStatus loadResources(const QVResourceRef* list, size_t count) override;
-  QVStatus loadAll() override;
-  QVStatus unloadAll() override;
+  [[nodiscard]] QVStatus releaseResource(CQVResourceHandle* handle) override;
+  [[nodiscard]] QVStatus loadResources(const QVResourceRef* list, size_t count) override;
+  [[nodiscard]] QVStatus loadAll() override;
+  [[nodiscard]] QVStatus unloadAll() override;
   CQVResourceDatabase* database() const { return m_db; }
 
  protected:
@@ -147,7 +147,7 @@ class CQVResourceSourcePDB : public CQVResourceSourceDatabase {
  public:
   CQVResourceSourcePDB(const WCHAR* name, uint32_t creator, uint32_t type, bool whole);
   ~CQVResourceSourcePDB() override;
-  QVStatus openStatus() const { return m_openStatus; }
+  [[nodiscard]] QVStatus openStatus() const { return m_openStatus; }
 
  private:
   std::unique_ptr<CQVResourceDatabase> m_owned;
@@ -166,11 +166,11 @@ struct QVResourceRemap {
 // u32 type, u16 language, u16 id, u16 replacement (and padding to the entry size). Appends
 // the entries of the mode (or mode 0) and the language (or language 0) to out; -10, and
 // nothing appended, when the count or the entry size does not fit the bytes.
-QVStatus QVReadRemapList(const uint8_t* data, size_t size, int16_t mode, uint16_t language,
-                         std::vector<QVResourceRemap>* out);
+[[nodiscard]] QVStatus QVReadRemapList(const uint8_t* data, size_t size, int16_t mode, uint16_t language,
+                                       std::vector<QVResourceRemap>* out);
 // 'aGML': 10-byte entries, each starting with its i16 graphics mode. Appends the modes not
 // listed yet; -10 when the bytes end inside an entry (the whole entries before it count).
-QVStatus QVReadModeList(const uint8_t* data, size_t size, std::vector<int16_t>* modes);
+[[nodiscard]] QVStatus QVReadModeList(const uint8_t* data, size_t size, std::vector<int16_t>* modes);
 
 class CQVResourceManager {
  public:
@@ -180,13 +180,13 @@ class CQVResourceManager {
   CQVResourceManager& operator=(const CQVResourceManager&) = delete;
 
   // Takes the source (null answers -1) and puts it in front of the others.
-  QVStatus addSource(std::unique_ptr<CQVResourceSource> source);
+  [[nodiscard]] QVStatus addSource(std::unique_ptr<CQVResourceSource> source);
   // Adds every database file of the creator and type that opens as a source (one that does
   // not, damaged or listing an entry twice, is left out). -1 when none was found.
-  QVStatus addSourceDatabases(uint32_t creator, uint32_t type);
+  [[nodiscard]] QVStatus addSourceDatabases(uint32_t creator, uint32_t type);
   // Destroys the source (when it is one of this manager's) and reads the others' lists again.
-  QVStatus removeSource(CQVResourceSource* source);
-  QVStatus setGraphicsModeAndLanguage(int16_t mode, uint16_t language);
+  [[nodiscard]] QVStatus removeSource(CQVResourceSource* source);
+  [[nodiscard]] QVStatus setGraphicsModeAndLanguage(int16_t mode, uint16_t language);
   bool hasGraphicsMode(int16_t mode) const;
   uint16_t remapId(uint32_t type, uint16_t id) const;
   QVResource getResource(uint32_t type, uint16_t id, bool remappedOnly);
@@ -203,8 +203,8 @@ class CQVResourceManager {
   void reset();
 
  private:
-  QVStatus readLists(CQVResourceSource* source);
-  QVStatus reload();
+  [[nodiscard]] QVStatus readLists(CQVResourceSource* source);
+  [[nodiscard]] QVStatus reload();
 
   std::vector<std::unique_ptr<CQVResourceSource>> m_sources;  // newest first
   std::vector<int16_t> m_modes;
@@ -218,4 +218,4 @@ CQVResourceManager* QVGetResourceManager();
 
 // Start-up level 2: the executable's source, then every 'QRES' database of the creator.
 // The statuses do not stop the start-up; answers 0.
-QVStatus QVRegisterResourceSources(uint32_t creator);
+[[nodiscard]] QVStatus QVRegisterResourceSources(uint32_t creator);

@@ -13,4 +13,5 @@ void QVResourceDeleteSamples() {
   ++s_sampleReloads;
 }
 uint32_t QVSampleTableReloads() { return s_sampleReloads; }
-void QVResourceLoadSamples() { _LoadSampleResources(); }
+// A sample whose resource is missing leaves its slot empty; the reload answers 0 regardless.
+void QVResourceLoadSamples() { (void)_LoadSampleResources(); }

@@ -151,7 +151,7 @@ void MapBox(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t 
 
 // Checks shared by every form: -3 without a plane or a drawing plane, -1 without addressable
 // pixels; false (answer 0) when the depth is not 16.
-QVStatus CheckTargets(const QVPlane* plane, bool* draw) {
+[[nodiscard]] QVStatus CheckTargets(const QVPlane* plane, bool* draw) {
   *draw = false;
   if (!plane || !g_drawPlane) return QVSTATUS_BADPLANE;
   if (!g_directPixels || !g_drawPlane->colour) return QVSTATUS_FAILED;
@@ -161,8 +161,8 @@ QVStatus CheckTargets(const QVPlane* plane, bool* draw) {
 
 // The turned draw; scale 0 is the plain rotated draw (1/256 units, truncated), any other
 // scale (256 = 1:1) steps by 8192 / scale in 1/8192 units, rounded down.
-QVStatus DrawTurned(const QVPlane* plane, int x, int y, int sine, int cosine, int scale, bool useMask,
-                    Mode mode, uint32_t alpha) {
+[[nodiscard]] QVStatus DrawTurned(const QVPlane* plane, int x, int y, int sine, int cosine, int scale,
+                                  bool useMask, Mode mode, uint32_t alpha) {
   bool draw;
   QVStatus st = CheckTargets(plane, &draw);
   if (st < 0 || !draw) return st;

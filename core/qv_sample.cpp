@@ -17,7 +17,6 @@ void ResetFields(QVSampleData* s) {
   s->decoded = 0;
   s->format = 0;
   s->state = 0;
-  s->bufferOwned = 0;
   s->sourceData = nullptr;
   s->sourceSize = 0;
   s->pcmData = nullptr;
@@ -204,7 +203,6 @@ QVStatus QVSampleDataLoadOgg(QVSampleData* s, const uint8_t* data, uint32_t size
   }
   if (got < bytes) std::memset(out + got, 0, bytes - got);
   s->ownedBuffer = out;
-  s->bufferOwned = 0;
   s->rate = uint16_t(info->rate);
   s->bits = 16;
   s->pcmData = out;

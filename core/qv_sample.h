@@ -20,7 +20,6 @@ struct QVSampleData {
   uint8_t decoded = 0;  // PCM decoded from an 'OGGV' stream
   uint32_t format = 0;  // QVSAMPLE_FORMAT_*
   uint32_t state = 0;   // 2 once loaded, 0 when cleared
-  uint32_t bufferOwned = 0;
   const uint8_t* sourceData = nullptr;
   uint32_t sourceSize = 0;
   const uint8_t* pcmData = nullptr;
@@ -35,7 +34,7 @@ void QVSampleDataInit(QVSampleData* s);
 // or an unknown kind: an empty record and -1.
 [[nodiscard]] QVStatus QVSampleDataLoad(QVSampleData* s, const uint8_t* data, uint32_t size, uint32_t kind);
 // Reads rate, bits and the "data" chunk of the attached RIFF WAVE image.
-bool QVSampleDataParseWave(QVSampleData* s);
+[[nodiscard]] bool QVSampleDataParseWave(QVSampleData* s);
 // 0 when already in that format; ADPCM to PCM decodes; anything else -18.
 [[nodiscard]] QVStatus QVSampleDataSetFormat(QVSampleData* s, uint32_t format);
 [[nodiscard]] QVStatus QVSampleDataConvertAdpcm(QVSampleData* s);

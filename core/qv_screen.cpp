@@ -158,7 +158,7 @@ QVStatus QVStartGraphics() {
 QVStatus QVStopGraphics() {
   QVStopGraphicsBlob();
   // Planes the application left behind are freed with the table rather than lost.
-  QVDeleteAllPlanes();
+  (void)QVDeleteAllPlanes();  // always 0
   QVFreePlaneTable();
   QVDeleteScreenPlane();
   QVDeleteScaledPlane();
@@ -174,7 +174,7 @@ QVStatus QVStopGraphics() {
   g_windowOrigin = {0, 0};
   g_borderPlanes[0] = g_borderPlanes[1] = 65535;
   std::memset(g_borderRects, 0, sizeof g_borderRects);
-  QVRestoreOrientation();
+  (void)QVRestoreOrientation();  // 2 when there is nothing to restore; the stop goes on either way
   return QVSTATUS_OK;
 }
 
@@ -310,7 +310,7 @@ void QVScaleCopy(const uint16_t* source, uint16_t* destination, int16_t sourceWi
 }
 
 QVStatus QVFlipScreen(const QVRect* rect) {
-  QVDrawToScreen();
+  (void)QVDrawToScreen();  // always 0
   if (!s_obj.screenBitmap || !s_obj.drawDC) return QVSTATUS_OK;
   HDC dc = TargetDC();
   if (!dc) return QVSTATUS_OK;
@@ -381,7 +381,7 @@ QVStatus QVDrawBorders() {
 void QVSetBorderPlanes(uint16_t firstPlaneId, uint16_t secondPlaneId) {
   g_borderPlanes[0] = firstPlaneId;
   g_borderPlanes[1] = secondPlaneId;
-  QVDrawBorders();
+  (void)QVDrawBorders();  // no screen yet: the borders are drawn with the first layout
 }
 
 void QVSetBorderColour(uint32_t colour) { g_borderColour = colour; }

@@ -29,24 +29,24 @@ extern QVPlane& g_screenPlane;  // the back buffer
 extern QVPlane& g_windowPlane;  // stands for the window: its size only; the window is g_instance's
 extern QVPlane& g_scaledPlane;  // the scaled copy while scaling is on
 
-QVStatus QVStartGraphics();
-QVStatus QVStopGraphics();
+[[nodiscard]] QVStatus QVStartGraphics();
+[[nodiscard]] QVStatus QVStopGraphics();
 
-QVStatus QVSetScreenMode(int16_t bitsPerPixel, int16_t width, int16_t height);
-QVStatus QVSetScreenMode160(int16_t bitsPerPixel);
+[[nodiscard]] QVStatus QVSetScreenMode(int16_t bitsPerPixel, int16_t width, int16_t height);
+[[nodiscard]] QVStatus QVSetScreenMode160(int16_t bitsPerPixel);
 uint8_t QVScreenSupportsMode(int16_t bitsPerPixel, int16_t width, int16_t height);
 int16_t QVGetDisplayDepth();
 
-QVStatus QVCreateScreenPlane(int16_t width, int16_t height);
+[[nodiscard]] QVStatus QVCreateScreenPlane(int16_t width, int16_t height);
 void QVDeleteScreenPlane();
-QVStatus QVDrawToScreen();
-QVStatus QVCreateScaledPlane(int16_t width, int16_t height);
+[[nodiscard]] QVStatus QVDrawToScreen();
+[[nodiscard]] QVStatus QVCreateScaledPlane(int16_t width, int16_t height);
 void QVDeleteScaledPlane();
 
 const QVRect* QVLayoutScreen(uint8_t onlyIfNotLaidOut);
-QVStatus QVFlipScreen(const QVRect* rect);
-QVStatus QVFlipScreenRect(int16_t x, int16_t y, int16_t w, int16_t h);
-QVStatus QVDrawBorders();
+[[nodiscard]] QVStatus QVFlipScreen(const QVRect* rect);
+[[nodiscard]] QVStatus QVFlipScreenRect(int16_t x, int16_t y, int16_t w, int16_t h);
+[[nodiscard]] QVStatus QVDrawBorders();
 void QVSetBorderPlanes(uint16_t firstPlaneId, uint16_t secondPlaneId);
 void QVSetBorderColour(uint32_t colour);
 void QVSetPaintDC(HDC dc);

@@ -4,10 +4,12 @@
 
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "audio/au_device.h"
 #include "core/qv_core_context.h"
 #include "core/qv_music.h"
+#include "core/qv_resource.h"
 #include "core/qv_sound_state.h"
 
 constinit AuAudioDevice*& g_soundDevice = g_core.soundDevice;
@@ -22,78 +24,52 @@ uint16_t QVGetVolumeScale() { return g_volumeScale; }
 QVSample::QVSample() {}
 
 QVSample::~QVSample() {
-  if (m_data) {
-    QVSampleDataClear(m_data);
-    delete m_data;
-  }
-  QVSoundReleaseResource(m_handle);
+  if (m_data) QVSampleDataClear(m_data.get());
 }
 
 QVStatus QVSample::loadWave(QVSample* sample, uint16_t id) {
   if (sample == nullptr) return QVSTATUS_FAILED;
   uint32_t kind = QVSAMPLE_KIND_WAVE;
-  CQVResourceHandle* h = QVSoundFindResource(QVRES_WAVE, id);
+  QVResource h = QVSoundFindResource(QVRES_WAVE, id);
   if (h == nullptr) {
     kind = QVSAMPLE_KIND_ADPCM;
     h = QVSoundFindResource(QVRES_APCM, id);
   }
   if (h == nullptr) return QVSTATUS_NOTFOUND;
-  const uint8_t* bytes = nullptr;
-  uint32_t size = 0;
-  QVSoundResourceBytes(h, &bytes, &size);
-  if (bytes == nullptr) {
-    QVSoundReleaseResource(h);
-    return QVSTATUS_FAILED;
-  }
-  QVSampleData* d = new (std::nothrow) QVSampleData;
-  if (d == nullptr) {
-    QVSoundReleaseResource(h);
-    return QVSTATUS_NOMEMORY;
-  }
-  QVSampleDataInit(d);
-  QVStatus st = QVSampleDataLoad(d, bytes, size, kind);
-  if (st < 0) {
-    delete d;
-    QVSoundReleaseResource(h);
-    return st;
-  }
-  sample->m_data = d;
-  sample->m_handle = h;
+  const QVByteReader bytes = h->reader();
+  if (bytes.data() == nullptr) return QVSTATUS_FAILED;
+  std::unique_ptr<QVSampleData> d(new (std::nothrow) QVSampleData);
+  if (d == nullptr) return QVSTATUS_NOMEMORY;
+  QVSampleDataInit(d.get());
+  const QVStatus st = QVSampleDataLoad(d.get(), bytes.data(), uint32_t(bytes.size()), kind);
+  if (st < 0) return st;
+  // The record points into the resource's bytes, so the sample keeps the handle with it.
+  sample->m_data = std::move(d);
+  sample->m_handle = std::move(h);
   return QVSTATUS_OK;
 }
 
 QVStatus QVSample::loadOgg(QVSample* sample, uint16_t id) {
   if (sample == nullptr) return QVSTATUS_FAILED;
-  CQVResourceHandle* h = QVSoundFindResource(QVRES_OGGV, id);
+  QVResource h = QVSoundFindResource(QVRES_OGGV, id);
   if (h == nullptr) return QVSTATUS_NOTFOUND;
-  const uint8_t* bytes = nullptr;
-  uint32_t size = 0;
-  QVSoundResourceBytes(h, &bytes, &size);
-  QVSampleData* d = new (std::nothrow) QVSampleData;
-  QVStatus st = d ? QVSampleDataLoadOgg(d, bytes, size) : QVStatus(QVSTATUS_NOMEMORY);
-  // The decoded PCM is the sample's own; the resource is not needed after the decode.
-  QVSoundReleaseResource(h);
-  if (st < 0) {
-    delete d;
-    return st;
-  }
-  sample->m_data = d;
+  const QVByteReader bytes = h->reader();
+  std::unique_ptr<QVSampleData> d(new (std::nothrow) QVSampleData);
+  if (d == nullptr) return QVSTATUS_NOMEMORY;
+  // The decoded PCM is the sample's own; the resource goes back with h after the decode.
+  const QVStatus st = QVSampleDataLoadOgg(d.get(), bytes.data(), uint32_t(bytes.size()));
+  if (st < 0) return st;
+  sample->m_data = std::move(d);
   return QVSTATUS_OK;
 }
 
 QVStatus QVSampleAdoptForTest(QVSample* sample, const uint8_t* data, uint32_t size, uint32_t kind) {
   if (sample == nullptr) return QVSTATUS_FAILED;
-  QVSampleData* d = new QVSampleData;
-  QVStatus st = QVSampleDataLoad(d, data, size, kind);
-  if (st < 0) {
-    delete d;
-    return st;
-  }
-  if (sample->m_data) {
-    QVSampleDataClear(sample->m_data);
-    delete sample->m_data;
-  }
-  sample->m_data = d;
+  std::unique_ptr<QVSampleData> d(new QVSampleData);
+  const QVStatus st = QVSampleDataLoad(d.get(), data, size, kind);
+  if (st < 0) return st;
+  if (sample->m_data) QVSampleDataClear(sample->m_data.get());
+  sample->m_data = std::move(d);
   return QVSTATUS_OK;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/qv_types.h"
 #include "core/qv_sample.h"
@@ -24,15 +25,16 @@ class QVSample {
   QVSample& operator=(const QVSample&) = delete;
 
   // Loads ('WAVE', id), else ('aPCM', id). -5 when neither exists.
-  static QVStatus loadWave(QVSample* sample, uint16_t id);
+  [[nodiscard]] static QVStatus loadWave(QVSample* sample, uint16_t id);
   // Loads and decodes ('OGGV', id).
-  static QVStatus loadOgg(QVSample* sample, uint16_t id);
+  [[nodiscard]] static QVStatus loadOgg(QVSample* sample, uint16_t id);
 
-  QVSampleData* data() { return m_data; }
+  QVSampleData* data() { return m_data.get(); }
 
  private:
-  QVSampleData* m_data = nullptr;         // owned
-  CQVResourceHandle* m_handle = nullptr;  // owned
+  std::unique_ptr<QVSampleData> m_data;
+  // Keeps the resource behind a 'WAVE' or 'aPCM' sample's bytes; empty for a decoded 'OGGV'.
+  std::unique_ptr<CQVResourceHandle> m_handle;
   friend QVStatus QVSampleAdoptForTest(QVSample*, const uint8_t*, uint32_t, uint32_t);
 };
 
@@ -49,7 +51,7 @@ uint16_t QVGetVolumeScale();
 
 // Start-up level 3: device, table, samples, volumes, output. -1 without a device.
 [[nodiscard]] QVStatus QVStartSound();
-QVStatus _LoadSampleResources();
+[[nodiscard]] QVStatus _LoadSampleResources();
 // Stops every voice (under the audio mutex), then deletes the samples and clears the slots.
 void _DeleteSampleResources();
 // How many times a change of mode, language or sources has emptied the sample table (every
@@ -65,22 +67,23 @@ void QVSetSoundEffectVolume(uint16_t volume);
 int32_t QVGetSoundDeviceType();
 void QVSetSoundMode(int32_t mode);
 int32_t QVGetSoundMode();
-QVStatus QVPlaySound(uint32_t soundId, int32_t priority, int32_t* outChannel, uint8_t flag);
-QVStatus QVPlaySoundEvent(const QVSoundEvent* event);
-QVStatus QVStopAllSounds();
+[[nodiscard]] QVStatus QVPlaySound(uint32_t soundId, int32_t priority, int32_t* outChannel, uint8_t flag);
+[[nodiscard]] QVStatus QVPlaySoundEvent(const QVSoundEvent* event);
+[[nodiscard]] QVStatus QVStopAllSounds();
 bool QVIsSoundAvailable();
 bool QVIsSoundReady(uint32_t soundId);
 uint16_t QVGetEffectVolume();
 void QVSetEffectVolume(uint16_t volume);
 uint16_t QVGetAudibleEffectVolume();
 AuMixerVoice* QVGetMixerVoice(int32_t voice);
-QVStatus QVConvertSamples();
+[[nodiscard]] QVStatus QVConvertSamples();
 
 // The device as a mixing device, or null.
 AuMultichannelAudioDevice* QVGetMultichannelDevice();
 // The hook the device gets at creation: makes a sample PCM and describes it.
 struct AuSamplePcm;
-QVStatus QVSamplePrepareForDevice(QVSampleData* sample, AuSamplePcm* out);
+[[nodiscard]] QVStatus QVSamplePrepareForDevice(QVSampleData* sample, AuSamplePcm* out);
 
 // Tests: a sample built over bytes the caller keeps alive, without a resource.
-QVStatus QVSampleAdoptForTest(QVSample* sample, const uint8_t* data, uint32_t size, uint32_t kind);
+[[nodiscard]] QVStatus QVSampleAdoptForTest(QVSample* sample, const uint8_t* data, uint32_t size,
+                                            uint32_t kind);

@@ -10,15 +10,7 @@ QVSoundSettingsRef QVSoundSettingsGet() {
                             &p.effectVolume, &p.musicMuted,         &p.effectsMuted};
 }
 
-CQVResourceHandle* QVSoundFindResource(uint32_t type, uint16_t id) {
+QVResource QVSoundFindResource(uint32_t type, uint16_t id) {
   CQVResourceManager* m = QVGetResourceManager();
-  return m ? m->getResource(type, id, false).release() : nullptr;
+  return m ? m->getResource(type, id, false) : nullptr;
 }
-
-void QVSoundResourceBytes(CQVResourceHandle* h, const uint8_t** bytes, uint32_t* size) {
-  const QVByteReader r = h ? h->reader() : QVByteReader(nullptr, 0);
-  *bytes = r.data();
-  *size = uint32_t(r.size());
-}
-
-void QVSoundReleaseResource(CQVResourceHandle* h) { delete h; }  // its destructor gives it back

@@ -1,8 +1,9 @@
 // The sound code's links to the rest of the core: where the saved sound settings live and how
-// a sample's resource is found, read and released.
+// a sample's resource is found.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class CQVResourceHandle;
 
@@ -18,9 +19,5 @@ struct QVSoundSettingsRef {
 QVSoundSettingsRef QVSoundSettingsGet();
 
 // (type, id) through the resource manager, the remapped id first; null when missing. The
-// caller owns the handle and gives it to QVSoundReleaseResource.
-CQVResourceHandle* QVSoundFindResource(uint32_t type, uint16_t id);
-// The handle's bytes, exactly its size of them.
-void QVSoundResourceBytes(CQVResourceHandle* h, const uint8_t** bytes, uint32_t* size);
-// Destroys the handle, which gives the resource back; null does nothing.
-void QVSoundReleaseResource(CQVResourceHandle* h);
+// handle gives the resource back when it is destroyed.
+std::unique_ptr<CQVResourceHandle> QVSoundFindResource(uint32_t type, uint16_t id);

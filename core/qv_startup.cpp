@@ -43,7 +43,7 @@ void QVClearLifeCycleState() {
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   QVClearLifeCycleState();
   g_instance.instance = instance;
-  qvapp::GetInfo(&g_startupConfig);
+  (void)qvapp::GetInfo(&g_startupConfig);  // its answer is not used: the record is what counts
   QVSetFramesBeforeClose(QVSettingGetInt("VZ_FRAMES", 0));
 
   QVStatus st = QVInitInstance(instance, showCommand);
@@ -53,8 +53,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     // The application object may already have started the frame timer; stop it so that no
     // frame runs while the alert waits for the user.
     if (g_instance.mainWindow) KillTimer(g_instance.mainWindow, QV_FRAME_TIMER_ID);
-    QVOnError(st);
-    QVStopApplication();
+    (void)QVOnError(st);        // 1 or 2: whose alert was shown; the start has failed either way
+    (void)QVStopApplication();  // always 0
     if (g_instance.mainWindow && IsWindow(g_instance.mainWindow)) DestroyWindow(g_instance.mainWindow);
     return 0;
   }
@@ -67,7 +67,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
       DispatchMessageW(&msg);
     }
     if (g_coreUnsavedPrefs.requestedState == QVSTATE_QUIT || g_instance.quit) {
-      QVStopApplication();
+      (void)QVStopApplication();  // always 0
       if (g_instance.mainWindow && IsWindow(g_instance.mainWindow)) DestroyWindow(g_instance.mainWindow);
     }
   }
@@ -88,7 +88,9 @@ QVStatus QVInitInstance(HINSTANCE instance, int showCommand) {
   // them and let a second copy start beside this one, so the start fails (alert 4006).
   if (!QVPlatformHoldsInstanceLock(g_instance.className)) return QVSTATUS_FAILED;
 
-  QVRegisterWindowClass(instance, g_instance.className);
+  // Fails also when the class exists already (a second start in one process); a class that
+  // does not exist makes the CreateWindowW below fail, which is answered.
+  (void)QVRegisterWindowClass(instance, g_instance.className);
   HWND window;
   if ((QVGetDeviceType() >> 8) == 4)
     window = CreateWindowW(g_instance.className, g_instance.title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -152,13 +154,13 @@ QVStatus QVStartApplication(int level) {
 QVStatus QVStopApplication() {
   if (g_instance.stopped) return QVSTATUS_OK;
   g_instance.stopped = 1;
-  if (g_instance.started) qvapp::Stop();
+  if (g_instance.started) (void)qvapp::Stop();  // the application's shut-down answer is not used
   // Each step below does nothing when its part was never started.
   QVDeleteAllFonts();
   _UnloadSampleResources();
-  QVStopGraphics();
+  (void)QVStopGraphics();  // always 0
   if (QVPreferencesOpen()) QVSaveCorePrefs();
-  QVClosePreferences();
+  (void)QVClosePreferences();  // answers 0; a write that fails leaves its own trace
   return QVSTATUS_OK;
 }
 
@@ -219,13 +221,13 @@ QVStatus QVActivate(uint8_t active) {
 
 void QVPowerOff() {
   s_poweredOn = 0;
-  QVActivate(0);
+  (void)QVActivate(0);  // a notification: the game's answer changes nothing here
 }
 
 void QVPowerOn() {
   if (s_poweredOn) return;
   s_poweredOn = 1;
-  QVActivate(1);
+  (void)QVActivate(1);  // as above
   QVReapplyFullScreen();
   QVWindowLayoutScreen();
 }

@@ -40,15 +40,15 @@ constexpr uint32_t QVSTATE_INITIAL = 512;
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);
 // Window creation and the start-up levels: 0, -16 (another instance runs), -1 (no window),
 // or the first negative status of a level.
-QVStatus QVInitInstance(HINSTANCE instance, int showCommand);
+[[nodiscard]] QVStatus QVInitInstance(HINSTANCE instance, int showCommand);
 // One start-up level, 0 to 9; any other level does nothing and answers 0.
-QVStatus QVStartApplication(int level);
+[[nodiscard]] QVStatus QVStartApplication(int level);
 // The shut-down; runs once, every step skipped when its part is absent. Answers 0.
-QVStatus QVStopApplication();
+[[nodiscard]] QVStatus QVStopApplication();
 uint8_t QVIsStopped();
 // 1 when another instance of the program runs (its window is brought to the front).
 uint8_t QVFindPreviousInstance(const WCHAR* className, const WCHAR* title);
-QVStatus QVRegisterWindowClass(HINSTANCE instance, const WCHAR* className);
+[[nodiscard]] QVStatus QVRegisterWindowClass(HINSTANCE instance, const WCHAR* className);
 
 // State mailbox, kept in the unsaved core preference block.
 void QVRequestState(uint32_t state);
@@ -58,7 +58,7 @@ uint32_t QVTakeRequestedState();
 
 // Suspend (0) or resume (1): the timer, the sound device and AppOnActivate; answers the
 // application's answer.
-QVStatus QVActivate(uint8_t active);
+[[nodiscard]] QVStatus QVActivate(uint8_t active);
 void QVPowerOff();
 void QVPowerOn();
 

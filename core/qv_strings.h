@@ -21,7 +21,7 @@ class CQVResourceHandle;
 // their own loader in (null restores the default). Answers the units copied, 0 when absent.
 typedef int (*QVStringLoader)(uint16_t id, WCHAR* buffer, int maxChars);
 void QVSetExecutableStringLoader(QVStringLoader loader);
-int QVLoadExecutableString(uint16_t id, WCHAR* buffer, int maxChars);
+[[nodiscard]] int QVLoadExecutableString(uint16_t id, WCHAR* buffer, int maxChars);
 
 // Holds one resource handle; unlocking or destroying the holder gives the resource back.
 class QVResourceLock {
@@ -46,23 +46,23 @@ class QVResourceLock {
 };
 
 // Copies string id into buffer (size units, terminated): 1, or 0 when the string is missing.
-int QVReadStringResource(uint16_t id, WCHAR* buffer, uint16_t size);
+[[nodiscard]] int QVReadStringResource(uint16_t id, WCHAR* buffer, uint16_t size);
 // String id copied whole into new memory owned by the caller (terminated UTF-16); null when
 // the string is missing or the memory cannot be had.
 std::unique_ptr<WCHAR[]> QVDuplicateStringResource(uint16_t id);
 // Every occurrence of token in text (capacity units) replaced by string id, as QVReplaceText
 // does: -5, text untouched, when the string is missing; else QVReplaceText's answer.
-QVStatus QVReplaceTextByString(WCHAR* text, size_t capacity, const WCHAR* token, uint16_t id);
+[[nodiscard]] QVStatus QVReplaceTextByString(WCHAR* text, size_t capacity, const WCHAR* token, uint16_t id);
 
 // The stored string tables, read from (data, size) through the bounded reader.
 // 'aSTH': u16 block count, u8 (ignored), u16 table count, then 5-byte tables of u16 language,
 // u8 mode, u16 first block. The table that best fits the language (else US English) and the
 // mode (else mode 0); 0 with the block count and first block, -5 when none fits or the block
 // count is 0, -10 when the bytes end before the header or inside a table that is read.
-QVStatus QVChooseStringTable(const uint8_t* data, size_t size, uint16_t language, uint8_t mode,
-                             uint16_t* blockCount, uint16_t* firstBlock);
+[[nodiscard]] QVStatus QVChooseStringTable(const uint8_t* data, size_t size, uint16_t language, uint8_t mode,
+                                           uint16_t* blockCount, uint16_t* firstBlock);
 // 'aSTB': u8 count n, then n entries of u16 id (ascending), u16 offset, u16 length from the
 // block's start, then the 8-bit texts. 0 with the text's place for string id, -5 when the
 // block does not hold it, -10 when the entries or the text do not fit the block.
-QVStatus QVFindStringInBlock(const uint8_t* data, size_t size, uint16_t id, uint32_t* offset,
-                             uint32_t* length);
+[[nodiscard]] QVStatus QVFindStringInBlock(const uint8_t* data, size_t size, uint16_t id, uint32_t* offset,
+                                           uint32_t* length);

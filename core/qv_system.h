@@ -70,7 +70,7 @@ struct QVBatteryStatus {
   uint32_t state;  // 0 unknown, 1 high, 2 low, 3 critical, 4 charging, 5 no battery
   uint32_t percent;
 };
-int32_t QVGetBatteryStatus(QVBatteryStatus* status);
+[[nodiscard]] int32_t QVGetBatteryStatus(QVBatteryStatus* status);
 
 // "Build Details" box with the library's and the application's build date and time.
 void QVShowBuildDetails(const WCHAR* appDate, const WCHAR* appTime);
@@ -79,5 +79,5 @@ void QVGetBuildDetails(WCHAR* date, size_t dateCapacity, WCHAR* time, size_t tim
 
 // Starts the platform's browser on "http://" and the host. 0 when it started; -1 when the
 // address does not fit, is refused, or the browser cannot be started.
-QVStatus QVOpenURL(const WCHAR* host);
+[[nodiscard]] QVStatus QVOpenURL(const WCHAR* host);
 constexpr size_t QV_URL_UNITS = 1024;

@@ -12,10 +12,10 @@
 // Letters, digits and * - . / & = ? _ are copied, a blank becomes '+', any other unit up to
 // 0xFF becomes "%xx" (lower-case hex). out holds capacity units with the terminator. -1, with
 // out terminated after what fitted, when it is full or a unit above 0xFF comes.
-QVStatus QVUrlEncode(WCHAR* out, size_t capacity, const WCHAR* in);
+[[nodiscard]] QVStatus QVUrlEncode(WCHAR* out, size_t capacity, const WCHAR* in);
 // Every occurrence of token in text (capacity units) replaced by value. -2 when the result
 // would not fit (text then holds the replacements that fitted, terminated).
-QVStatus QVReplaceText(WCHAR* text, size_t capacity, const WCHAR* token, const WCHAR* value);
+[[nodiscard]] QVStatus QVReplaceText(WCHAR* text, size_t capacity, const WCHAR* token, const WCHAR* value);
 // Formatted print into out (capacity units): %d %i %u %x %X %c %s (UTF-16 text) %S (8-bit
 // text, each byte one unit) %%, with the flags '-' and '0', a width (at most 256) and the size
 // letters h, l and ll, each value read at the size its letters name; an unknown conversion is

@@ -16,7 +16,7 @@ constexpr uint32_t QV_FRAME_TIMER_MS = 10;
 LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The timer message's work: AppOnTick when the frame interval has passed since the last frame.
-QVStatus QVTimerTick();
+[[nodiscard]] QVStatus QVTimerTick();
 // Frame interval in ticks (1/100 s) and the window timer; <= 0 means no frames.
 void QVStartTimer(int16_t interval);
 void QVStopTimer();
@@ -24,7 +24,7 @@ void QVSetFrameTimingHint(uint16_t hint);
 int16_t QVGetFrameInterval();
 uint16_t QVGetFrameTimingHint();
 
-QVStatus QVRedraw();
+[[nodiscard]] QVStatus QVRedraw();
 uint8_t QVPaint(HWND window);
 void QVSuspendScreen(uint8_t on);
 uint8_t QVIsScreenSuspended();
@@ -44,35 +44,35 @@ void QVReapplyFullScreen();
 void QVLeaveFullScreen();
 uint8_t QVIsFullScreen();         // the requested flag
 uint8_t QVIsFullScreenApplied();  // full screen is in force (the screen layout reads it)
-QVStatus QVPushPopFullScreen(HWND window, int32_t code);
-QVStatus QVGetWorkArea();
+[[nodiscard]] QVStatus QVPushPopFullScreen(HWND window, int32_t code);
+[[nodiscard]] QVStatus QVGetWorkArea();
 
-QVStatus QVCreateMenuBar(HWND window, int16_t resourceId);
+[[nodiscard]] QVStatus QVCreateMenuBar(HWND window, int16_t resourceId);
 // A set of soft-key menu bars, made from the menu resources 7800, 7801, ... until one cannot be
 // made (at most ten), kept in the start-up record's menu-bar windows; the first becomes the
 // current menu bar and is handed to the record's menu-bar callback. 0, or -1 when no bar could
 // be made (a desktop has no soft keys).
 constexpr uint16_t QV_MENUBAR_SET_FIRST_ID = 7800;
 constexpr uint16_t QV_MENUBAR_SET_COMMAND = 120;
-QVStatus QVCreateMenuBarSet(HWND window);
+[[nodiscard]] QVStatus QVCreateMenuBarSet(HWND window);
 // Command 120 + n shows bar n of the set: hides the others, makes it current and gives the
 // focus to the first window of the main window's thread. -1 for a command outside the set or a
 // bar that was not made.
-QVStatus QVShowMenuBarOfSet(uint16_t command);
+[[nodiscard]] QVStatus QVShowMenuBarOfSet(uint16_t command);
 
 // Input method: 1 done, 2 when the platform has no such mode.
-QVStatus QVSetInputMode(uint32_t mode);
-QVStatus QVResumeInputMode();
-QVStatus QVSuspendInputMode();
+[[nodiscard]] QVStatus QVSetInputMode(uint32_t mode);
+[[nodiscard]] QVStatus QVResumeInputMode();
+[[nodiscard]] QVStatus QVSuspendInputMode();
 
 // Display orientation: codes 1..4 = 0, 90, 180, 270 degrees; 0 unknown.
 uint32_t QVGetOrientation();
-QVStatus QVSetOrientation(uint32_t orientation, uint8_t keep);
+[[nodiscard]] QVStatus QVSetOrientation(uint32_t orientation, uint8_t keep);
 uint8_t QVCanRotateDisplay();
 uint8_t QVCheckOrientation();
 void QVRememberOrientation();
-QVStatus QVRestoreOrientation();
-QVStatus QVChooseOrientation(int32_t width, int32_t height);
+[[nodiscard]] QVStatus QVRestoreOrientation();
+[[nodiscard]] QVStatus QVChooseOrientation(int32_t width, int32_t height);
 
 void QVNotifyScreenChanged();
 

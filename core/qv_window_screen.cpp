@@ -61,7 +61,7 @@ void QVApplyFullScreen(uint8_t on) {
   HWND w = g_instance.mainWindow;
   const RECT& f = s_fs.fullRect;
   if (on) {
-    QVGetWorkArea();
+    (void)QVGetWorkArea();  // without an answer the last work area known is used
     if (w) MoveWindow(w, f.left, f.top, f.right - f.left, f.bottom - f.top, FALSE);
     SHFullScreen(w, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
     s_fs.applied = 1;
@@ -192,7 +192,8 @@ void QVRememberOrientation() {
 
 QVStatus QVRestoreOrientation() {
   if (!g_instance.restoreOrientation) return QVSTATUS_NOTHANDLED;
-  QVSetOrientation(g_instance.restoreOrientation, 1);
+  // A display that will not turn back stays as it is; the shut-down that asks goes on.
+  (void)QVSetOrientation(g_instance.restoreOrientation, 1);
   return QVSTATUS_OK;
 }
 

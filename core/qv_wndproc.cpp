@@ -59,7 +59,7 @@ bool isCloseKey(UINT message, WPARAM wParam) {
 void penEvent(uint16_t type, LPARAM lParam) {
   int16_t x, y;
   QVConvertPen(lParam, &x, &y);
-  qvapp::OnPenEvent(type, x, y);
+  (void)qvapp::OnPenEvent(type, x, y);  // the window procedure answers 0 whatever the game did
 }
 }  // namespace
 
@@ -73,7 +73,7 @@ void QVWindowLayoutScreen() { QVLayoutScreen(0); }
 
 // The presentation fills the margins with the border colour (into the paint DC while a paint
 // message is handled, which QVPaint hands it).
-void QVWindowDrawBorders(HDC) { QVDrawBorders(); }
+void QVWindowDrawBorders(HDC) { (void)QVDrawBorders(); }  // no screen yet: no margins to fill
 
 void QVConvertPen(LPARAM lParam, int16_t* x, int16_t* y) {
   // Each half is a signed 16-bit number: a drag off the top or left edge gives negative
@@ -136,7 +136,7 @@ uint8_t QVPaint(HWND window) {
   HDC dc = BeginPaint(window, &ps);
   s_paintDC = dc;
   QVSetPaintDC(dc);
-  QVRedraw();
+  (void)QVRedraw();  // the window is validated either way; a failed draw is the game's to report
   s_paintDC = nullptr;
   QVSetPaintDC(nullptr);
   EndPaint(window, &ps);
@@ -152,7 +152,7 @@ void QVSendCloseMessage() {
 
 HINSTANCE QVGetInstance() { return g_instance.instance; }
 HWND QVGetMainWindow() { return g_instance.mainWindow; }
-void QVNotifyScreenChanged() { qvapp::OnScreenChanged(); }
+void QVNotifyScreenChanged() { (void)qvapp::OnScreenChanged(); }  // a notification: nothing to answer
 
 // ---- the window procedure ------------------------------------------------------------------
 
@@ -174,7 +174,7 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
           QVCreateMenuBar(window, g_startupConfig.menuBarId) == QVSTATUS_OK &&
           g_startupConfig.menuBarCallback)
         g_startupConfig.menuBarCallback(g_instance.menuBar);
-      QVGetWorkArea();
+      (void)QVGetWorkArea();  // without a work area the whole screen is used
       if (isSmartphone() && g_instance.menuBar) {
         for (WPARAM key : {WPARAM(VK_F1), WPARAM(VK_F2), WPARAM(VK_ESCAPE)})
           SendMessageW(g_instance.menuBar, SHCMBM_OVERRIDEKEY, key, 0x30003);
@@ -199,7 +199,7 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (GetForegroundWindow() == g_instance.mainWindow) {
         if (int16_t(LOWORD(lParam)) != g_windowSize.w || int16_t(HIWORD(lParam)) != g_windowSize.h) {
           QVLayoutScreen(0);
-          QVDrawBorders();
+          (void)QVDrawBorders();  // no screen yet: no margins to fill
         }
         const uint32_t o = QVGetOrientation();
         if (o == 2 || o == 4) QVSetLandscapeOrientation(o);
@@ -211,21 +211,22 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 (unsigned long)(uintptr_t)g_instance.mainWindow);
       if (window == g_instance.mainWindow) {
         if (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE) {
-          QVActivate(1);
+          // The activation is a notification; the game's answer changes nothing here.
+          (void)QVActivate(1);
           EnumWindows(focusFirst, 0);
           QVReapplyFullScreen();
           QVWindowLayoutScreen();
         } else {
-          QVActivate(0);
+          (void)QVActivate(0);
         }
       }
       break;
     case WM_SETFOCUS:
       QVReapplyFullScreen();
       QVWindowLayoutScreen();
-      QVResumeInputMode();
+      (void)QVResumeInputMode();  // 2 where the platform has no input modes: nothing to restore
       break;
-    case WM_KILLFOCUS: QVSuspendInputMode(); break;
+    case WM_KILLFOCUS: (void)QVSuspendInputMode(); break;  // as above
     case WM_ENABLE:
       debugLine("WndProc: WM_ENABLE: enable=%d, hwnd=%p [qvwin=%p]\r\n", int(wParam), (void*)window,
                 (void*)g_instance.mainWindow);
@@ -243,7 +244,7 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTINGCHANGE:
       if (wParam == SETTINGCHANGE_RESET) {
         if (!QVCheckOrientation() && QVCanRotateDisplay())
-          QVSetOrientation(g_instance.requiredOrientation, 0);
+          (void)QVSetOrientation(g_instance.requiredOrientation, 0);  // a refused turn keeps the layout
       } else if (wParam == SPI_SETSIPINFO) {
         SIPINFO si{};
         si.cbSize = 48;
@@ -251,10 +252,10 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
           // The scaled plane is remade by the layout itself, so nothing is dropped here.
           if (si.rcVisibleDesktop.bottom != g_graphicsRect.h) {
             QVLayoutScreen(0);
-            QVDrawBorders();
+            (void)QVDrawBorders();  // no screen yet: no margins to fill
           }
         }
-        QVRedraw();
+        (void)QVRedraw();  // a failed draw is the game's to report; the message is handled
       }
       break;
     case WM_COMMAND:
@@ -268,7 +269,7 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CHAR:
-    case WM_HOTKEY: qvapp::OnKeyEvent(LOWORD(wParam), 0, 0); break;
+    case WM_HOTKEY: (void)qvapp::OnKeyEvent(LOWORD(wParam), 0, 0); break;  // keys answer 0 to the queue
     case WM_INITMENUPOPUP: g_instance.screenSuspended = 1; break;
     case WM_MOUSEMOVE:
       switch (wParam & (MK_LBUTTON | MK_RBUTTON)) {
@@ -292,6 +293,6 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     default: return DefWindowProcW(window, message, wParam, lParam);
   }
   QVUpdateSound();
-  qvapp::OnMessageDone(&msg);
+  (void)qvapp::OnMessageDone(&msg);  // a notification after the message: its answer is not used
   return 0;
 }

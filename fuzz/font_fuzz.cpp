@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       (void)graphics->shutdown();
     }
-    QVStopGraphics();
+    (void)QVStopGraphics();  // always 0
   }
   QVGetResourceManager()->reset();
   g_startupConfig.blobMapSize = 0;

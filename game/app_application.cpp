@@ -30,7 +30,7 @@ QVStatus CAppApplication::startUp() {
   QVStatus r = CQVFApplication::startUp();
   if (r < 0) return r;
   if (!m_controls) {
-    m_controls = new (std::nothrow) CQVFControls(this);
+    m_controls.reset(new (std::nothrow) CQVFControls(this));
     if (!m_controls) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
     r = m_controls->initialise(0, AppAssignDefaultKeys);
     if (r < 0) return QVF_REPORT(kSource, r);
@@ -41,9 +41,8 @@ QVStatus CAppApplication::startUp() {
 
 QVStatus CAppApplication::shutDown() {
   if (m_controls) {
-    (void)m_controls->shutdown();
-    delete m_controls;
-    m_controls = nullptr;
+    (void)m_controls->shutdown();  // always 0 (the key map is stored on the way)
+    m_controls.reset();
   }
   stepLoadScreen();
   return CQVFApplication::shutDown();

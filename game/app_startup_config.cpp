@@ -6,7 +6,7 @@
 
 namespace {
 // The game has no soft-key menu bar of its own to set up.
-QVStatus menuBarCreated(HWND) { return QVSTATUS_OK; }
+[[nodiscard]] QVStatus menuBarCreated(HWND) { return QVSTATUS_OK; }
 }  // namespace
 
 QVStatus AppFillStartupConfig(QVStartupConfig* config) {

@@ -4,4 +4,4 @@
 #include "core/qv_app.h"
 
 // Fills the start-up record with the game's values; answers 0.
-QVStatus AppFillStartupConfig(QVStartupConfig* config);
+[[nodiscard]] QVStatus AppFillStartupConfig(QVStartupConfig* config);

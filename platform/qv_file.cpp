@@ -300,7 +300,7 @@ void QVFileDiscard(QVFile* file) {
     delete file;
     return;
   }
-  QVFileClose(file);
+  (void)QVFileClose(file);  // read only: closing it cannot lose anything
 }
 
 bool QVReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
@@ -313,7 +313,7 @@ bool QVReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
     out->resize(size_t(len));
     ok = len == 0 || QVFileRead(out->data(), 1, size_t(len), f) == size_t(len);
   }
-  QVFileClose(f);
+  (void)QVFileClose(f);  // read only
   if (!ok) out->clear();
   return ok;
 }
@@ -359,7 +359,8 @@ int QVMakeFolder(const std::string& path) {
 int QVMakeFolderPath(const std::string& path) {
   if (path.empty()) return -1;
   for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i] == '/') QVMakeFolder(path.substr(0, i));
+    // A step that fails (a parent that is not ours) is fine when the last one succeeds.
+    if (path[i] == '/') (void)QVMakeFolder(path.substr(0, i));
   }
   return QVMakeFolder(path);
 }

@@ -36,29 +36,29 @@ QVFile* QVFileOpenW(const WCHAR* path, const char* mode);
 size_t QVFileRead(void* buffer, size_t size, size_t count, QVFile* file);
 size_t QVFileWrite(const void* buffer, size_t size, size_t count, QVFile* file);
 // whence: SEEK_SET, SEEK_CUR or SEEK_END of <cstdio>. 0 on success.
-int QVFileSeek(QVFile* file, int64_t offset, int whence);
+[[nodiscard]] int QVFileSeek(QVFile* file, int64_t offset, int whence);
 int64_t QVFileTell(QVFile* file);
 // The file's length in bytes (the position is kept), -1 on failure.
 int64_t QVFileLength(QVFile* file);
 // Closes the file; for "wb" commits it. 0 on success, -1 when any write or the commit
 // failed (the previous file then stays).
-int QVFileClose(QVFile* file);
+[[nodiscard]] int QVFileClose(QVFile* file);
 // Closes a "wb" file without replacing the target; same as QVFileClose for "rb".
 void QVFileDiscard(QVFile* file);
 
 // Whole-file helpers. The write is atomic as above.
-bool QVReadWholeFile(const std::string& path, std::vector<uint8_t>* out);
-bool QVWriteWholeFile(const std::string& path, const void* data, size_t size);
+[[nodiscard]] bool QVReadWholeFile(const std::string& path, std::vector<uint8_t>* out);
+[[nodiscard]] bool QVWriteWholeFile(const std::string& path, const void* data, size_t size);
 
 bool QVFileExists(const std::string& path);
 bool QVFolderExists(const std::string& path);
 // 0 on success. Delete and rename match the source name ignoring case.
-int QVFileDelete(const std::string& path);
-int QVFileRename(const std::string& from, const std::string& to);
+[[nodiscard]] int QVFileDelete(const std::string& path);
+[[nodiscard]] int QVFileRename(const std::string& from, const std::string& to);
 // Makes one folder; an existing folder is success. 0 or -1.
-int QVMakeFolder(const std::string& path);
+[[nodiscard]] int QVMakeFolder(const std::string& path);
 // Makes every missing folder along path. 0 when the folder exists afterwards, else -1.
-int QVMakeFolderPath(const std::string& path);
+[[nodiscard]] int QVMakeFolderPath(const std::string& path);
 
 // ---- Folder listing ---------------------------------------------------------------------
 // Lists the regular files of a folder whose names end with suffix ignoring case ("" = all),

@@ -44,15 +44,15 @@ void QVHeadlessClose();
 // Input script (the VZ_INPUT format, README.md). Lines run when the virtual clock reaches their
 // time; GetMessageW jumps the clock to the next line when idle. Answers false with a message
 // naming the line when the text is malformed (nothing is queued then).
-bool QVHeadlessLoadScript(const std::string& text, std::string* error);
-bool QVHeadlessLoadScriptFile(const std::string& path, std::string* error);
+[[nodiscard]] bool QVHeadlessLoadScript(const std::string& text, std::string* error);
+[[nodiscard]] bool QVHeadlessLoadScriptFile(const std::string& path, std::string* error);
 // Scripted lines not yet run.
 size_t QVHeadlessPendingScriptLines();
 
 // The main window's pixels (RGB565, row by row, stride = width). False when no window.
 bool QVHeadlessFramebuffer(std::vector<uint16_t>* pixels, int* w, int* h);
 uint16_t* QVHeadlessFramebufferPixels(HWND hwnd, int* w, int* h);
-bool QVHeadlessWritePNG(const std::string& path);
+[[nodiscard]] bool QVHeadlessWritePNG(const std::string& path);
 
 // Message boxes: answers given in turn (IDOK, IDYES, ...), then the first button.
 void QVHeadlessQueueMessageBoxAnswer(int answer);

@@ -8,6 +8,6 @@
 #include <vector>
 
 // stride in pixels. False when the file cannot be written.
-bool QVPngWrite565(const std::string& path, const uint16_t* pixels, int w, int h, int stride);
+[[nodiscard]] bool QVPngWrite565(const std::string& path, const uint16_t* pixels, int w, int h, int stride);
 // Any 8-bit PNG (grey, RGB, alpha dropped). False, and *pixels untouched, on a damaged file.
-bool QVPngRead565(const std::string& path, std::vector<uint16_t>* pixels, int* w, int* h);
+[[nodiscard]] bool QVPngRead565(const std::string& path, std::vector<uint16_t>* pixels, int* w, int* h);

@@ -33,19 +33,14 @@ CQVFApplication::CQVFApplication(CQVFObject* parent) : CQVFObject(parent) {
 }
 
 CQVFApplication::~CQVFApplication() {
-  CQVFApplication::shutDown();
+  // The services go in shutDown's order; the factory list holds no resources.
+  (void)CQVFApplication::shutDown();  // always answers 0
   // The game shuts its controls service down (storing the key map) before it deletes the
   // application; one still here is deleted without storing.
-  delete m_controls;
-  m_controls = nullptr;
-  while (m_factoryFirst) {
-    QVFFactoryNode* next = m_factoryFirst->next;
-    delete m_factoryFirst;
-    m_factoryFirst = next;
-  }
-  m_factoryEnd = nullptr;
-  m_factoryCount = 0;
+  m_controls.reset();
 }
+
+void CQVFApplication::setControls(CQVFControls* controls) { m_controls.reset(controls); }
 
 uint16_t CQVFApplication::getScreenModes(const QVScreenMode** table) {
   if (table) *table = nullptr;
@@ -74,25 +69,19 @@ void CQVFApplication::suspendScreen(uint8_t on) { QVSuspendScreen(on); }
 uint8_t CQVFApplication::isScreenSuspended() const { return QVIsScreenSuspended(); }
 
 QVStatus CQVFApplication::addTypeFactory(const char* typeName, QVFFactoryFunc factory) {
-  auto* node = new (std::nothrow) QVFFactoryNode{};
-  if (!node) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+  QVFFactoryNode node{};
   for (int i = 0; i < CQVFObject::kNameSize - 1 && typeName && typeName[i]; ++i)
-    node->typeName[i] = typeName[i];
-  node->factory = factory;
-  if (m_factoryEnd)
-    m_factoryEnd->next = node;
-  else
-    m_factoryFirst = node;
-  m_factoryEnd = node;
-  ++m_factoryCount;
+    node.typeName[i] = typeName[i];
+  node.factory = factory;
+  m_factories.push_back(node);
   return 0;
 }
 
 QVFFactoryFunc CQVFApplication::findTypeFactory(const char* typeName) const {
   char name[CQVFObject::kNameSize] = {};
   for (int i = 0; i < CQVFObject::kNameSize - 1 && typeName && typeName[i]; ++i) name[i] = typeName[i];
-  for (const QVFFactoryNode* n = m_factoryFirst; n; n = n->next)
-    if (std::memcmp(n->typeName, name, CQVFObject::kNameSize) == 0) return n->factory;
+  for (const QVFFactoryNode& n : m_factories)
+    if (std::memcmp(n.typeName, name, CQVFObject::kNameSize) == 0) return n.factory;
   return nullptr;
 }
 
@@ -129,21 +118,21 @@ QVStatus CQVFApplication::startUp() {
   stepLoadScreen();
 
   if (!m_resources) {
-    m_resources = new (std::nothrow) CQVFResourceManager(this);
+    m_resources.reset(new (std::nothrow) CQVFResourceManager(this));
     if (!m_resources) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
     r = m_resources->initialise();
     if (r < 0) return QVF_REPORT(kSource, r);
   }
   stepLoadScreen();
   if (!m_audio) {
-    m_audio = new (std::nothrow) CQVFAudioManager(this);
+    m_audio.reset(new (std::nothrow) CQVFAudioManager(this));
     if (!m_audio) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
     r = m_audio->init();
     if (r < 0) return QVF_REPORT(kSource, r);
   }
   stepLoadScreen();
   if (!m_graphics) {
-    m_graphics = new (std::nothrow) CQVFGraphics(this);
+    m_graphics.reset(new (std::nothrow) CQVFGraphics(this));
     if (!m_graphics) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
     r = m_graphics->init(count, modes);
     if (r < 0) return QVF_REPORT(kSource, r);
@@ -160,7 +149,7 @@ QVStatus CQVFApplication::startUp() {
   }
 
   if (!m_metrics) {
-    m_metrics = new (std::nothrow) CQVFMetrics(this);
+    m_metrics.reset(new (std::nothrow) CQVFMetrics(this));
     if (!m_metrics) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
   }
   stepLoadScreen();
@@ -176,28 +165,27 @@ QVStatus CQVFApplication::startUp() {
 }
 
 QVStatus CQVFApplication::shutDown() {
+  // Each service is shut down and released in its own step, in this order: audio, the UI,
+  // metrics, the load screen's art, graphics, resources. The shut-down answers 0: a service
+  // that fails to stop cleanly is released all the same, and the next step must still run.
   if (m_audio) {
     (void)m_audio->shutdown();
-    delete m_audio;
-    m_audio = nullptr;
+    m_audio.reset();
   }
   stepLoadScreen();
   // [service:ui] shut the UI down (it closes every form), delete it, clear it
   stepLoadScreen();
-  delete m_metrics;
-  m_metrics = nullptr;
+  m_metrics.reset();
   stepLoadScreen();
   if (m_loadScreen) (void)m_loadScreen->unload();
   if (m_graphics) {
     (void)m_graphics->shutdown();
-    delete m_graphics;
-    m_graphics = nullptr;
+    m_graphics.reset();
   }
   stepLoadScreen();
   if (m_resources) {
     (void)m_resources->shutdown();
-    delete m_resources;
-    m_resources = nullptr;
+    m_resources.reset();
   }
   stepLoadScreen();
   return 0;

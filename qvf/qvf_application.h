@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/qv_app.h"
 #include "qvf/qvf_layout.h"
@@ -24,7 +26,6 @@ typedef CQVFObject* (*QVFFactoryFunc)();
 struct QVFFactoryNode {
   char typeName[CQVFObject::kNameSize];
   QVFFactoryFunc factory;
-  QVFFactoryNode* next;
 };
 
 class CQVFApplication : public CQVFObject {
@@ -37,35 +38,35 @@ class CQVFApplication : public CQVFObject {
   // The layout table of a screen mode, or null for a mode without one.
   virtual const QVFLayoutTable* selectLayoutTable(uint16_t modeCode);
   virtual void preFrame();
-  virtual QVStatus restart();
+  [[nodiscard]] virtual QVStatus restart();
   // Per-frame work before the form tick; 1 ends the frame's update (it is still drawn).
-  virtual QVStatus frameUpdate();
-  virtual QVStatus registerFactories();
-  virtual QVStatus startUp();
+  [[nodiscard]] virtual QVStatus frameUpdate();
+  [[nodiscard]] virtual QVStatus registerFactories();
+  [[nodiscard]] virtual QVStatus startUp();
   // Safe to call more than once and after a start-up that stopped part-way.
-  virtual QVStatus shutDown();
+  [[nodiscard]] virtual QVStatus shutDown();
   virtual void drawFrame();
   virtual void redraw();
-  virtual QVStatus handleWindowMessage(QVWindowMessage* msg);
-  virtual QVStatus handlePen(uint16_t type, int16_t x, int16_t y);
-  virtual QVStatus handleKey(uint16_t key, uint32_t parameter);
-  virtual QVStatus setActive(uint8_t on);
+  [[nodiscard]] virtual QVStatus handleWindowMessage(QVWindowMessage* msg);
+  [[nodiscard]] virtual QVStatus handlePen(uint16_t type, int16_t x, int16_t y);
+  [[nodiscard]] virtual QVStatus handleKey(uint16_t key, uint32_t parameter);
+  [[nodiscard]] virtual QVStatus setActive(uint8_t on);
   // Control and menu events that no form handled; 2 not handled.
-  virtual QVStatus controlFallback(const CQVFControlEvent* event);
+  [[nodiscard]] virtual QVStatus controlFallback(const CQVFControlEvent* event);
   void reportError(const char* sourcePath, int line, QVStatus status) override;
 
   void setFrameTiming(int16_t interval, uint16_t hint);
   // One frame before drawing: 1 goes on, negative (QVSTATUS_QUIT) ends the frame undrawn.
-  QVStatus runFrame();
+  [[nodiscard]] QVStatus runFrame();
   void requestQuit() { m_quitRequested = 1; }
   uint8_t isQuitting() const;
-  QVStatus setAudioActive(uint8_t on);
+  [[nodiscard]] QVStatus setAudioActive(uint8_t on);
   void suspendScreen(uint8_t on);
   uint8_t isScreenSuspended() const;
-  QVStatus addTypeFactory(const char* typeName, QVFFactoryFunc factory);
+  [[nodiscard]] QVStatus addTypeFactory(const char* typeName, QVFFactoryFunc factory);
   // The factory registered under the type name (10 characters compared), or null.
   QVFFactoryFunc findTypeFactory(const char* typeName) const;
-  uint32_t factoryCount() const { return m_factoryCount; }
+  uint32_t factoryCount() const { return uint32_t(m_factories.size()); }
 
   void requestRestart() { m_restartPending = 1; }
   uint8_t restartPending() const { return m_restartPending; }
@@ -78,15 +79,16 @@ class CQVFApplication : public CQVFObject {
   uint8_t formCloseMode() const { return m_formCloseMode; }
 
   CQVFLoadScreen* loadScreen() const { return m_loadScreen; }
-  CQVFMetrics* metrics() const { return m_metrics; }
-  CQVFAudioManager* audioManager() const { return m_audio; }
-  CQVFGraphics* graphics() const { return m_graphics; }
-  CQVFResourceManager* resources() const { return m_resources; }
+  CQVFMetrics* metrics() const { return m_metrics.get(); }
+  CQVFAudioManager* audioManager() const { return m_audio.get(); }
+  CQVFGraphics* graphics() const { return m_graphics.get(); }
+  CQVFResourceManager* resources() const { return m_resources.get(); }
 
   // The controls service, made and shut down by the game (or a test application); the
   // application forwards key messages to it and deletes one that is still set when it goes.
-  CQVFControls* controls() const { return m_controls; }
-  void setControls(CQVFControls* controls) { m_controls = controls; }
+  // setControls takes over the service handed to it (deleting one it held before).
+  CQVFControls* controls() const { return m_controls.get(); }
+  void setControls(CQVFControls* controls);
 
   // Design pixels to layout units and back, per axis; null until the game sets them.
   void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits,
@@ -107,16 +109,15 @@ class CQVFApplication : public CQVFObject {
   uint8_t m_hasFocus = 1;
   uint8_t m_started = 0;
   uint8_t m_fullScreenPending = 0;
-  uint32_t m_factoryCount = 0;
-  QVFFactoryNode* m_factoryFirst = nullptr;  // owned list
-  QVFFactoryNode* m_factoryEnd = nullptr;
+  std::vector<QVFFactoryNode> m_factories;  // in the order they were added
   uint32_t m_idleFrames = 0;
-  CQVFLoadScreen* m_loadScreen = nullptr;      // owned by the game while it starts or shuts down
-  CQVFAudioManager* m_audio = nullptr;         // owned
-  CQVFGraphics* m_graphics = nullptr;          // owned
-  CQVFMetrics* m_metrics = nullptr;            // owned
-  CQVFResourceManager* m_resources = nullptr;  // owned
-  CQVFControls* m_controls = nullptr;          // owned; made by the game
+  CQVFLoadScreen* m_loadScreen = nullptr;  // owned by the game while it starts or shuts down
+  // The services: made by startUp, released by shutDown one by one in its order.
+  std::unique_ptr<CQVFAudioManager> m_audio;
+  std::unique_ptr<CQVFGraphics> m_graphics;
+  std::unique_ptr<CQVFMetrics> m_metrics;
+  std::unique_ptr<CQVFResourceManager> m_resources;
+  std::unique_ptr<CQVFControls> m_controls;  // made by the game
   uint8_t m_formCloseMode = 0;
   QVFScaleFunc m_xToUnits = nullptr;
   QVFScaleFunc m_xToPixels = nullptr;

@@ -127,7 +127,7 @@ namespace {
 
 // Runs a change on a channel's voice under the audio mutex; -18 when there is nothing to change.
 template <typename Fn>
-QVStatus ChangeVoice(CQVFAudioManager* am, AuAudioDevice* device, int32_t channel, Fn fn) {
+[[nodiscard]] QVStatus ChangeVoice(CQVFAudioManager* am, AuAudioDevice* device, int32_t channel, Fn fn) {
   if (device == nullptr || !device->isMultichannel() || channel < 0) return QVSTATUS_UNSUPPORTED;
   AuMultichannelAudioDevice* mc = static_cast<AuMultichannelAudioDevice*>(device);
   std::lock_guard<AuAudioMutex> hold(mc->audioMutex());

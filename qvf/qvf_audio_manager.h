@@ -22,20 +22,21 @@ class CQVFAudioManager : public CQVFObject {
   ~CQVFAudioManager() override;
 
   [[nodiscard]] QVStatus init();
-  QVStatus shutdown();
-  QVStatus update();
+  [[nodiscard]] QVStatus shutdown();
+  [[nodiscard]] QVStatus update();
 
   // Plays an effect: note -12..11 semitones from the sample's own pitch (0 keeps its rate),
   // pan 0..15 (others centre), volume 0..256 of the master volume; loop repeats the whole sample.
   // 1 in sound mode 1 (nothing plays); -18 when no channel started.
-  QVStatus playNote(uint32_t soundId, int32_t pan, int32_t note, int32_t volume, int32_t priority, bool loop);
-  QVStatus startSample(uint32_t soundId, int32_t priority, int32_t* outChannel, uint8_t flag);
+  [[nodiscard]] QVStatus playNote(uint32_t soundId, int32_t pan, int32_t note, int32_t volume,
+                                  int32_t priority, bool loop);
+  [[nodiscard]] QVStatus startSample(uint32_t soundId, int32_t priority, int32_t* outChannel, uint8_t flag);
   static int32_t notePeriod(int32_t octave, int32_t semitone);
-  QVStatus setChannelPan(int32_t channel, int32_t pan);
-  QVStatus setChannelPeriod(int32_t channel, int32_t period);
-  QVStatus setChannelVolume(int32_t channel, int32_t volume);
+  [[nodiscard]] QVStatus setChannelPan(int32_t channel, int32_t pan);
+  [[nodiscard]] QVStatus setChannelPeriod(int32_t channel, int32_t period);
+  [[nodiscard]] QVStatus setChannelVolume(int32_t channel, int32_t volume);
   // Offset in samples from the sample start; at or past its end -18.
-  QVStatus setChannelLoopStart(int32_t channel, uint32_t offset);
+  [[nodiscard]] QVStatus setChannelLoopStart(int32_t channel, uint32_t offset);
   AuMixerVoice* getVoice(int32_t channel);
 
   void setMasterVolume(uint16_t volume);
@@ -48,8 +49,8 @@ class CQVFAudioManager : public CQVFObject {
   uint8_t isMusicMuted() const;
   bool isAvailable();
 
-  QVStatus loadITSong(const WCHAR* fileName);
-  QVStatus loadS3MSong(const WCHAR* fileName);
+  [[nodiscard]] QVStatus loadITSong(const WCHAR* fileName);
+  [[nodiscard]] QVStatus loadS3MSong(const WCHAR* fileName);
   // Starts the song at an order position; a negative one stops it (effects keep playing).
   void playSong(int16_t position);
   void changeSong(int16_t position, bool force);
@@ -59,9 +60,9 @@ class CQVFAudioManager : public CQVFObject {
   void setSoundMode(int32_t mode);
   void applyVolumes();
   void silence();
-  QVStatus playSound(const QVSoundEvent* event);
-  QVStatus stopAllSamples();
-  QVStatus setOutputActive(bool on);
+  [[nodiscard]] QVStatus playSound(const QVSoundEvent* event);
+  [[nodiscard]] QVStatus stopAllSamples();
+  [[nodiscard]] QVStatus setOutputActive(bool on);
   int32_t deviceType();
   bool isSoundReady(uint32_t soundId);
 
@@ -69,9 +70,9 @@ class CQVFAudioManager : public CQVFObject {
   AuSongPlayer* songPlayer() const { return m_player.get(); }
 
  private:
-  QVStatus replaceSong(AuSong* song, const WCHAR* fileName);
-  QVStatus loadSong(AuSong* song, const WCHAR* fileName);
-  QVStatus startSongPlayer(AuSong* song);
+  [[nodiscard]] QVStatus replaceSong(AuSong* song, const WCHAR* fileName);
+  [[nodiscard]] QVStatus loadSong(AuSong* song, const WCHAR* fileName);
+  [[nodiscard]] QVStatus startSongPlayer(AuSong* song);
   void releaseSong();
   void applyMusicVolume();
   QVSample* sampleFor(uint32_t soundId) const;

@@ -15,49 +15,49 @@ class CQVFDatabase {
  public:
   virtual ~CQVFDatabase() {}
   // Virtual so that a test can stand in for a database; both wrappers keep these as they are.
-  virtual QVStatus putBytes(uint8_t* block, uint32_t size, const uint8_t* source, uint32_t offset,
-                            uint16_t count) {
+  [[nodiscard]] virtual QVStatus putBytes(uint8_t* block, uint32_t size, const uint8_t* source,
+                                          uint32_t offset, uint16_t count) {
     return CQVCoreDatabase::putBytes(block, size, source, offset, count);
   }
-  virtual QVStatus putNarrowText(uint8_t* block, uint32_t size, const WCHAR* text, uint32_t offset,
-                                 uint16_t count) {
+  [[nodiscard]] virtual QVStatus putNarrowText(uint8_t* block, uint32_t size, const WCHAR* text,
+                                               uint32_t offset, uint16_t count) {
     return CQVCoreDatabase::putNarrowText(block, size, text, offset, count);
   }
-  virtual QVStatus getBytes(uint8_t* dest, const uint8_t* block, uint32_t size, uint32_t offset,
-                            uint16_t count) {
+  [[nodiscard]] virtual QVStatus getBytes(uint8_t* dest, const uint8_t* block, uint32_t size, uint32_t offset,
+                                          uint16_t count) {
     return CQVCoreDatabase::getBytes(dest, block, size, offset, count);
   }
-  virtual QVStatus getWideText(WCHAR* dest, const uint8_t* block, uint32_t size, uint32_t offset,
-                               uint16_t count) {
+  [[nodiscard]] virtual QVStatus getWideText(WCHAR* dest, const uint8_t* block, uint32_t size,
+                                             uint32_t offset, uint16_t count) {
     return CQVCoreDatabase::getWideText(dest, block, size, offset, count);
   }
-  virtual QVStatus putBlock(uint8_t* block, uint32_t size, uint32_t offset, const void* source,
-                            uint32_t count) {
+  [[nodiscard]] virtual QVStatus putBlock(uint8_t* block, uint32_t size, uint32_t offset, const void* source,
+                                          uint32_t count) {
     return CQVCoreDatabase::moveIn(block, size, offset, source, count);
   }
-  virtual QVStatus getBlock(void* dest, const uint8_t* block, uint32_t size, uint32_t offset,
-                            uint32_t count) {
+  [[nodiscard]] virtual QVStatus getBlock(void* dest, const uint8_t* block, uint32_t size, uint32_t offset,
+                                          uint32_t count) {
     return CQVCoreDatabase::moveOut(dest, block, size, offset, count);
   }
-  virtual QVStatus putU8(uint8_t* block, uint32_t size, uint32_t offset, uint8_t value) {
+  [[nodiscard]] virtual QVStatus putU8(uint8_t* block, uint32_t size, uint32_t offset, uint8_t value) {
     return CQVCoreDatabase::putU8(block, size, offset, value);
   }
   virtual uint8_t getU8(const uint8_t* block, uint32_t size, uint32_t offset) {
     return CQVCoreDatabase::getU8(block, size, offset);
   }
-  virtual QVStatus putU16(uint8_t* block, uint32_t size, uint32_t offset, uint16_t value) {
+  [[nodiscard]] virtual QVStatus putU16(uint8_t* block, uint32_t size, uint32_t offset, uint16_t value) {
     return CQVCoreDatabase::putU16(block, size, offset, value);
   }
   virtual uint16_t getU16(const uint8_t* block, uint32_t size, uint32_t offset) {
     return CQVCoreDatabase::getU16(block, size, offset);
   }
-  virtual QVStatus putU32(uint8_t* block, uint32_t size, uint32_t offset, uint32_t value) {
+  [[nodiscard]] virtual QVStatus putU32(uint8_t* block, uint32_t size, uint32_t offset, uint32_t value) {
     return CQVCoreDatabase::putU32(block, size, offset, value);
   }
   virtual uint32_t getU32(const uint8_t* block, uint32_t size, uint32_t offset) {
     return CQVCoreDatabase::getU32(block, size, offset);
   }
-  virtual QVStatus putU64(uint8_t* block, uint32_t size, uint32_t offset, uint64_t value) {
+  [[nodiscard]] virtual QVStatus putU64(uint8_t* block, uint32_t size, uint32_t offset, uint64_t value) {
     return CQVCoreDatabase::putU64(block, size, offset, value);
   }
   virtual uint64_t getU64(const uint8_t* block, uint32_t size, uint32_t offset) {

@@ -12,17 +12,17 @@ class CQVFRecDatabase : public CQVFDatabase {
   CQVFRecDatabase(const CQVFRecDatabase&) = delete;
   CQVFRecDatabase& operator=(const CQVFRecDatabase&) = delete;
 
-  QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut);
-  QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type);
-  QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t anyName);
-  QVStatus close();
-  QVStatus save();
-  QVStatus deleteDatabase();
+  [[nodiscard]] QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut);
+  [[nodiscard]] QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type);
+  [[nodiscard]] QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t anyName);
+  [[nodiscard]] QVStatus close();
+  [[nodiscard]] QVStatus save();
+  [[nodiscard]] QVStatus deleteDatabase();
   uint16_t getRecordCount();
   uint8_t* getRecord(uint16_t index);
   uint16_t getRecordSize(uint16_t index);
   uint8_t* newRecord(uint32_t size, uint16_t* indexOut);
-  QVStatus readRecord();
+  [[nodiscard]] QVStatus readRecord();
 
   CQVRecordDatabase* database() const { return m_db; }
 

@@ -16,21 +16,21 @@ class CQVFRsrcDatabase : public CQVFDatabase {
   CQVFRsrcDatabase(const CQVFRsrcDatabase&) = delete;
   CQVFRsrcDatabase& operator=(const CQVFRsrcDatabase&) = delete;
 
-  QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut);
-  QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type);
-  QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t anyName);
-  QVStatus close();
-  QVStatus save();
-  QVStatus deleteDatabase();
-  QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data);
-  QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t size);
-  QVStatus removeResource(uint32_t type, uint16_t id);
+  [[nodiscard]] QVStatus findDatabase(uint32_t creator, uint32_t type, uint8_t restart, WCHAR* nameOut);
+  [[nodiscard]] QVStatus create(const WCHAR* name, uint32_t creator, uint32_t type);
+  [[nodiscard]] QVStatus open(const WCHAR* name, uint32_t creator, uint32_t type, uint8_t anyName);
+  [[nodiscard]] QVStatus close();
+  [[nodiscard]] QVStatus save();
+  [[nodiscard]] QVStatus deleteDatabase();
+  [[nodiscard]] QVStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data);
+  [[nodiscard]] QVStatus resizeResource(uint32_t type, uint16_t id, uint32_t size);
+  [[nodiscard]] QVStatus removeResource(uint32_t type, uint16_t id);
   // The entry as a handle over exactly its bytes (null when absent or when it cannot be
   // loaded). The handle must go before the wrapper does, and before the entry is resized or
   // removed. Its recordBytes() are the entry's own, for the field puts of a record writer.
   QVResource getResource(uint32_t type, uint16_t id);
   uint16_t getResourceSize(uint32_t type, uint16_t id);
-  QVStatus releaseResource(uint32_t type, uint16_t id);
+  [[nodiscard]] QVStatus releaseResource(uint32_t type, uint16_t id);
 
   CQVResourceDatabase* database() const { return m_db.get(); }
 

@@ -21,7 +21,7 @@ class CQVFFontManager : public CQVFObject {
 
   // Keeps the text (not copied: it must outlive the manager) and the application's graphics
   // service. -50, reported, without application, graphics service or text.
-  virtual QVStatus setCharacterSet(const WCHAR* text);
+  [[nodiscard]] virtual QVStatus setCharacterSet(const WCHAR* text);
   virtual void reset();
   virtual uint16_t fontMetric7(uint16_t font);
   virtual uint16_t fontMetric8(uint16_t font);

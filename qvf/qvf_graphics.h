@@ -29,8 +29,8 @@ class CQVFGraphics : public CQVFObject {
   // Chooses the mode (alert 51 and -11 when none fits), makes it current, sets the screen mode
   // and makes the back buffer, the pipe and the update region; takes the application's
   // resource service (-50 without application or service).
-  QVStatus init(uint16_t modeCount, const QVScreenMode* modes);
-  QVStatus shutdown();
+  [[nodiscard]] QVStatus init(uint16_t modeCount, const QVScreenMode* modes);
+  [[nodiscard]] QVStatus shutdown();
 
   uint16_t screenMode() const { return m_screenMode; }
   uint16_t screenWidth() const;
@@ -42,13 +42,13 @@ class CQVFGraphics : public CQVFObject {
   static uint16_t coreAlpha(uint8_t alpha) { return alpha == 255 ? 256 : alpha; }
 
   // Planes and sprite sets, counted through the resource service.
-  QVStatus loadPlane(uint16_t id, uint16_t flags);
+  [[nodiscard]] QVStatus loadPlane(uint16_t id, uint16_t flags);
   void unloadPlane(uint16_t id);
   uint16_t planeWidth(uint16_t id) const;
   uint16_t planeHeight(uint16_t id) const;
   bool hasPlane(uint16_t id) const;
-  QVStatus loadBlobSet(uint16_t setId, uint8_t postLoad, uint8_t remappedOnly);
-  QVStatus loadBlobSetAs(uint16_t sourceSetId, uint16_t newSetId, uint16_t idBase);
+  [[nodiscard]] QVStatus loadBlobSet(uint16_t setId, uint8_t postLoad, uint8_t remappedOnly);
+  [[nodiscard]] QVStatus loadBlobSetAs(uint16_t sourceSetId, uint16_t newSetId, uint16_t idBase);
   void unloadBlobSet(uint16_t setId);
   // The blob map's entry of the full id (no masking of flag bits), or null.
   const QVBlob* getBlob(uint16_t id) const;
@@ -73,13 +73,13 @@ class CQVFGraphics : public CQVFObject {
   void flush();
 
   // Immediate drawing, straight to the core.
-  QVStatus drawPlaneNow(uint16_t planeId);
-  QVStatus drawPlanePartNow(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t dstX, int16_t dstY,
-                            int16_t w, int16_t h);
-  QVStatus drawPlaneRectNow(uint16_t planeId, const QVRect& source, int16_t dstX, int16_t dstY);
+  [[nodiscard]] QVStatus drawPlaneNow(uint16_t planeId);
+  [[nodiscard]] QVStatus drawPlanePartNow(uint16_t planeId, int16_t srcX, int16_t srcY, int16_t dstX,
+                                          int16_t dstY, int16_t w, int16_t h);
+  [[nodiscard]] QVStatus drawPlaneRectNow(uint16_t planeId, const QVRect& source, int16_t dstX, int16_t dstY);
   void drawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour);
 
-  QVStatus setDrawTarget(uint16_t planeId);
+  [[nodiscard]] QVStatus setDrawTarget(uint16_t planeId);
   void drawToScreen();
   // Copies that part of the back buffer (all of it for null) to the window.
   void present(const QVRect* rect);
@@ -90,21 +90,22 @@ class CQVFGraphics : public CQVFObject {
   void disableClip();
 
   // System fonts.
-  QVStatus setSystemFont(int16_t slot);
+  [[nodiscard]] QVStatus setSystemFont(int16_t slot);
   void restoreSystemFont();
-  QVStatus switchSystemFont(int16_t slot);
+  [[nodiscard]] QVStatus switchSystemFont(int16_t slot);
   int32_t systemTextWidth(const WCHAR* text) const;
   uint16_t systemCharHeight() const;
-  QVStatus drawSystemText(const WCHAR* text, int16_t x, int16_t y, uint16_t align, uint8_t colourIndex);
-  QVStatus beginSystemText() { return QVSTATUS_OK; }
-  QVStatus endSystemText() { return QVSTATUS_OK; }
-  QVStatus setOption(uint16_t, uint32_t) { return QVSTATUS_OK; }
+  [[nodiscard]] QVStatus drawSystemText(const WCHAR* text, int16_t x, int16_t y, uint16_t align,
+                                        uint8_t colourIndex);
+  [[nodiscard]] QVStatus beginSystemText() { return QVSTATUS_OK; }
+  [[nodiscard]] QVStatus endSystemText() { return QVSTATUS_OK; }
+  [[nodiscard]] QVStatus setOption(uint16_t, uint32_t) { return QVSTATUS_OK; }
 
   // Sprite-set helpers and the rest of the core's graphics.
-  QVStatus planeLoadHook(uint16_t id, uint16_t flags);
-  QVStatus postLoadBlobSet(uint16_t setId);
-  QVStatus recolourBlobSet(uint16_t setId, int8_t dRed, int8_t dGreen, int8_t dBlue, uint16_t referenceSetId,
-                           uint16_t keyColour);
+  [[nodiscard]] QVStatus planeLoadHook(uint16_t id, uint16_t flags);
+  [[nodiscard]] QVStatus postLoadBlobSet(uint16_t setId);
+  [[nodiscard]] QVStatus recolourBlobSet(uint16_t setId, int8_t dRed, int8_t dGreen, int8_t dBlue,
+                                         uint16_t referenceSetId, uint16_t keyColour);
   QVBlobSet* findBlobSet(uint16_t setId) const;
   void setFullScreen(bool on);
   uint16_t physicalScreenWidth() const;
@@ -113,12 +114,13 @@ class CQVFGraphics : public CQVFObject {
   // A glow of the rectangle of the source plane's shape, in colour (RGB565), made into the
   // target plane id (a loaded target is replaced). -50 without source, -3 when the target id
   // lies outside the plane table, -9 when the glow cannot be made.
-  QVStatus makeGlowPlane(uint16_t targetId, uint16_t sourceId, int16_t x, int16_t y, int16_t w, int16_t h,
-                         int16_t radius, uint16_t colour, int16_t lowPercent, int16_t highPercent);
+  [[nodiscard]] QVStatus makeGlowPlane(uint16_t targetId, uint16_t sourceId, int16_t x, int16_t y, int16_t w,
+                                       int16_t h, int16_t radius, uint16_t colour, int16_t lowPercent,
+                                       int16_t highPercent);
 
   // The update region: the dirty grid, overlays, the present and draw lists, full redraw.
-  QVStatus initUpdateRegion();
-  QVStatus releaseUpdateRegion() { return m_region.releaseUpdateRegion(); }
+  [[nodiscard]] QVStatus initUpdateRegion();
+  [[nodiscard]] QVStatus releaseUpdateRegion() { return m_region.releaseUpdateRegion(); }
   void markDirty(int16_t x, int16_t y, int16_t w, int16_t h) { m_region.markDirty(x, y, w, h); }
   void markDirty(const QVRect& r) { m_region.markDirty(r); }
   bool isDirty(int16_t x, int16_t y, int16_t w, int16_t h) const { return m_region.isDirty(x, y, w, h); }

@@ -34,8 +34,9 @@ QVStatus CQVFHighscores::initialise(uint16_t count, uint16_t entries, uint16_t d
     if (!m_tables[i]) return report(kSource, __LINE__, QVSTATUS_NOMEMORY);
   }
   for (uint16_t i = 0; i < count; ++i) {
+    // Without a usable default text the table stays empty (every score 0).
     if (QVReadHighscoreTable(m_tables[i], uint16_t(QVHS_PREFS_ID + i)) < 0)
-      QVResetHighscoreTable(m_tables[i], uint16_t(defaultStringId + i));
+      (void)QVResetHighscoreTable(m_tables[i], uint16_t(defaultStringId + i));
   }
   return QVSTATUS_OK;
 }
@@ -53,7 +54,7 @@ QVStatus CQVFHighscores::shutdown() {
   if (!m_tables) return QVSTATUS_OK;
   // The tables are freed either way; a table that could not be stored is the answer.
   const QVStatus saved = save();
-  for (uint16_t i = 0; i < m_count; ++i) QVFreeHighscoreTable(m_tables[i]);
+  for (uint16_t i = 0; i < m_count; ++i) (void)QVFreeHighscoreTable(m_tables[i]);  // always 0
   delete[] m_tables;
   m_tables = nullptr;
   m_count = 0;
@@ -62,8 +63,9 @@ QVStatus CQVFHighscores::shutdown() {
 }
 
 QVStatus CQVFHighscores::resetAll() {
+  // A table without a usable default text keeps its scores; resetAll answers 0.
   for (uint16_t i = 0; m_tables && i < m_count; ++i)
-    if (m_tables[i]) QVResetHighscoreTable(m_tables[i], uint16_t(m_defaultStringId + i));
+    if (m_tables[i]) (void)QVResetHighscoreTable(m_tables[i], uint16_t(m_defaultStringId + i));
   return QVSTATUS_OK;
 }
 
@@ -94,7 +96,7 @@ WCHAR* CQVFHighscores::encodeBest(uint16_t t, WCHAR* buffer) {
   QVHighscoreTable* def = QVGetDefaultHighscoreTable(uint16_t(m_defaultStringId + t));
   if (!def) return nullptr;
   const uint32_t defaultBest = QVHighscoreEntryScore(QVGetHighscoreEntries(def));
-  QVFreeHighscoreTable(def);  // the default is only compared with
+  (void)QVFreeHighscoreTable(def);  // always 0; the default is only compared with
   const bool better = order == 0 ? best > defaultBest : best < defaultBest;
   if (!better) return nullptr;
   // A code that cannot be made (a score of 0) gives no text, not the untouched buffer.

@@ -14,14 +14,15 @@ class CQVFHighscores : public CQVFObject {
   ~CQVFHighscores() override;
 
   // count tables of entries each; table i's default is string defaultStringId + i.
-  QVStatus initialise(uint16_t count, uint16_t entries, uint16_t defaultStringId, uint16_t alternateIdBase);
+  [[nodiscard]] QVStatus initialise(uint16_t count, uint16_t entries, uint16_t defaultStringId,
+                                    uint16_t alternateIdBase);
   // Writes every table (block 0x6830 + i); the first failure is answered. 0 without tables.
-  QVStatus save();
-  // save, then frees every table.
-  QVStatus shutdown();
-  QVStatus resetAll();
+  [[nodiscard]] QVStatus save();
+  // save, then frees every table; answers a failed save's status, else 0.
+  [[nodiscard]] QVStatus shutdown();
+  [[nodiscard]] QVStatus resetAll();
   int16_t getPosition(uint16_t table, uint32_t score);
-  int16_t insert(uint16_t table, uint32_t score, const WCHAR* name, uint32_t extra);
+  [[nodiscard]] int16_t insert(uint16_t table, uint32_t score, const WCHAR* name, uint32_t extra);
   // Entry k (32 bytes) of table t, or null; k must be below the entry count.
   uint8_t* entries(uint16_t table, uint16_t entry);
   void setLowerIsBetter(uint16_t table);

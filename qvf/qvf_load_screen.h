@@ -14,8 +14,8 @@ class CQVFLoadScreen : public CQVFObject {
   // Shows the progress (current step of step count).
   virtual void draw() = 0;
   // Loads and frees what the display needs.
-  virtual QVStatus load() = 0;
-  virtual QVStatus unload() = 0;
+  [[nodiscard]] virtual QVStatus load() = 0;
+  [[nodiscard]] virtual QVStatus unload() = 0;
 
   // Current step + 1, at most the step count; then draw.
   void step();

@@ -31,7 +31,7 @@ enum QVFObjectKind : uint16_t {
 };
 
 // The shared bodies of slots that have nothing to do.
-QVStatus QVReturnZero();
+[[nodiscard]] QVStatus QVReturnZero();
 void QVEmptyVirtual();
 
 class CQVFObject {
@@ -45,11 +45,11 @@ class CQVFObject {
   CQVFObject& operator=(const CQVFObject&) = delete;
 
   // Reads or writes the object's state through the stream; the default has no state.
-  virtual QVStatus serialise(QVStream* stream);
+  [[nodiscard]] virtual QVStatus serialise(QVStream* stream);
   // Bytes of the serialised state at a stream version; default 0.
   virtual uint32_t serialisedSize(uint16_t version);
-  virtual QVStatus reserved1();
-  virtual QVStatus reserved2();
+  [[nodiscard]] virtual QVStatus reserved1();
+  [[nodiscard]] virtual QVStatus reserved2();
   // The application's error report; only the application's version is ever reached, and it
   // does nothing in this program.
   virtual void reportError(const char* source, int line, QVStatus status);
@@ -72,7 +72,7 @@ class CQVFObject {
 
   // The report idiom: hands a failing status to the application (found by kind, or this
   // object when it is the application) with the source file and line; answers the status.
-  QVStatus report(const char* source, int line, QVStatus status) const;
+  [[nodiscard]] QVStatus report(const char* source, int line, QVStatus status) const;
 
  private:
   uint16_t m_kind = QVFKIND_NONE;

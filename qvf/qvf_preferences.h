@@ -17,23 +17,23 @@ class CQVFPreferences : public CQVFObject {
   // Puts the defaults in place.
   virtual void reset() = 0;
   // The payload (default: nothing).
-  virtual QVStatus serialiseData(QVStream* stream);
+  [[nodiscard]] virtual QVStatus serialiseData(QVStream* stream);
   // Size of a raw payload; 0 means serialiseData writes it.
   virtual uint32_t rawSize();
-  virtual QVStatus saveRaw(uint8_t* buffer);
-  virtual QVStatus loadRaw(uint32_t size, const uint8_t* buffer, uint32_t bufferSize);
+  [[nodiscard]] virtual QVStatus saveRaw(uint8_t* buffer);
+  [[nodiscard]] virtual QVStatus loadRaw(uint32_t size, const uint8_t* buffer, uint32_t bufferSize);
 
   // Reads the block: 0, or -4 with the defaults in place (missing, other size, check value,
   // a payload that does not read back), -9 out of memory.
-  QVStatus load();
+  [[nodiscard]] QVStatus load();
   // Writes the block with its check value; -4 for an empty payload (nothing written).
-  QVStatus save();
+  [[nodiscard]] QVStatus save();
 
   uint16_t blockId() const { return m_blockId; }
   uint8_t isSaved() const { return m_saved; }
 
  private:
-  QVStatus payloadSize(uint32_t* size);
+  [[nodiscard]] QVStatus payloadSize(uint32_t* size);
   uint8_t m_saved;
   uint16_t m_blockId;
 };

@@ -32,7 +32,7 @@ class CQVFResourceLock {
   const WCHAR* text();
   // Releases, holds string id and copies at most size - 1 units and a terminator; answers
   // whether any unit was copied.
-  bool readString(uint16_t id, WCHAR* buffer, uint16_t size);
+  [[nodiscard]] bool readString(uint16_t id, WCHAR* buffer, uint16_t size);
   // Gives the held resource back.
   void release();
   bool holding() const { return m_handle != nullptr; }

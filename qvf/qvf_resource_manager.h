@@ -33,8 +33,8 @@ class CQVFResourceManager : public CQVFObject {
   // and sprite set itself when it shuts down.
   ~CQVFResourceManager() override;
 
-  QVStatus initialise();
-  QVStatus shutdown();
+  [[nodiscard]] QVStatus initialise();
+  [[nodiscard]] QVStatus shutdown();
 
   // Length of string id, 0 when missing.
   uint16_t getStringLength(uint16_t id);
@@ -42,15 +42,15 @@ class CQVFResourceManager : public CQVFObject {
   void getString(uint16_t id, WCHAR* buffer, uint16_t n);
 
   // Counted loads: every call, successful or not, is matched by one unload call.
-  QVStatus loadPlane(uint16_t id);
+  [[nodiscard]] QVStatus loadPlane(uint16_t id);
   void unloadPlane(uint16_t id);
-  QVStatus loadBlobSet(uint16_t setId, uint8_t postLoad, uint8_t remappedOnly);
+  [[nodiscard]] QVStatus loadBlobSet(uint16_t setId, uint8_t postLoad, uint8_t remappedOnly);
   // A copy of a listed set under a new set id whose blobs start at idBase; counted under the new id.
-  QVStatus loadBlobSetAs(uint16_t sourceSetId, uint16_t newSetId, uint16_t idBase);
+  [[nodiscard]] QVStatus loadBlobSetAs(uint16_t sourceSetId, uint16_t newSetId, uint16_t idBase);
   void unloadBlobSet(uint16_t setId);
   // Sound ids 4000..4063 only; a slot filled by the start-up's own sample loading is refused
   // (-1) rather than overwritten. -50 when there is no sample table (no sound device).
-  QVStatus loadSample(uint16_t id);
+  [[nodiscard]] QVStatus loadSample(uint16_t id);
   void unloadSample(uint16_t id);
 
   // The record of (type, id), or null.

@@ -35,7 +35,7 @@ bool Writes(const QVStream* s) { return s->mode == QVSTREAM_WRITEDB || s->mode =
 bool Fits(const QVStream* s, uint32_t at, uint32_t n) { return at + n <= uint32_t(s->size); }
 
 // Counting only moves the position; a state too large for the 16-bit position is an error.
-QVStatus Advance(QVStream* s, uint32_t n) {
+[[nodiscard]] QVStatus Advance(QVStream* s, uint32_t n) {
   uint32_t p = uint32_t(s->position) + n;
   if (p > 0xFFFF) return QVSTATUS_NODATA;
   s->position = uint16_t(p);
@@ -44,7 +44,7 @@ QVStatus Advance(QVStream* s, uint32_t n) {
 
 // One element of width 1, 2 or 4 at byte offset at, stored big-endian. Answers the putter's
 // status for record writes, else 0.
-QVStatus PutElement(QVStream* s, uint32_t at, uint32_t width, uint32_t v) {
+[[nodiscard]] QVStatus PutElement(QVStream* s, uint32_t at, uint32_t width, uint32_t v) {
   if (s->mode == QVSTREAM_WRITEDB) {
     if (!s->database) return QVSTATUS_FAILED;
     if (width == 1) return s->database->putU8(s->data, s->size, at, uint8_t(v));
@@ -79,7 +79,7 @@ bool Usable(const QVStream* s) {
 // A field of count elements of width bytes: every element must lie inside the size; the
 // position advances by the whole field whatever happens.
 template <class T>
-QVStatus Field(QVStream* s, uint16_t count, T* values, uint32_t width, uint16_t minVersion) {
+[[nodiscard]] QVStatus Field(QVStream* s, uint16_t count, T* values, uint32_t width, uint16_t minVersion) {
   if (!s) return QVSTATUS_FAILED;
   if (minVersion > s->version) return QVSTATUS_BADVERSION;
   uint32_t total = uint32_t(count) * width;
@@ -107,7 +107,7 @@ QVStatus Field(QVStream* s, uint16_t count, T* values, uint32_t width, uint16_t 
 
 // An array: stops at the first element that does not fit, leaving the position there.
 template <class T>
-QVStatus Array(QVStream* s, T* values, uint16_t count, uint32_t width, uint16_t minVersion) {
+[[nodiscard]] QVStatus Array(QVStream* s, T* values, uint16_t count, uint32_t width, uint16_t minVersion) {
   if (!s) return QVSTATUS_FAILED;
   if (minVersion > s->version) return QVSTATUS_BADVERSION;
   if (count == 0) return QVSTATUS_OK;

@@ -36,24 +36,29 @@ struct QVStream {
                          uint16_t version = QVSTREAM_VERSION);
 };
 
-QVStatus QVStreamSerialiseBytes(QVStream* stream, uint16_t count, void* bytes, uint16_t minVersion);
-QVStatus QVStreamSerialiseChars(QVStream* stream, uint16_t count, WCHAR* units, uint16_t minVersion);
-QVStatus QVStreamSerialise8(QVStream* stream, uint8_t* values, uint16_t count, uint16_t minVersion);
-QVStatus QVStreamSerialise16(QVStream* stream, uint16_t* values, uint16_t count, uint16_t minVersion);
-QVStatus QVStreamSerialise32(QVStream* stream, uint32_t* values, uint16_t count, uint16_t minVersion);
+[[nodiscard]] QVStatus QVStreamSerialiseBytes(QVStream* stream, uint16_t count, void* bytes,
+                                              uint16_t minVersion);
+[[nodiscard]] QVStatus QVStreamSerialiseChars(QVStream* stream, uint16_t count, WCHAR* units,
+                                              uint16_t minVersion);
+[[nodiscard]] QVStatus QVStreamSerialise8(QVStream* stream, uint8_t* values, uint16_t count,
+                                          uint16_t minVersion);
+[[nodiscard]] QVStatus QVStreamSerialise16(QVStream* stream, uint16_t* values, uint16_t count,
+                                           uint16_t minVersion);
+[[nodiscard]] QVStatus QVStreamSerialise32(QVStream* stream, uint32_t* values, uint16_t count,
+                                           uint16_t minVersion);
 // A variable text with a 16-bit length. Reading frees the held text and takes the stored
 // one; counting and writing always store the length 0 and no units.
-QVStatus QVStreamSerialiseString(QVStream* stream, WCHAR** text, uint16_t minVersion);
+[[nodiscard]] QVStatus QVStreamSerialiseString(QVStream* stream, WCHAR** text, uint16_t minVersion);
 // 1 when the stream reads, 2 when it writes, 0 when it counts.
 uint32_t QVStreamDirection(const QVStream* stream);
 
 // Typed conveniences over the arrays of one element.
-inline QVStatus QVStreamSerialiseU8(QVStream* s, uint8_t* v, uint16_t minVersion) {
+[[nodiscard]] inline QVStatus QVStreamSerialiseU8(QVStream* s, uint8_t* v, uint16_t minVersion) {
   return QVStreamSerialise8(s, v, 1, minVersion);
 }
-inline QVStatus QVStreamSerialiseU16(QVStream* s, uint16_t* v, uint16_t minVersion) {
+[[nodiscard]] inline QVStatus QVStreamSerialiseU16(QVStream* s, uint16_t* v, uint16_t minVersion) {
   return QVStreamSerialise16(s, v, 1, minVersion);
 }
-inline QVStatus QVStreamSerialiseU32(QVStream* s, uint32_t* v, uint16_t minVersion) {
+[[nodiscard]] inline QVStatus QVStreamSerialiseU32(QVStream* s, uint32_t* v, uint16_t minVersion) {
   return QVStreamSerialise32(s, v, 1, minVersion);
 }

@@ -33,13 +33,13 @@ CQVAsyncHttp* QVFNewAsyncHttp() { return new (std::nothrow) CQVAsyncHttpWin32();
 
 uint32_t QVFGetBatteryPercent() {
   QVBatteryStatus status{};
-  QVGetBatteryStatus(&status);
+  (void)QVGetBatteryStatus(&status);  // the record is filled either way
   return status.percent;
 }
 
 uint8_t QVFIsBatteryCharging() {
   QVBatteryStatus status{};
-  QVGetBatteryStatus(&status);
+  (void)QVGetBatteryStatus(&status);  // as above: a failed query reads as not charging
   return status.state == 4;
 }
 

@@ -38,7 +38,7 @@ void QVFMessageBoxF(const WCHAR* format, Args... args) {
   QVFMessageBox(text);
 }
 void QVFShowBuildDetails(const WCHAR* date, const WCHAR* time);
-int32_t QVFGetBatteryStatus(QVBatteryStatus* status);
+[[nodiscard]] int32_t QVFGetBatteryStatus(QVBatteryStatus* status);
 // The battery's charge in percent (1 when the platform does not know it), and 1 when the
 // battery is charging.
 uint32_t QVFGetBatteryPercent();
@@ -58,10 +58,10 @@ void QVFFormatDate(WCHAR* out, size_t length, uint16_t day, uint16_t month, uint
 // The phone's current operator name (registry "System\State\Phone", value "Current Operator
 // Name"), terminated and cut to capacity units. -1 with out empty when there is none (a
 // desktop has no phone).
-QVStatus QVFGetOperatorName(WCHAR* out, size_t capacity);
+[[nodiscard]] QVStatus QVFGetOperatorName(WCHAR* out, size_t capacity);
 // The address (the phone number) of the telephony line named "Cellular Line", terminated and
 // cut to capacity units. -1 with out empty when there is no such line (a desktop has none).
-QVStatus QVFGetPhoneLineAddress(WCHAR* out, size_t capacity);
-QVStatus QVFSetInputMode(uint32_t mode);
+[[nodiscard]] QVStatus QVFGetPhoneLineAddress(WCHAR* out, size_t capacity);
+[[nodiscard]] QVStatus QVFSetInputMode(uint32_t mode);
 // A new HTTP client on the platform's Internet calls (owned by the caller), or null.
 CQVAsyncHttp* QVFNewAsyncHttp();

@@ -20,9 +20,9 @@ class CQVFUpdateRegion {
   virtual ~CQVFUpdateRegion() = default;
 
   // Takes the graphics area's size; every overlay depth 0; full redraw on.
-  QVStatus initUpdateRegion();
-  QVStatus initUpdateRegion(uint16_t screenWidth, uint16_t screenHeight);
-  QVStatus releaseUpdateRegion();
+  [[nodiscard]] QVStatus initUpdateRegion();
+  [[nodiscard]] QVStatus initUpdateRegion(uint16_t screenWidth, uint16_t screenHeight);
+  [[nodiscard]] QVStatus releaseUpdateRegion();
 
   void markDirty(int16_t x, int16_t y, int16_t w, int16_t h);
   void markDirty(const QVRect& r) { markDirty(r.x, r.y, r.w, r.h); }

@@ -57,7 +57,7 @@ std::vector<uint8_t> MakeMask(const RgbaImage& img, uint8_t format, std::vector<
   return runs;
 }
 
-QVStatus Fail(std::string* error, const std::string& msg) {
+[[nodiscard]] QVStatus Fail(std::string* error, const std::string& msg) {
   if (error) *error = msg;
   return QVSTATUS_FAILED;
 }

@@ -28,7 +28,7 @@ struct BlobSetOptions {
 // more than 256 colours in a palettised set, a mask longer than 65535 bytes, more pixel data
 // than a directory entry can state (65535 indices or bytes), more than 65535 blobs, a size
 // above 65535, an ARGB set that is not zlib-packed, or a masked ARGB blob.
-QVStatus BlobSetEncode(const std::vector<BlobInput>& blobs, const BlobSetOptions& options,
-                       std::vector<uint8_t>* out, std::string* error);
+[[nodiscard]] QVStatus BlobSetEncode(const std::vector<BlobInput>& blobs, const BlobSetOptions& options,
+                                     std::vector<uint8_t>* out, std::string* error);
 
 }  // namespace vzpack

@@ -32,9 +32,11 @@ struct FontGenOptions {
 // Rasterises the glyphs: every glyph cell is the font's line height tall and its advance wide
 // (at least 1), with the ink placed on a common baseline. The first glyph's cell also gives the
 // width of a space. Answers -1 with a message when the face cannot be read.
-QVStatus FontRasterise(const FontGenOptions& options, std::vector<BlobInput>* glyphs, std::string* error);
+[[nodiscard]] QVStatus FontRasterise(const FontGenOptions& options, std::vector<BlobInput>* glyphs,
+                                     std::string* error);
 
 // Rasterises and encodes the set.
-QVStatus FontGenerate(const FontGenOptions& options, std::vector<uint8_t>* set, std::string* error);
+[[nodiscard]] QVStatus FontGenerate(const FontGenOptions& options, std::vector<uint8_t>* set,
+                                    std::string* error);
 
 }  // namespace vzpack

@@ -19,8 +19,8 @@ struct PlnOptions {
 // Encodes a picture. The palettised form collects the picture's RGB565 colours (at most 256,
 // one of them taken by the transparent index when any pixel has alpha below 128); a picture
 // with more colours answers -1 with a message in error.
-QVStatus PlnEncode(const RgbaImage& image, const PlnOptions& options, std::vector<uint8_t>* out,
-                   std::string* error);
+[[nodiscard]] QVStatus PlnEncode(const RgbaImage& image, const PlnOptions& options, std::vector<uint8_t>* out,
+                                 std::string* error);
 
 // The palettised form from its parts: width x height indices, 1..256 palette colours, the
 // transparent index or -1 for none.

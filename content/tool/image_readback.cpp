@@ -21,7 +21,7 @@ QVStatus PlnDecode(const std::vector<uint8_t>& data, RgbaImage* image) {
         FromRgb565(px[i], p);
         if (mask && mask[i]) p[3] = 0;
       }
-    QVDeletePlanePtr(&plane);
+    (void)QVDeletePlanePtr(&plane);  // always 0 for a plane in use
   }
   return st;
 }
@@ -54,15 +54,16 @@ QVStatus BlobSetDecode(const std::vector<uint8_t>& data, std::vector<BlobInput>*
       uint16_t* mask = QVGetPlaneBits(&plane, 1);
       for (size_t k = 0; k < size_t(b.width) * b.height; ++k) mask[k] = 0xFFFF;
       g_drawPlane = &plane;
-      _DrawBlob(&b, 0, 0, 0, 256);
+      st = _DrawBlob(&b, 0, 0, 0, 256);
       const uint16_t* px = QVGetPlaneBits(&plane, 0);
-      for (int y = 0; y < b.height; ++y)
+      for (int y = 0; st >= 0 && y < b.height; ++y)
         for (int x = 0; x < b.width; ++x) {
           const size_t k = size_t(y) * size_t(plane.stride) + size_t(x);
           FromRgb565(px[k], in.image.at(x, y));
           if (mask[k]) in.image.at(x, y)[3] = 0;
         }
-      QVDeletePlanePtr(&plane);
+      (void)QVDeletePlanePtr(&plane);  // always 0 for a plane in use
+      if (st < 0) break;
     }
     blobs->push_back(std::move(in));
   }

@@ -13,9 +13,10 @@ namespace vzpack {
 
 // Decodes an 'aPLN' image with the game's loader into RGBA (the mask's transparent pixels get
 // alpha 0). Answers the loader's status.
-QVStatus PlnDecode(const std::vector<uint8_t>& data, RgbaImage* image);
+[[nodiscard]] QVStatus PlnDecode(const std::vector<uint8_t>& data, RgbaImage* image);
 
 // Parses a set with the game's reader and draws every blob on a transparent picture.
-QVStatus BlobSetDecode(const std::vector<uint8_t>& data, std::vector<BlobInput>* blobs, uint8_t* format);
+[[nodiscard]] QVStatus BlobSetDecode(const std::vector<uint8_t>& data, std::vector<BlobInput>* blobs,
+                                     uint8_t* format);
 
 }  // namespace vzpack

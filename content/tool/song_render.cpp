@@ -17,7 +17,7 @@ void RecordRow(void* ctx, int32_t order, int32_t pattern, int32_t row, uint64_t 
   static_cast<VZSongRender*>(ctx)->rows.push_back({order, pattern, row, frame});
 }
 
-QVStatus Render(AuSong* song, const VZSongRenderOptions& o, VZSongRender* out) {
+[[nodiscard]] QVStatus Render(AuSong* song, const VZSongRenderOptions& o, VZSongRender* out) {
   *out = VZSongRender();
   std::unique_ptr<AuSongPlayer> player(song->createPlayer());
   if (!player) return QVSTATUS_NOMEMORY;

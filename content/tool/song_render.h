@@ -31,8 +31,9 @@ struct VZSongRender {
 // maxFrames (reachedEnd false).
 // Loads `path` (the kind from its magic bytes) and renders it; a negative status when it
 // does not load (AuLoadSongFile's answers).
-QVStatus VZRenderSongFile(const std::string& path, const VZSongRenderOptions& options, VZSongRender* out);
-QVStatus VZRenderSongMemory(const uint8_t* data, size_t size, bool screamTracker,
-                            const VZSongRenderOptions& options, VZSongRender* out);
+[[nodiscard]] QVStatus VZRenderSongFile(const std::string& path, const VZSongRenderOptions& options,
+                                        VZSongRender* out);
+[[nodiscard]] QVStatus VZRenderSongMemory(const uint8_t* data, size_t size, bool screamTracker,
+                                          const VZSongRenderOptions& options, VZSongRender* out);
 // A 16-bit PCM WAVE file of the render.
 std::vector<uint8_t> VZWaveFile(const std::vector<int16_t>& samples, uint32_t rate, bool stereo);

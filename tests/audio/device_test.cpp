@@ -76,7 +76,7 @@ TEST(AuEffectChannels, PriorityStealingAndRelease) {
   EXPECT_EQ(dev->playSample(AsSample(&longSound), AU_PERIOD_OWN_RATE, 60000, &ch, 0), QVSTATUS_OK);
   EXPECT_EQ(ch, 0);
   for (int i = 0; i < 6; ++i) {
-    dev->playSample(AsSample(&longSound), AU_PERIOD_OWN_RATE, 65535, &ch, 0);
+    EXPECT_GE(dev->playSample(AsSample(&longSound), AU_PERIOD_OWN_RATE, 65535, &ch, 0), 0);
     EXPECT_NE(ch, 2) << "try " << i;
   }
   EXPECT_EQ(dev->channel(2).priority, 65535);
@@ -90,7 +90,7 @@ TEST(AuEffectChannels, PriorityStealingAndRelease) {
   FakeSample rateZero;
   rateZero.pcm.assign(16, 0);
   rateZero.rate = 0;
-  dev->stopAll();
+  (void)dev->stopAll();
   EXPECT_LT(dev->playSample(AsSample(&rateZero), AU_PERIOD_OWN_RATE, 9, &ch, 0), 0);
   EXPECT_FALSE(dev->getMixer()->voice(0)->isPlaying());
 }
@@ -111,7 +111,7 @@ TEST(AuEffectChannels, StartSetsVoiceFromTheSample) {
     s.rate = c.rate;
     s.bits = c.bits;
     int32_t ch = -1;
-    dev->stopAll();
+    (void)dev->stopAll();
     ASSERT_EQ(dev->playSample(AsSample(&s), 1712, 1, &ch, 0), QVSTATUS_OK);
     AuMixerVoice* v = dev->getMixer()->voice(ch);
     EXPECT_EQ(v->periodFactor, c.factor) << c.rate;
@@ -124,11 +124,11 @@ TEST(AuEffectChannels, StartSetsVoiceFromTheSample) {
 TEST(AuEffectChannels, VolumeScalesWithTheVoicesInUse) {
   ScopedWaveOutMode mode(QVWAVEOUT_MANUAL);
   auto dev = MakeDevice();
-  dev->setVolume(64);
+  EXPECT_GE(dev->setVolume(64), 0);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(dev->getMixer()->voice(i)->volume, 64);
   // A song attached: 12 voices, effects at (12 / 2) x v / 4.
   dev->getMixer()->setVoiceCount(12);
-  dev->setVolume(64);
+  EXPECT_GE(dev->setVolume(64), 0);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(dev->getMixer()->voice(i)->volume, 96);
   EXPECT_EQ(dev->getMixer()->voice(4)->volume, 0) << "song voices are left alone";
   EXPECT_EQ(dev->getVolume(), 64);
@@ -263,9 +263,10 @@ TEST(AuWaveOutDevice, MainThreadChangesNeverRaceTheOutputThread) {
     if (dev->isNullOutput()) GTEST_SKIP() << "no SDL audio driver opened";
     for (int i = 0; i < 400; ++i) {
       int32_t ch;
-      dev->playSample(AsSample(&sounds[i % 3]), i % 2 ? AU_PERIOD_OWN_RATE : uint16_t(1712 - i), i % 7, &ch,
-                      0);
-      dev->setVolume(i % 257);
+      EXPECT_GE(dev->playSample(AsSample(&sounds[i % 3]), i % 2 ? AU_PERIOD_OWN_RATE : uint16_t(1712 - i),
+                                i % 7, &ch, 0),
+                0);
+      EXPECT_GE(dev->setVolume(i % 257), 0);
       if (i % 50 == 30) {
         // Switch songs through a real player: attach, play from an order, detach, delete.
         std::unique_ptr<AuImpulseTrackerSong> song(new AuImpulseTrackerSong);
@@ -298,8 +299,8 @@ TEST(AuWaveOutDevice, MainThreadChangesNeverRaceTheOutputThread) {
         song.reset();
       }
       if (i % 97 == 96) {
-        dev->setActive(false);
-        dev->setActive(true);
+        EXPECT_GE(dev->setActive(false), 0);
+        EXPECT_GE(dev->setActive(true), 0);
       }
       if (i % 50 == 0) {
         // Let the callback thread in between changes.

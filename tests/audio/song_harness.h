@@ -36,7 +36,7 @@ class SongHarness {
     player.reset(song->createPlayer());
     player->setEffectVoices(int16_t(effectVoices));
     player->setRowObserver(&SongHarness::OnRow, this);
-    player->attachMixer(&mixer);
+    EXPECT_GE(player->attachMixer(&mixer), 0);
     return true;
   }
   // One tick: the player gets exactly the frames it asked for last time.

@@ -567,7 +567,7 @@ TEST(SongPlayer, RowsLastSpeedTimesFramesPerTickThroughTheMixer) {
   player->setRowObserver([](void* ctx, int32_t, int32_t, int32_t,
                             uint64_t frame) { static_cast<std::vector<uint64_t>*>(ctx)->push_back(frame); },
                          &starts);
-  player->attachMixer(&mixer);
+  EXPECT_GE(player->attachMixer(&mixer), 0);
   std::vector<int16_t> out(1000);
   for (int i = 0; i < 20; ++i) mixer.render(out.data(), 997);
   ASSERT_GE(starts.size(), 7u);
@@ -582,7 +582,7 @@ TEST(SongPlayer, UnloadedSongTicksIdleAndDestructionUnregisters) {
   mixer.setMixRate(22050);
   {
     std::unique_ptr<AuSongPlayer> player(song.createPlayer());
-    player->attachMixer(&mixer);
+    EXPECT_GE(player->attachMixer(&mixer), 0);
     EXPECT_EQ(player->tick(0), AuSongPlayer::kIdleFrames);
     EXPECT_EQ(mixer.tickCallback(), &AuSongPlayer::tickEntry);
   }
@@ -595,7 +595,7 @@ TEST(SongPlayer, UnloadedSongTicksIdleAndDestructionUnregisters) {
   {
     AuMixer shortLived;
     shortLived.setMixRate(22050);
-    player->attachMixer(&shortLived);
+    EXPECT_GE(player->attachMixer(&shortLived), 0);
     player->detachMixer();
     EXPECT_EQ(shortLived.tickCallback(), nullptr);
     EXPECT_EQ(player->mixer(), nullptr);

@@ -36,7 +36,7 @@ TEST(SongPlayerThreads, SwitchingAndDeletingSongsWhileRenderingIsSafe) {
     ASSERT_EQ(song->loadFromMemory(bytes.data(), bytes.size()), 0);
     std::unique_ptr<AuSongPlayer> player(song->createPlayer());
     player->setEffectVoices(4);
-    player->attachMixer(&mixer);
+    EXPECT_GE(player->attachMixer(&mixer), 0);
     for (int k = 0; k < 20; ++k) {
       player->setMusicVolume((k * 37) % 257);
       if (k % 5 == 0) player->resetToOrder(k % 3);

@@ -175,7 +175,7 @@ TEST(VzpackManifest, BuildsADatabaseTheRuntimeReads) {
                {3, 1033, 30, "plain"},
                {68, 1033, 30, "remapped"}};
   for (const auto& c : cases) {
-    m->setGraphicsModeAndLanguage(c.mode, c.language);
+    EXPECT_GE(m->setGraphicsModeAndLanguage(c.mode, c.language), 0);
     EXPECT_EQ(Lookup(c.id), c.want) << "mode " << c.mode << " language " << c.language << " id " << c.id;
   }
   CQVResourceDatabaseWin32 db;
@@ -282,7 +282,7 @@ TEST(BuiltContent, FirstResourceDatabaseListsModeSixtyEightAndItsStrings) {
   m->reset();
   ASSERT_EQ(m->addSourceDatabases(QV_CODE("xMqJ"), QVRES_QRES), QVSTATUS_OK);
   EXPECT_EQ(m->graphicsModes(), std::vector<int16_t>{68});
-  m->setGraphicsModeAndLanguage(68, 1033);
+  EXPECT_GE(m->setGraphicsModeAndLanguage(68, 1033), 0);
   EXPECT_EQ(Lookup(800), "6 1 1 0 0 0 0");
   EXPECT_EQ(m->getResource(QVRES_TSTR, 800, false), nullptr)
       << "the number list stays the executable's 'tSTR'";

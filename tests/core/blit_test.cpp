@@ -13,7 +13,7 @@ namespace {
 struct OwnedPlane {
   QVPlane p{};
   OwnedPlane(int w, int h, bool mask) { EXPECT_EQ(QVCreatePlanePtr(&p, int16_t(w), int16_t(h), mask), 0); }
-  ~OwnedPlane() { QVDeletePlanePtr(&p); }
+  ~OwnedPlane() { (void)QVDeletePlanePtr(&p); }
   uint16_t& at(int x, int y) { return p.colour[y * p.stride + x]; }
   uint16_t& maskAt(int x, int y) { return p.mask[y * p.stride + x]; }
   void fillWith(uint16_t v) { std::fill_n(p.colour, p.stride * p.height, v); }
@@ -41,7 +41,7 @@ uint16_t ModelAdd(uint16_t d, uint16_t s, int alpha) {
 uint16_t FillOne(uint16_t dest, uint16_t colour, uint16_t flags, uint16_t alpha) {
   OwnedPlane pl(1, 1, false);
   pl.at(0, 0) = dest;
-  QVDrawToPlanePtr(&pl.p);
+  EXPECT_GE(QVDrawToPlanePtr(&pl.p), 0);
   QVLLFill16BPP(0, 0, 1, 1, colour, flags, alpha);
   return pl.at(0, 0);
 }
@@ -87,7 +87,7 @@ TEST(Fill16, WritesExactlyTheRectangleForEveryStartAndLength) {
       for (int n = 0; n <= 19; ++n) {
         OwnedPlane pl(24, 3, false);
         pl.fillWith(0x0000);
-        QVDrawToPlanePtr(&pl.p);
+        EXPECT_GE(QVDrawToPlanePtr(&pl.p), 0);
         QVLLFill16BPP(int16_t(x0), 1, int16_t(x0 + n), 2, 0xFFFF, 0, alpha);
         for (int y = 0; y < 3; ++y)
           for (int x = 0; x < 24; ++x) {
@@ -100,7 +100,7 @@ TEST(Fill16, WritesExactlyTheRectangleForEveryStartAndLength) {
 
 TEST(Fill16, RefusesRectanglesOutsideThePlane) {
   OwnedPlane pl(4, 4, false);
-  QVDrawToPlanePtr(&pl.p);
+  EXPECT_GE(QVDrawToPlanePtr(&pl.p), 0);
   QVLLFill16BPP(-1, 0, 2, 2, 0xFFFF, 0, 256);
   QVLLFill16BPP(0, 0, 5, 2, 0xFFFF, 0, 256);
   QVLLFill16BPP(0, 3, 4, 5, 0xFFFF, 0, 256);
@@ -110,7 +110,7 @@ TEST(Fill16, RefusesRectanglesOutsideThePlane) {
 
 TEST(Gradient16, RowsStepFromTopTowardsBottom) {
   OwnedPlane pl(3, 4, false);
-  QVDrawToPlanePtr(&pl.p);
+  EXPECT_GE(QVDrawToPlanePtr(&pl.p), 0);
   QVLLGradientFill16BPP(0, 0, 3, 4, 0x0000, 0xF800, 0, 256);
   const uint16_t rows[] = {0x0000, 0x3800, 0x7800, 0xB800};
   for (int y = 0; y < 4; ++y)
@@ -196,7 +196,7 @@ TEST(SpriteDraw, ClipRectangleCutsTheSourceWithTheDestination) {
   OwnedPlane src(20, 20, false), dst(240, 268, false);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) src.at(x, y) = uint16_t(x + 1);
-  QVDrawToPlanePtr(&dst.p);
+  EXPECT_GE(QVDrawToPlanePtr(&dst.p), 0);
   QVSetClipRectXYWH(0, 0, 240, 268);
   EXPECT_EQ(QVSpriteDraw(&src.p, 0, 0, -5, 0, 20, 20), QVSTATUS_OK);
   for (int x = 0; x < 16; ++x) EXPECT_EQ(dst.at(x, 3), x < 15 ? x + 6 : 0) << x;
@@ -269,7 +269,7 @@ TEST(Depth32, FillAndCopyTakeTwoWordsPerPixel) {
   ASSERT_EQ(QVCreatePlanePtr(&dst, 3, 2, 0), 0);
   ASSERT_EQ(QVCreatePlanePtr(&src, 2, 1, 1), 0);
   EXPECT_EQ(dst.stride, 6);
-  QVDrawToPlanePtr(&dst);
+  EXPECT_GE(QVDrawToPlanePtr(&dst), 0);
   QVLLFill32BPP(0, 0, 3, 2, 0xFF102030, 0, 256);
   auto px = [&](const QVPlane& p, int x, int y) {
     uint32_t v;
@@ -283,14 +283,14 @@ TEST(Depth32, FillAndCopyTakeTwoWordsPerPixel) {
   EXPECT_EQ(px(dst, 1, 1), 0xFFFFFFFFu);
   EXPECT_EQ(px(dst, 2, 1), 0xFF102030u) << "a source pixel with alpha 0 leaves the destination";
   EXPECT_EQ(px(dst, 0, 1), 0xFF102030u);
-  QVDeletePlanePtr(&dst);
-  QVDeletePlanePtr(&src);
+  (void)QVDeletePlanePtr(&dst);
+  (void)QVDeletePlanePtr(&src);
   g_screenDepth = 16;
 }
 
 TEST(DrawLine, StopsBeforeTheEndPointAndClips) {
   OwnedPlane pl(8, 3, false);
-  QVDrawToPlanePtr(&pl.p);
+  EXPECT_GE(QVDrawToPlanePtr(&pl.p), 0);
   QVDrawLine(-2, 1, 5, 1, 0xFFFF);
   for (int x = 0; x < 8; ++x) EXPECT_EQ(pl.at(x, 1), x < 5 ? 0xFFFF : 0) << x;
   QVDrawLine(7, 0, 7, 10, 0x1111);

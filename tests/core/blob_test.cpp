@@ -27,7 +27,7 @@ class BlobTest : public ::testing::Test {
   void TearDown() override {
     QVStopGraphicsBlob();
     g_drawPlane = m_savedDraw;
-    QVDeletePlanePtr(&m_plane);
+    (void)QVDeletePlanePtr(&m_plane);
     QVClipBlobsToScreen();
   }
   void clear(uint16_t colour = kBack) {

@@ -46,7 +46,7 @@ class ControlsManager : public ::testing::Test {
   void TearDown() override {
     QVSetKeyStateSource(nullptr);
     g_down.clear();
-    QVClosePreferences();
+    (void)QVClosePreferences();
     QVCoreReset();
     QVHeadlessReset();
     QVResetDeviceTypeCache();
@@ -425,7 +425,7 @@ TEST_F(ControlsManager, ShutdownReleasesTheInputAndAFailedWriteIsNoFailure) {
   QVHeadlessClearCalls();
   m.openInput();
   EXPECT_EQ(QVHeadlessCallCount("GXOpenInput"), 1u);
-  QVClosePreferences();
+  (void)QVClosePreferences();
   QVResetPreferences();  // no store: the write fails
   EXPECT_EQ(m.saveMap(), QVSTATUS_FAILED);
   EXPECT_EQ(m.shutdown(), QVSTATUS_OK);

@@ -160,7 +160,7 @@ TEST_F(Database, OpenFindsTheRightFileAndRefusesOthers) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(db->getResource(kT, 1)), 4), "save") << "SaveDir comes first";
   EXPECT_EQ(db->open(u"Same", kCreator, kType, 0, 0), QVSTATUS_DBNOTFOUND) << "already open";
   EXPECT_NE(db->getResource(kT, 1), nullptr) << "entries stay usable";
-  db->close();
+  EXPECT_EQ(db->close(), QVSTATUS_OK);
 
   struct Case {
     const char16_t* name;

@@ -29,7 +29,7 @@ class SystemFonts : public ::testing::Test {
   }
   void TearDown() override {
     QVDeleteAllFonts();
-    QVStopGraphics();
+    (void)QVStopGraphics();
     vztest::CloseGfxWindow();
   }
   LOGFONTW Selected() {
@@ -75,9 +75,9 @@ TEST_F(SystemFonts, DefaultSlotsAndTheLargeScreenShift) {
 TEST_F(SystemFonts, RestoreUnwindsTheStackAndAFullStackRefuses) {
   Start(240, 320);
   ASSERT_EQ(QVSwitchFont(2), QVSTATUS_OK);
-  QVSetFont(0);
-  QVSetFont(1);
-  QVSetFont(3);
+  EXPECT_GE(QVSetFont(0), 0);
+  EXPECT_GE(QVSetFont(1), 0);
+  EXPECT_GE(QVSetFont(3), 0);
   EXPECT_EQ(QVGetFontStackDepth(), 3);
   for (int i = 0; i < 4; ++i) QVRestoreFont();
   EXPECT_EQ(QVGetFontStackDepth(), 0);
@@ -93,7 +93,7 @@ TEST_F(SystemFonts, RestoreUnwindsTheStackAndAFullStackRefuses) {
 
 TEST_F(SystemFonts, TextIsAnchoredLeftCentreOrRight) {
   Start(240, 320);
-  QVSetFont(2);
+  EXPECT_GE(QVSetFont(2), 0);
   uint8_t white = QVGetColourIndex(255, 255, 255);
   SIZE size{};
   ASSERT_TRUE(GetTextExtentPoint32W(QVGetDrawDC(), u"MMM", -1, &size));
@@ -119,7 +119,7 @@ TEST_F(SystemFonts, TextIsAnchoredLeftCentreOrRight) {
 
 TEST_F(SystemFonts, ShutDownTwiceIsSafeAndLeavesNoTable) {
   Start(240, 320);
-  QVSetFont(0);
+  EXPECT_GE(QVSetFont(0), 0);
   QVDeleteAllFonts();
   QVDeleteAllFonts();
   EXPECT_EQ(QVGetFontSlot(0), nullptr);

@@ -41,7 +41,7 @@ class Highscores : public ::testing::Test {
     ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK);
   }
   void TearDown() override {
-    QVClosePreferences();
+    (void)QVClosePreferences();
     vztest::ClearStringTable();
     QVCoreReset();
   }
@@ -59,14 +59,14 @@ TEST_F(Highscores, DefaultTableComesFromItsString) {
   EXPECT_EQ(Name(t, 0), "Player 1");
   EXPECT_EQ(Name(t, 4), "Player 5");
   EXPECT_EQ(QVUncheckedU16LE(QVHighscoreBytes(t) + 2), 0xFFFF);
-  QVFreeHighscoreTable(t);
+  (void)QVFreeHighscoreTable(t);
 
   t = QVParseHighscoreTable(u"2\nA much too long name,5,77\nB,3\n");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(Name(t, 0), "A much too ") << "names keep 11 units";
   EXPECT_EQ(QVHighscoreEntryExtra(QVGetHighscoreEntries(t)), 77u);
   EXPECT_EQ(QVHighscoreEntryExtra(QVGetHighscoreEntries(t) + 32), 0u);
-  QVFreeHighscoreTable(t);
+  (void)QVFreeHighscoreTable(t);
   EXPECT_EQ(QVParseHighscoreTable(u"0\n"), nullptr) << "a table needs an entry";
   EXPECT_EQ(QVGetDefaultHighscoreTable(901), nullptr);
 
@@ -77,8 +77,8 @@ TEST_F(Highscores, DefaultTableComesFromItsString) {
   EXPECT_EQ(QVResetHighscoreTable(five, 900), QVSTATUS_OK);
   EXPECT_EQ(QVGetHighscoreEncoding(five), 1);
   EXPECT_EQ(QVGetHighscoreChecksum(five), QVComputeHighscoreChecksum(five));
-  QVFreeHighscoreTable(five);
-  QVFreeHighscoreTable(four);
+  (void)QVFreeHighscoreTable(five);
+  (void)QVFreeHighscoreTable(four);
 }
 
 TEST_F(Highscores, TableBlockHasTheStoredLittleEndianLayout) {
@@ -96,7 +96,7 @@ TEST_F(Highscores, TableBlockHasTheStoredLittleEndianLayout) {
                              0, 0, 0, 0, 0,   0, 0,   0, 0, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A};
   std::copy(entry, entry + 32, expect.begin() + 64);
   EXPECT_EQ(std::vector<uint8_t>(QVHighscoreBytes(t), QVHighscoreBytes(t) + QVHighscoreSize(t)), expect);
-  QVFreeHighscoreTable(t);
+  (void)QVFreeHighscoreTable(t);
   EXPECT_EQ(QVCreateHighscoreTable(0, 0), nullptr);
 }
 
@@ -127,14 +127,14 @@ TEST_F(Highscores, InsertionKeepsOlderEqualScoresAbove) {
       EXPECT_EQ(Name(t, c.place), "New") << c.what;
       EXPECT_EQ(QVGetHighscoreChecksum(t), QVComputeHighscoreChecksum(t)) << c.what;
     }
-    QVFreeHighscoreTable(t);
+    (void)QVFreeHighscoreTable(t);
   }
 }
 
 TEST_F(Highscores, StoredTableRoundTripsScrambledAndIsVerified) {
   QVHighscoreTable* t = QVCreateHighscoreTable(5, 0);
   ASSERT_EQ(QVResetHighscoreTable(t, 900), QVSTATUS_OK);
-  QVInsertHighscore(t, 12, u"Zed", 1);
+  EXPECT_GE(QVInsertHighscore(t, 12, u"Zed", 1), 0);
   const std::vector<uint8_t> plain(QVHighscoreBytes(t), QVHighscoreBytes(t) + QVHighscoreSize(t));
   ASSERT_EQ(QVWriteHighscoreTable(t, QVHS_PREFS_ID), QVSTATUS_OK);
   EXPECT_EQ(std::vector<uint8_t>(QVHighscoreBytes(t), QVHighscoreBytes(t) + QVHighscoreSize(t)), plain)
@@ -182,13 +182,13 @@ TEST_F(Highscores, StoredTableRoundTripsScrambledAndIsVerified) {
     EXPECT_EQ(QVReadHighscoreTable(r, QVHS_PREFS_ID), c.want) << c.what;
     EXPECT_EQ(std::vector<uint8_t>(QVHighscoreBytes(r), QVHighscoreBytes(r) + QVHighscoreSize(r)), before)
         << c.what;
-    QVFreeHighscoreTable(r);
+    (void)QVFreeHighscoreTable(r);
   }
   QVHighscoreTable* none = QVCreateHighscoreTable(5, 0);
   EXPECT_EQ(QVReadHighscoreTable(none, QVHS_PREFS_ID + 1), QVSTATUS_FAILED) << "nothing stored";
-  QVFreeHighscoreTable(none);
-  QVFreeHighscoreTable(back);
-  QVFreeHighscoreTable(t);
+  (void)QVFreeHighscoreTable(none);
+  (void)QVFreeHighscoreTable(back);
+  (void)QVFreeHighscoreTable(t);
 }
 
 TEST_F(Highscores, SubmissionCodeHasItsShapeAndNeedsAScore) {

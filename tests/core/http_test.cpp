@@ -136,7 +136,7 @@ class HttpFakeTest : public ::testing::Test {
   int RunToIdle(CQVAsyncHttp& http) {
     int polls = 0;
     while (http.busy() && polls < 1000) {
-      http.poll();
+      EXPECT_GE(http.poll(), 0);
       ++polls;
     }
     return polls;
@@ -169,7 +169,7 @@ TEST_F(HttpFakeTest, ReadsBecomeChunksAndTheCallsCarryTheExpectedValues) {
   fake.reads = 3;
   CQVAsyncHttpWin32 http;
   ASSERT_EQ(http.connect(), QVSTATUS_OK);
-  http.setUrl(u"puzzles.example:8080/PuzzleServer/x.php?SN=NULL&BKT=20");
+  EXPECT_GE(http.setUrl(u"puzzles.example:8080/PuzzleServer/x.php?SN=NULL&BKT=20"), 0);
   ASSERT_EQ(http.start(0), QVSTATUS_OK);
   EXPECT_EQ(RunToIdle(http), 3 + 8);  // k reads take k + 8 polls
   EXPECT_EQ(http.status(), QVHTTP_OK);
@@ -181,7 +181,7 @@ TEST_F(HttpFakeTest, ReadsBecomeChunksAndTheCallsCarryTheExpectedValues) {
   EXPECT_EQ(fake.calls[1], "open CeHttp 1");
   EXPECT_EQ(fake.calls[2], "connect puzzles.example:8080 80");
   EXPECT_EQ(fake.calls[3], "request GET /PuzzleServer/x.php?SN=NULL&BKT=20 84000000");
-  http.disconnect();
+  (void)http.disconnect();
   EXPECT_EQ(fake.calls.back(), "release 1");
 }
 
@@ -190,15 +190,15 @@ TEST_F(HttpFakeTest, StartRefusesBadUrlsAndLeavesARunningRequestAlone) {
   EXPECT_EQ(http.start(0), QVSTATUS_FAILED);
   EXPECT_EQ(http.status(), QVHTTP_NOURL);
   for (const char16_t* bad : {u"", u"hostonly", u"host/a b", u"host/a\r\nX: y", u"/nohost"}) {
-    http.setUrl(bad);
+    EXPECT_GE(http.setUrl(bad), 0);
     EXPECT_EQ(http.start(0), QVSTATUS_FAILED);
     EXPECT_EQ(http.status(), QVHTTP_NOURL);
     EXPECT_EQ(http.busy(), 0);
   }
   fake.reads = 1;
-  http.setUrl(u"host/path");
+  EXPECT_GE(http.setUrl(u"host/path"), 0);
   ASSERT_EQ(http.start(0), QVSTATUS_OK);
-  http.poll();
+  EXPECT_GE(http.poll(), 0);
   EXPECT_EQ(http.start(0), QVSTATUS_OK);  // busy: nothing changes
   RunToIdle(http);
   EXPECT_EQ(http.status(), QVHTTP_OK);
@@ -208,10 +208,10 @@ TEST_F(HttpFakeTest, StartRefusesBadUrlsAndLeavesARunningRequestAlone) {
 TEST_F(HttpFakeTest, CancelStopsAtOnceAndKeepsWhatArrived) {
   fake.reads = 5;
   CQVAsyncHttpWin32 http;
-  http.setUrl(u"host/path");
+  EXPECT_GE(http.setUrl(u"host/path"), 0);
   ASSERT_EQ(http.start(0), QVSTATUS_OK);
-  for (int i = 0; i < 6; ++i) http.poll();  // open, connect, request, send, two reads
-  http.cancel();
+  for (int i = 0; i < 6; ++i) EXPECT_GE(http.poll(), 0);  // open, connect, request, send, two reads
+  (void)http.cancel();
   EXPECT_EQ(http.status(), QVHTTP_CANCELLED);
   EXPECT_EQ(http.busy(), 0);
   EXPECT_EQ(http.state(), QVHTTPSTATE_IDLE);
@@ -235,10 +235,10 @@ class HttpLoopbackTest : public ::testing::Test {
   }
   // Runs one GET of path against host as the frame loop would; answers the status.
   uint32_t Get(CQVAsyncHttpWin32& http, const std::string& host, const std::string& path) {
-    http.setUrl(Wide(host + path).c_str());
+    EXPECT_GE(http.setUrl(Wide(host + path).c_str()), 0);
     EXPECT_EQ(http.start(0), QVSTATUS_OK);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (http.busy() && std::chrono::steady_clock::now() < deadline) http.poll();
+    while (http.busy() && std::chrono::steady_clock::now() < deadline) EXPECT_GE(http.poll(), 0);
     EXPECT_EQ(http.busy(), 0) << "request did not finish";
     return http.status();
   }
@@ -289,7 +289,7 @@ TEST_F(HttpLoopbackTest, RepliesEndWithTheRightStatus) {
     EXPECT_EQ(reqs[0].rfind("GET /PuzzleServer/Vantaro2008.php?SN=NULL&BKT=20 HTTP/1.0\r\n", 0), 0u)
         << c.name;
     EXPECT_NE(reqs[0].find("\r\nHost: 127.0.0.1:"), std::string::npos) << c.name;
-    http.disconnect();
+    (void)http.disconnect();
   }
 }
 
@@ -304,9 +304,9 @@ TEST_F(HttpLoopbackTest, UnreachableHostsAndSecureRequestsFail) {
   EXPECT_EQ(Get(http, "no-such-host.invalid", "/x"), QVHTTP_CONNECTFAILED);
 
   vztest::LoopbackHttpServer server(vztest::HttpReplyScript::Make(200, "x"));
-  http.setUrl(Wide(server.hostPort() + "/x").c_str());
+  EXPECT_GE(http.setUrl(Wide(server.hostPort() + "/x").c_str()), 0);
   ASSERT_EQ(http.start(1), QVSTATUS_OK);
-  for (int i = 0; i < 10000 && http.busy(); ++i) http.poll();
+  for (int i = 0; i < 10000 && http.busy(); ++i) EXPECT_GE(http.poll(), 0);
   EXPECT_EQ(http.status(), QVHTTP_SENDFAILED);  // plain HTTP only
 }
 
@@ -315,11 +315,11 @@ TEST_F(HttpLoopbackTest, NoPollWaitsLong) {
   vztest::LoopbackHttpServer server(script);
   CQVAsyncHttpWin32 http;
   setenv("VZ_HTTP_RECEIVE_TIMEOUT_MS", "3000", 1);
-  http.setUrl(Wide(server.hostPort() + "/x").c_str());
+  EXPECT_GE(http.setUrl(Wide(server.hostPort() + "/x").c_str()), 0);
   ASSERT_EQ(http.start(0), QVSTATUS_OK);
   int polls = 0;
   while (http.busy() && polls < 100000) {
-    http.poll();
+    EXPECT_GE(http.poll(), 0);
     ++polls;
   }
   EXPECT_EQ(http.status(), QVHTTP_OK);
@@ -352,14 +352,14 @@ TEST_F(HttpLoopbackTest, ATrickledHeadTakesOneReceiveStepAPollAndEndsByTheDeadli
     script.pieces.push_back({"hello", 1});
     vztest::LoopbackHttpServer server(script);
     CQVAsyncHttpWin32 http;
-    http.setUrl(Wide(server.hostPort() + "/x").c_str());
+    EXPECT_GE(http.setUrl(Wide(server.hostPort() + "/x").c_str()), 0);
     ASSERT_EQ(http.start(0), QVSTATUS_OK);
     int polls = 0, mostSteps = 0;
     const uint64_t before = QVInetReceiveCount();
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (http.busy() && std::chrono::steady_clock::now() < limit) {
       const uint64_t steps = QVInetReceiveCount();
-      http.poll();
+      (void)http.poll();  // a step's answer may be the failure; the end state is checked below
       mostSteps = std::max(mostSteps, int(QVInetReceiveCount() - steps));
       ++polls;
     }

@@ -48,7 +48,7 @@ class ResourceImages : public ::testing::Test {
   }
   void TearDown() override {
     QVStopGraphicsBlob();
-    QVDeleteAllPlanes();
+    (void)QVDeleteAllPlanes();
     QVFreePlaneTable();
     QVGetResourceManager()->reset();
   }

@@ -77,7 +77,7 @@ TEST(DecoderMutation, DamagedInputsStayInBounds) {
       QVPlane plane{};
       const QVStatus st = QVLoadPlaneFromPLNMemPtr(&plane, d.data(), d.size(), 0);
       EXPECT_EQ(plane.inUse != 0, st >= 0) << name << " round " << round;
-      QVDeletePlanePtr(&plane);
+      (void)QVDeletePlanePtr(&plane);
     }
     for (const auto& [name, data] : sets) {
       const std::vector<uint8_t> d = Mutate(data, rng);

@@ -51,7 +51,7 @@ std::vector<uint8_t> LzLiterals(const std::vector<uint8_t>& bytes) {
 struct Loaded {
   QVStatus status;
   QVPlane plane{};
-  ~Loaded() { QVDeletePlanePtr(&plane); }
+  ~Loaded() { (void)QVDeletePlanePtr(&plane); }
   uint16_t px(int x, int y) const { return QVGetPlaneBits(&plane, 0)[y * plane.stride + x]; }
   uint16_t mask(int x, int y) const { return QVGetPlaneBits(&plane, 1)[y * plane.stride + x]; }
 };

@@ -89,7 +89,7 @@ TEST(ImageBounds, CutImagesAndLargestFieldsAnswerAStatus) {
     for (const Image& img : ImagesOfEveryEncoding()) {
       QVPlane plane;
       ASSERT_EQ(LoadImage(img.data, &plane), 0) << img.name << " at depth " << depth;
-      QVDeletePlanePtr(&plane);
+      (void)QVDeletePlanePtr(&plane);
       for (size_t cut = 0; cut < img.data.size(); ++cut) {
         const std::vector<uint8_t> part(img.data.begin(), img.data.begin() + long(cut));
         EXPECT_EQ(LoadImage(part, &plane), QVSTATUS_FAILED) << img.name << " cut at " << cut;
@@ -108,7 +108,7 @@ TEST(ImageBounds, CutImagesAndLargestFieldsAnswerAStatus) {
         if (f.at == 16) d[f.at] = 0;
         const QVStatus st = LoadImage(d, &plane);
         EXPECT_TRUE(st == QVSTATUS_FAILED || (st == 0 && f.at == 16)) << img.name << " field at " << f.at;
-        QVDeletePlanePtr(&plane);
+        (void)QVDeletePlanePtr(&plane);
       }
       if (img.name == "encoding 2") {
         const size_t lz = 18 + 2 * size_t(img.data[16] ? img.data[16] : 256);
@@ -121,7 +121,7 @@ TEST(ImageBounds, CutImagesAndLargestFieldsAnswerAStatus) {
           const QVStatus st = LoadImage(d, &plane);
           if (depth == 16 && at != lz + 1) { EXPECT_EQ(st, QVSTATUS_FAILED) << "LZ field at " << at - lz; }
           EXPECT_EQ(plane.inUse != 0, st == 0);
-          QVDeletePlanePtr(&plane);
+          (void)QVDeletePlanePtr(&plane);
         }
       }
     }
@@ -138,12 +138,12 @@ TEST(ImageBounds, PixelDataMustCoverThePictureBeforeAnythingIsMade) {
   };
   QVPlane plane;
   EXPECT_EQ(LoadImage(raw(8, 8), &plane), 0);
-  QVDeletePlanePtr(&plane);
+  (void)QVDeletePlanePtr(&plane);
   EXPECT_EQ(LoadImage(raw(6, 8), &plane), QVSTATUS_FAILED);
   EXPECT_EQ(plane.colour, nullptr);
   // A longer raw stream is still cut to the picture.
   EXPECT_EQ(LoadImage(raw(10, 10), &plane), 0);
-  QVDeletePlanePtr(&plane);
+  (void)QVDeletePlanePtr(&plane);
 }
 
 TEST(SpriteSetBounds, CutSetsAndLargestFieldsAnswerAStatus) {

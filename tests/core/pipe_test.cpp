@@ -18,14 +18,14 @@ class Pipe : public ::testing::Test {
     g_startupConfig.planeTableSize = 0;
     ASSERT_EQ(QVCreatePlaneTable(), 0);
     ASSERT_EQ(QVCreatePlanePtr(&dst, 240, 40, 0), 0);
-    QVDrawToPlanePtr(&dst);
+    EXPECT_GE(QVDrawToPlanePtr(&dst), 0);
     g_directPixels = 1;
   }
   void TearDown() override {
     QVDisableClipRect();
-    QVDeleteAllPlanes();
+    (void)QVDeleteAllPlanes();
     QVFreePlaneTable();
-    QVDeletePlanePtr(&dst);
+    (void)QVDeletePlanePtr(&dst);
     g_directPixels = 0;
   }
   uint16_t& at(int x, int y) { return dst.colour[y * dst.stride + x]; }
@@ -45,8 +45,8 @@ TEST_F(Pipe, FullBufferRunsWhatItHoldsAndKeepsOrder) {
   EXPECT_EQ(pipe.bytesLeft(), 8192u);
 
   // Later records draw over earlier ones.
-  pipe.addFillRectangle(0x1111, 0, 0, 4, 4, 0, 256);
-  pipe.addFillRectangle(0x2222, 2, 2, 4, 4, 0, 256);
+  EXPECT_GE(pipe.addFillRectangle(0x1111, 0, 0, 4, 4, 0, 256), 0);
+  EXPECT_GE(pipe.addFillRectangle(0x2222, 2, 2, 4, 4, 0, 256), 0);
   pipe.execute();
   EXPECT_EQ(at(3, 3), 0x2222);
   EXPECT_EQ(at(1, 1), 0x1111);
@@ -70,9 +70,9 @@ TEST_F(Pipe, NoRoomWithoutAutoRunOrForOversizedRecords) {
 TEST_F(Pipe, FillsAndGradientsClipToThePlaneAndIgnoreTheSpriteClip) {
   QVGraphicsPipe pipe(1024);
   QVSetClipRectXYWH(100, 0, 10, 10);
-  pipe.addFillRectangle(0xFFFF, -10, 0, 30, 1, 0, 256);
-  pipe.addFillRectangle(0xFFFF, 230, 1, 30, 1, 0, 256);
-  pipe.addGradientFill(0xF800, 0x0000, 50, -20, 1, 40, 0, 256);
+  EXPECT_GE(pipe.addFillRectangle(0xFFFF, -10, 0, 30, 1, 0, 256), 0);
+  EXPECT_GE(pipe.addFillRectangle(0xFFFF, 230, 1, 30, 1, 0, 256), 0);
+  EXPECT_GE(pipe.addGradientFill(0xF800, 0x0000, 50, -20, 1, 40, 0, 256), 0);
   pipe.execute();
   for (int x = 0; x < 240; ++x) {
     EXPECT_EQ(at(x, 0) == 0xFFFF, x < 20) << x;
@@ -108,15 +108,15 @@ TEST_F(Pipe, PlanesAndBlobsDrawIntoThePlaneCurrentAtTheRun) {
   blob.pixelBytes = 2;
 
   QVGraphicsPipe pipe(1024);
-  pipe.addRotatedPlane(2, 10, 10, 0, 256, 0);  // unrotated: through the mask at 10 - 2, 10 - 1
+  EXPECT_GE(pipe.addRotatedPlane(2, 10, 10, 0, 256, 0), 0);  // unrotated: through the mask at 10 - 2, 10 - 1
   QVRect part = {1, 1, 2, 1};
-  pipe.addPlaneRect(2, &part, 30, 5, 0xDEADBEEF);
-  pipe.addRotatedPlane(2, 50, 10, 0, 256, 128);  // half turn
-  pipe.addBlobPtr(&blob, 70, 3, 0, 256);
+  EXPECT_GE(pipe.addPlaneRect(2, &part, 30, 5, 0xDEADBEEF), 0);
+  EXPECT_GE(pipe.addRotatedPlane(2, 50, 10, 0, 256, 128), 0);  // half turn
+  EXPECT_GE(pipe.addBlobPtr(&blob, 70, 3, 0, 256), 0);
 
   QVPlane other{};
   ASSERT_EQ(QVCreatePlanePtr(&other, 240, 40, 0), 0);
-  QVDrawToPlanePtr(&other);
+  EXPECT_GE(QVDrawToPlanePtr(&other), 0);
   pipe.execute();
   auto o = [&](int x, int y) { return other.colour[y * other.stride + x]; };
   EXPECT_EQ(o(8, 9), 0) << "masked";
@@ -133,8 +133,8 @@ TEST_F(Pipe, PlanesAndBlobsDrawIntoThePlaneCurrentAtTheRun) {
   EXPECT_EQ(o(70, 3), 0xBEEF);
   for (int i = 0; i < 240 * 40; ++i)
     ASSERT_EQ(dst.colour[i], 0) << "the plane current when queuing stays clear";
-  QVDrawToPlanePtr(&dst);
-  QVDeletePlanePtr(&other);
+  EXPECT_GE(QVDrawToPlanePtr(&dst), 0);
+  (void)QVDeletePlanePtr(&other);
 }
 
 }  // namespace

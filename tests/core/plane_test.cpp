@@ -15,7 +15,7 @@ class PlaneTable : public ::testing::Test {
     ASSERT_EQ(QVCreatePlaneTable(), QVSTATUS_OK);
   }
   void TearDown() override {
-    QVDeleteAllPlanes();
+    (void)QVDeleteAllPlanes();
     QVFreePlaneTable();
     g_screenDepth = 16;
   }

@@ -37,7 +37,7 @@ TEST_F(Prefs, FirstStartCreatesTheDatabaseAndKeepsTheDefaults) {
   EXPECT_EQ(g_coreUnsavedPrefs.currentState, 512u);
   EXPECT_EQ(g_coreSavedPrefs.soundMode, 3u);
   EXPECT_EQ(g_coreSavedPrefs.firstRunDone, 0);
-  QVClosePreferences();
+  (void)QVClosePreferences();
 }
 
 TEST_F(Prefs, BlocksAreReplacedWholeAndAWrongSizeReadCopiesNothing) {
@@ -56,7 +56,7 @@ TEST_F(Prefs, BlocksAreReplacedWholeAndAWrongSizeReadCopiesNothing) {
   EXPECT_EQ(buffer[0], 0x22);
   // The saved and unsaved blocks of one id are separate.
   EXPECT_EQ(QVGetPreferencesSize(0x7072, 0), 0);
-  QVClosePreferences();
+  (void)QVClosePreferences();
 }
 
 TEST_F(Prefs, CheckedBlocksFailOnAnyFlippedByteAndShortBlocksAreRefused) {
@@ -84,7 +84,7 @@ TEST_F(Prefs, CheckedBlocksFailOnAnyFlippedByteAndShortBlocksAreRefused) {
   EXPECT_EQ(QVWriteCheckedPreferences(3, 1, tiny, sizeof tiny, 1), -1);
   EXPECT_EQ(QVGetPreferencesSize(3, 1), 0);
   EXPECT_EQ(tiny[0], 1);
-  QVClosePreferences();
+  (void)QVClosePreferences();
 }
 
 TEST_F(Prefs, CoreBlocksComeBackAfterCloseAndAWrongSizedSavedBlockIsIgnored) {
@@ -96,7 +96,7 @@ TEST_F(Prefs, CoreBlocksComeBackAfterCloseAndAWrongSizedSavedBlockIsIgnored) {
   g_coreSavedPrefs.musicVolume = 200;
   g_coreSavedPrefs.landscapeOrientation = 4;
   QVSaveCorePrefs();
-  QVClosePreferences();
+  (void)QVClosePreferences();
 
   g_coreUnsavedPrefs = {};
   g_coreSavedPrefs = {};
@@ -116,7 +116,7 @@ TEST_F(Prefs, CoreBlocksComeBackAfterCloseAndAWrongSizedSavedBlockIsIgnored) {
   EXPECT_EQ(g_coreSavedPrefs.soundMode, 3u);
   QVSaveCorePrefs();
   EXPECT_EQ(QVGetPreferencesSize(QVPREFS_CORE_ID, 1), 200);
-  QVClosePreferences();
+  (void)QVClosePreferences();
 }
 
 TEST_F(Prefs, UnreadableDatabaseIsKeptAsideAndAFreshOneMade) {
@@ -124,7 +124,7 @@ TEST_F(Prefs, UnreadableDatabaseIsKeptAsideAndAFreshOneMade) {
   ASSERT_EQ(QVOpenPreferences(), 0);
   uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   ASSERT_EQ(QVWritePreferences(9, 1, block, sizeof block), 0);
-  QVClosePreferences();
+  (void)QVClosePreferences();
   std::string good;
   ASSERT_TRUE(vztest::ReadFile(file(), &good));
 
@@ -142,13 +142,13 @@ TEST_F(Prefs, UnreadableDatabaseIsKeptAsideAndAFreshOneMade) {
   for (const Case& c : cases) {
     vztest::RemoveTree(file() + ".bad");
     ASSERT_TRUE(vztest::WriteFile(file(), c.bytes));
-    QVOpenPreferences();
+    EXPECT_GE(QVOpenPreferences(), 0);
     EXPECT_TRUE(QVPreferencesOpen()) << c.name;
     std::string aside;
     ASSERT_TRUE(vztest::ReadFile(file() + ".bad", &aside)) << c.name;
     EXPECT_EQ(aside, c.bytes) << c.name;
     EXPECT_EQ(QVGetPreferencesSize(9, 1), 0) << c.name;
-    QVClosePreferences();
+    (void)QVClosePreferences();
     std::remove((file() + ".bad").c_str());
   }
 }
@@ -172,12 +172,12 @@ TEST_F(Prefs, StoreListingABlockTwiceIsKeptAsideAndWritesComeBack) {
   EXPECT_EQ(g_coreUnsavedPrefs.frameInterval, -1) << "a fresh store: the defaults";
   g_coreUnsavedPrefs.frameInterval = 9;
   QVSaveCorePrefs();
-  QVClosePreferences();
+  (void)QVClosePreferences();
 
   ASSERT_EQ(QVOpenPreferences(), 0);
   QVLoadCorePrefs();
   EXPECT_EQ(g_coreUnsavedPrefs.frameInterval, 9) << "the write is what is read back";
-  QVClosePreferences();
+  (void)QVClosePreferences();
   ASSERT_TRUE(vztest::ReadFile(path + ".bad", &aside));
   EXPECT_EQ(aside, fixture) << "the damaged file stays as it was";
 }
@@ -186,7 +186,7 @@ TEST_F(Prefs, FailedWriteAtCloseKeepsThePreviousFile) {
   ASSERT_EQ(QVOpenPreferences(), 0);
   const uint8_t first[6] = {1, 2, 3, 4, 5, 6};
   ASSERT_EQ(QVWritePreferences(9, 1, first, sizeof first), 0);
-  QVClosePreferences();
+  (void)QVClosePreferences();
   std::string before;
   ASSERT_TRUE(vztest::ReadFile(file(), &before));
 
@@ -197,7 +197,7 @@ TEST_F(Prefs, FailedWriteAtCloseKeepsThePreviousFile) {
     static QVFileOp s_failing;
     s_failing = failing;
     QVFileSetFaultHook([](QVFileOp op, const char*, void*) { return op == s_failing; }, nullptr);
-    QVClosePreferences();
+    (void)QVClosePreferences();
     QVFileSetFaultHook(nullptr, nullptr);
     std::string after;
     ASSERT_TRUE(vztest::ReadFile(file(), &after)) << int(failing);
@@ -207,7 +207,7 @@ TEST_F(Prefs, FailedWriteAtCloseKeepsThePreviousFile) {
     uint8_t back[6] = {};
     EXPECT_EQ(QVReadPreferences(9, 1, back, sizeof back), 0) << int(failing);
     EXPECT_EQ(std::memcmp(back, first, sizeof first), 0) << int(failing);
-    QVClosePreferences();
+    (void)QVClosePreferences();
   }
 }
 
@@ -238,7 +238,7 @@ TEST_F(Prefs, AStoredQuitStateLoadsAndIsSavedAsTheInitialState) {
     ASSERT_EQ(QVReadPreferences(QVPREFS_CORE_ID, 0, back, sizeof back), 0);
     EXPECT_EQ(QVUncheckedU32LE(back + 4), c.loadedCurrent) << c.current << " " << c.requested;
     EXPECT_EQ(QVUncheckedU32LE(back + 8), c.loadedRequested) << c.current << " " << c.requested;
-    QVClosePreferences();
+    (void)QVClosePreferences();
   }
 }
 
@@ -271,7 +271,7 @@ TEST_F(Prefs, AFailedWriteAtCloseLeavesATrace) {
 
 TEST_F(Prefs, AResetForgetsTheStoreWithoutWritingIt) {
   ASSERT_EQ(QVOpenPreferences(), 0);
-  QVClosePreferences();
+  (void)QVClosePreferences();
   std::string before;
   ASSERT_TRUE(vztest::ReadFile(file(), &before));
   ASSERT_EQ(QVOpenPreferences(), 0);

@@ -160,7 +160,7 @@ TEST(ReaderBounds, CutAtEveryLengthOrWithLengthsAtTheirMaximumAnswersAStatus) {
   auto highscores = [&](const uint8_t* d, size_t n) {
     QVHighscoreTable* t = QVCreateHighscoreTable(3, 0);
     const QVStatus st = QVAcceptHighscoreBlock(t, d, n);
-    QVFreeHighscoreTable(t);
+    (void)QVFreeHighscoreTable(t);
     return st;
   };
   auto always = [](QVStatus st) { return [st](size_t) { return st; }; };
@@ -210,5 +210,5 @@ TEST(ReaderBounds, CutAtEveryLengthOrWithLengthsAtTheirMaximumAnswersAStatus) {
       EXPECT_EQ(c.run(cut.get(), n), c.expectCut(n)) << c.what << ": cut at " << n;
     }
   }
-  QVFreeHighscoreTable(table);
+  (void)QVFreeHighscoreTable(table);
 }

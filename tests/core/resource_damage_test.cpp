@@ -43,8 +43,10 @@ TEST(ResourceDamage, RandomlyDamagedDatabasesAnswerOrFailCleanly) {
     ASSERT_TRUE(QVWriteWholeFile(path, bad.data(), bad.size()));
     CQVResourceManager* m = QVGetResourceManager();
     m->reset();
-    m->addSourceDatabases(kCreator, QVRES_QRES);
-    m->setGraphicsModeAndLanguage(int16_t(rng() % 2 ? 68 : 3), rng() % 2 ? 1033 : 1031);
+    // A damaged database may be refused or read in part: either answer is right here; what
+    // is checked is what the lookups below hand back.
+    (void)m->addSourceDatabases(kCreator, QVRES_QRES);
+    (void)m->setGraphicsModeAndLanguage(int16_t(rng() % 2 ? 68 : 3), rng() % 2 ? 1033 : 1031);
     for (uint16_t id = 0; id < 45; ++id) {
       if (QVResource h = m->getString(id)) {
         const WCHAR* text = h->wideText();

@@ -82,11 +82,11 @@ TEST_F(Resources, NewestSourceFirstAndRemapsBeforePlainIds) {
       {68, 7, true, "(none)"},  {68, 0xFFFF, false, "(none)"},
   };
   for (const auto& c : cases) {
-    m->setGraphicsModeAndLanguage(c.mode, 0);
+    EXPECT_GE(m->setGraphicsModeAndLanguage(c.mode, 0), 0);
     EXPECT_EQ(Text(m->getResource(kPLN, c.id, c.remappedOnly)), c.want)
         << "mode " << c.mode << " id " << c.id << " remapped only " << c.remappedOnly;
   }
-  m->setGraphicsModeAndLanguage(68, 0);
+  EXPECT_GE(m->setGraphicsModeAndLanguage(68, 0), 0);
   EXPECT_EQ(m->remapId(kPLN, 100), 300);
   EXPECT_EQ(m->remapId(kPLN, 101), QVRES_NO_ID);
 }
@@ -99,13 +99,13 @@ TEST_F(Resources, RemapEntriesFilterByModeAndLanguage) {
             {{0, kPLN, 1031, 1, 11}, {0, kPLN, 0, 1, 12}, {-3, kPLN, 0, 2, 21}, {0, kPLN, 0xFFFF, 3, 31}})}});
   add(u"L");
   CQVResourceManager* m = QVGetResourceManager();
-  m->setGraphicsModeAndLanguage(5, 1031);
+  EXPECT_GE(m->setGraphicsModeAndLanguage(5, 1031), 0);
   EXPECT_EQ(m->remapId(kPLN, 1), 11) << "the language entry comes first";
   EXPECT_EQ(m->remapId(kPLN, 2), QVRES_NO_ID);
-  m->setGraphicsModeAndLanguage(-3, 1033);
+  EXPECT_GE(m->setGraphicsModeAndLanguage(-3, 1033), 0);
   EXPECT_EQ(m->remapId(kPLN, 1), 12);
   EXPECT_EQ(m->remapId(kPLN, 2), 21) << "modes compare as signed";
-  m->setGraphicsModeAndLanguage(0, 0xFFFF);
+  EXPECT_GE(m->setGraphicsModeAndLanguage(0, 0xFFFF), 0);
   EXPECT_EQ(m->remapId(kPLN, 3), 31) << "languages compare as unsigned";
 }
 
@@ -163,7 +163,7 @@ TEST_F(Resources, ModeChangeUnloadsEveryDatabaseSoDataIsReadAgain) {
   EXPECT_FALSE(db->isLoaded(kPLN, 1)) << "sources open lazily";
   EXPECT_EQ(Text(m->getResource(kPLN, 1, false)), "disk");
   EXPECT_TRUE(db->isLoaded(kPLN, 1));
-  m->setGraphicsModeAndLanguage(68, 1033);
+  EXPECT_GE(m->setGraphicsModeAndLanguage(68, 1033), 0);
   EXPECT_FALSE(db->isLoaded(kPLN, 1));
   EXPECT_EQ(Text(m->getResource(kPLN, 1, false)), "disk");
 }

@@ -18,14 +18,14 @@ class Rotate : public ::testing::Test {
     g_startupConfig.planeTableSize = 0;
     ASSERT_EQ(QVCreatePlaneTable(), 0);
     ASSERT_EQ(QVCreatePlanePtr(&dst, 64, 64, 0), 0);
-    QVDrawToPlanePtr(&dst);
+    EXPECT_GE(QVDrawToPlanePtr(&dst), 0);
     g_directPixels = 1;
     QVDisableClipRect();
   }
   void TearDown() override {
-    QVDeleteAllPlanes();
+    (void)QVDeleteAllPlanes();
     QVFreePlaneTable();
-    QVDeletePlanePtr(&dst);
+    (void)QVDeletePlanePtr(&dst);
     g_directPixels = 0;
     QVDisableClipRect();
   }
@@ -184,7 +184,7 @@ TEST_F(Rotate, MatchesPerPixelMappingForManyAnglesSizesAndPlaces) {
                                           << cy << " pixel " << dx << "," << dy;
           }
       }
-    QVDeletePlane(9);
+    (void)QVDeletePlane(9);
   }
 }
 
@@ -224,7 +224,7 @@ TEST_F(Rotate, ScaledTurnMatchesPerPixelMapping) {
                                             << " centre " << cx << "," << cy << " pixel " << dx << "," << dy;
             }
         }
-    QVDeletePlane(9);
+    (void)QVDeletePlane(9);
   }
 }
 
@@ -257,7 +257,7 @@ TEST_F(Rotate, StatusesForMissingTargets) {
   g_directPixels = 1;
   g_drawPlane = nullptr;
   EXPECT_EQ(QVDrawPlaneRotated(src, 0, 0, 0, 0, 256, 256, 0), QVSTATUS_BADPLANE);
-  QVDrawToPlanePtr(&dst);
+  EXPECT_GE(QVDrawToPlanePtr(&dst), 0);
   EXPECT_EQ(QVDrawPlaneRotatedById(9, 0, 0, 0, 256, 0), QVSTATUS_BADPLANE);
 }
 

@@ -29,7 +29,7 @@ class Screen : public ::testing::Test {
     ASSERT_EQ(QVStartGraphics(), QVSTATUS_OK);
   }
   void TearDown() override {
-    QVStopGraphics();
+    (void)QVStopGraphics();
     vztest::CloseGfxWindow();
   }
   // Sets the design size, makes the back buffer and fills it with a pattern free of the

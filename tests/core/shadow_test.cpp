@@ -10,7 +10,7 @@ struct Owned {
   QVPlane* p;
   explicit Owned(QVPlane* plane) : p(plane) {}
   ~Owned() {
-    if (p) QVDeletePlanePtr(p);
+    if (p) (void)QVDeletePlanePtr(p);
     delete p;
   }
 };
@@ -23,7 +23,7 @@ struct Square {
       for (int x = 0; x < w; ++x)
         p.mask[y * p.stride + x] = (x >= left && x < left + side && y >= top && y < top + side) ? 0 : 0xFFFF;
   }
-  ~Square() { QVDeletePlanePtr(&p); }
+  ~Square() { (void)QVDeletePlanePtr(&p); }
 };
 
 constexpr uint32_t kWhite = 0xFFFFFF00;
@@ -70,7 +70,7 @@ TEST(GlowPlane, RectangleIsCutToTheSourceAndNoMaskMeansNoShape) {
   Owned none(QVMakeGlowPlane(&bare, 0, 0, 5, 5, 3, kWhite, 0, 100));
   ASSERT_NE(none.p, nullptr);
   for (int i = 0; i < 11 * 11; ++i) EXPECT_EQ(none.p->mask[i], 0xFFFF) << i;
-  QVDeletePlanePtr(&bare);
+  (void)QVDeletePlanePtr(&bare);
   EXPECT_EQ(QVMakeGlowPlane(nullptr, 0, 0, 5, 5, 3, kWhite, 0, 100), nullptr);
 }
 

@@ -46,7 +46,7 @@ std::vector<uint8_t> storedBlock(uint32_t key) {
     return out;
   out.resize(db->getResourceSize32(key, 0));
   if (!out.empty()) db->readResource(key, 0, uint16_t(out.size()), out.data());
-  db->close();
+  (void)db->close();
   return out;
 }
 }  // namespace

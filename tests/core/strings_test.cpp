@@ -52,7 +52,7 @@ class Strings : public ::testing::Test {
     EXPECT_TRUE(VZWriteDatabase(dirs.installDir() + "/" + name + ".pdb", img, &err)) << err;
     std::u16string wide = QVUtf8ToUtf16(name);
     auto* s = new CQVResourceSourcePDB(wide.c_str(), kCreator, QVRES_QRES, false);
-    QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(s));
+    EXPECT_GE(QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(s)), 0);
     return s;
   }
   std::string lookup(uint16_t id) {
@@ -118,7 +118,7 @@ TEST_F(Strings, TableChosenByLanguageThenModeWithEnglishFallback) {
     std::vector<QVPdbImageEntry> e = Tables(c.tables);
     e.push_back(Entry(QVRES_ASTR, 1, Bytes("astr")));
     addDb("T", e);
-    QVGetResourceManager()->setGraphicsModeAndLanguage(c.mode, c.language);
+    EXPECT_GE(QVGetResourceManager()->setGraphicsModeAndLanguage(c.mode, c.language), 0);
     EXPECT_EQ(lookup(1), c.want) << c.what;
   }
 }
@@ -147,9 +147,10 @@ TEST_F(Strings, FallsBackToAstrThenExecutableAndWidensAnsi) {
   e.push_back(Entry(QVRES_ASTR, 10, Bytes(std::string("astr ten\0", 9))));
   e.push_back(Entry(QVRES_ASTR, 11, Bytes(std::string("caf\xE9\0", 5))));
   e.push_back(Entry(QVRES_ASTR, 13, Bytes("no zero")));  // stored without its terminator
-  QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());  // the oldest source
+  EXPECT_GE(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()),
+            0);  // the oldest source
   addDb("F", e);
-  QVGetResourceManager()->setGraphicsModeAndLanguage(68, 1033);
+  EXPECT_GE(QVGetResourceManager()->setGraphicsModeAndLanguage(68, 1033), 0);
   EXPECT_EQ(lookup(10), "table \xE2\x82\xAC") << "0x80 is the euro sign";
   EXPECT_EQ(lookup(11), "caf\xC3\xA9");
   EXPECT_EQ(lookup(12), "exe twelve");
@@ -185,16 +186,16 @@ TEST_F(Strings, DamagedTablesAreNotTrusted) {
   for (const auto& c : cases) {
     QVGetResourceManager()->reset();
     addDb("D", {Entry(QVRES_ASTH, 0, c.head), Entry(QVRES_ASTB, 0, c.block)});
-    QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());
+    EXPECT_GE(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()), 0);
     // the executable answers 'tSTR' only, and is tried after the database's tables
-    QVGetResourceManager()->setGraphicsModeAndLanguage(0, 1033);
+    EXPECT_GE(QVGetResourceManager()->setGraphicsModeAndLanguage(0, 1033), 0);
     EXPECT_EQ(lookup(5), c.want) << c.what;
   }
 }
 
 TEST_F(Strings, HandlesCopyAndMeasureText) {
   g_exeStrings[7] = u"seven";
-  QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());
+  EXPECT_GE(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()), 0);
   QVResource h = QVGetResourceManager()->getString(7);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->textLength(), 5);
@@ -219,12 +220,12 @@ TEST_F(Strings, CopiesIntoNewMemoryAndReplacesTokensByStrings) {
   const std::string longText(1500, 'L');
   g_exeStrings[20] = u"from the executable";
   g_exeStrings[22] = u"Kim";
-  QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());
+  ASSERT_EQ(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()), QVSTATUS_OK);
   VZStringTable table = Table(1033, 0, 20, "caf\xE9");
   table.strings[21] = {};
   table.strings[23] = Bytes(longText);
   addDb("R", Tables({table}));
-  QVGetResourceManager()->setGraphicsModeAndLanguage(0, 1033);
+  EXPECT_GE(QVGetResourceManager()->setGraphicsModeAndLanguage(0, 1033), 0);
 
   struct CopyCase {
     uint16_t id;
@@ -276,7 +277,7 @@ TEST_F(Strings, CopiesIntoNewMemoryAndReplacesTokensByStrings) {
 
 TEST_F(Strings, PrimaryAppIdIsTheThirdNumberOfTheNumberList) {
   g_startupConfig.numberListStringId = 800;
-  QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());
+  EXPECT_GE(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()), 0);
   EXPECT_EQ(QVGetPrimaryAppId(), -1) << "no number-list string";
   g_exeStrings[800] = u"6 1 1 0 0 0 0";
   EXPECT_EQ(QVGetPrimaryAppId(), 1);

@@ -231,12 +231,12 @@ TEST_F(Window, FullScreenHidesAndShowsTheShellInOneCallEach) {
   EXPECT_EQ(flags, (std::vector<uintptr_t>{0x2A, 0x15}));
   // Nested leave and restore, as dialogs of the application use it.
   QVSetFullScreen(1);
-  QVPushPopFullScreen(nullptr, 0);
-  QVPushPopFullScreen(nullptr, 0);
+  EXPECT_GE(QVPushPopFullScreen(nullptr, 0), 0);
+  EXPECT_GE(QVPushPopFullScreen(nullptr, 0), 0);
   EXPECT_FALSE(QVIsFullScreenApplied());
-  QVPushPopFullScreen(nullptr, 2);
+  EXPECT_GE(QVPushPopFullScreen(nullptr, 2), 0);
   EXPECT_FALSE(QVIsFullScreenApplied());
-  QVPushPopFullScreen(nullptr, 2);
+  EXPECT_GE(QVPushPopFullScreen(nullptr, 2), 0);
   EXPECT_TRUE(QVIsFullScreenApplied());
 }
 
@@ -257,7 +257,7 @@ TEST_F(Window, MenuBarCallbackRunsOnlyForAMenuBarThatWasMade) {
       return 0;
     };
     QVSetAppCallbacks(&callbacks);
-    qvapp::GetInfo(&g_startupConfig);
+    EXPECT_GE(qvapp::GetInfo(&g_startupConfig), 0);
     start();
     EXPECT_EQ(QVHeadlessCallCount("SHCreateMenuBar"), id > 0 ? 1u : 0u) << id;
     EXPECT_EQ(calls, 0) << id << ": a desktop has no soft keys, so no menu bar exists";
@@ -338,7 +338,7 @@ TEST_F(Window, SuspendAndResumeTouchTheFrameTimerOnlyWithAFrameInterval) {
       KillTimer(w, QV_FRAME_TIMER_ID);
     g_coreUnsavedPrefs.frameInterval = c.interval;
     app.log.clear();
-    QVActivate(c.active);
+    EXPECT_GE(QVActivate(c.active), 0);
     EXPECT_EQ(app.count(c.active ? "Activate1" : "Activate0"), 1) << c.name;
     app.windowMessages.clear();
     pumpUntil(QVHeadlessNow() + 200);

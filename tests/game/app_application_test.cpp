@@ -194,7 +194,7 @@ TEST_F(GameApplication, ControlsStartAfterTheFrameworkAndStoreTheKeyMapAtTheEnd)
   std::fill(expect, expect + 256, uint8_t(255));
   for (const auto& [key, control] : kGameKeys) expect[key] = uint8_t(control);
   EXPECT_TRUE(std::equal(stored, stored + 256, expect));
-  QVClosePreferences();
+  (void)QVClosePreferences();
 }
 
 TEST_F(GameApplication, ShutDownWithoutAStartDeletesNothingTwice) {

@@ -28,7 +28,7 @@ class GameStrings : public ::testing::Test {
     AppRegisterExecutableResources();
     ASSERT_EQ(AppFillStartupConfig(&g_startupConfig), QVSTATUS_OK);
     QVGetResourceManager()->reset();
-    QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>());
+    EXPECT_GE(QVGetResourceManager()->addSource(std::make_unique<CQVResourceSourceEXE>()), 0);
   }
   void TearDown() override {
     QVGetResourceManager()->reset();
@@ -55,7 +55,7 @@ TEST_F(GameStrings, DefaultHighscoreTableHasFivePlayersFromTenDown) {
     EXPECT_EQ(std::u16string(name), u"Player " + std::u16string(1, char16_t(u'1' + i))) << "entry " << i;
     EXPECT_EQ(QVHighscoreEntryScore(e), 10u - i) << "entry " << i;
   }
-  QVFreeHighscoreTable(t);
+  (void)QVFreeHighscoreTable(t);
 }
 
 TEST_F(GameStrings, RegistryKeysAndTitleAreTheProgramsOwn) {
@@ -68,7 +68,7 @@ TEST_F(GameStrings, RegistryKeysAndTitleAreTheProgramsOwn) {
                {g_startupConfig.secondKeyStringId, u"Software\\Kestrova\\vantarozelvo"}};
   for (const Case& c : cases) {
     WCHAR buffer[128] = {};
-    QVReadStringResource(c.id, buffer, 128);
+    EXPECT_EQ(QVReadStringResource(c.id, buffer, 128), 1) << "string " << c.id;
     EXPECT_EQ(std::u16string(buffer), c.text) << "string " << c.id;
   }
 }

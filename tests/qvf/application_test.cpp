@@ -125,7 +125,7 @@ class Application : public ::testing::Test {
     g_log = nullptr;
     delete g_app;
     g_app = nullptr;
-    QVStopGraphics();
+    (void)QVStopGraphics();
     QVGetResourceManager()->reset();
     QVCoreReset();
     QVHeadlessReset();
@@ -286,7 +286,7 @@ TEST_F(Application, QuitRequestClosesTheWindowUnlessFocusComesFirst) {
   EXPECT_TRUE(app.graphics()->isFullRedraw());
 
   QVWindowMessage lost{nullptr, 8, 0, 0};
-  app.handleWindowMessage(&lost);
+  EXPECT_GE(app.handleWindowMessage(&lost), 0);
   EXPECT_EQ(app.hasFocus(), 0);
   EXPECT_EQ(QVIsFullScreen(), 0);
   app.requestQuit();
@@ -311,7 +311,7 @@ TEST_F(Application, OnlyATurnedDisplayRestartsAndARestartKeepsTheApplication) {
 
   // A desktop window resized: no rotation to tell, so the orientation stays the restored one.
   QVWindowMessage resize = SizeMessage(640, 480);
-  app.handleWindowMessage(&resize);
+  EXPECT_GE(app.handleWindowMessage(&resize), 0);
   EXPECT_EQ(app.restartPending(), 0);
   EXPECT_EQ(app.fullScreenPending(), 1);
 
@@ -319,10 +319,10 @@ TEST_F(Application, OnlyATurnedDisplayRestartsAndARestartKeepsTheApplication) {
   QVHeadlessFakeOrientation(DMDO_90);
   g_instance.restoreOrientation = 1;
   QVWindowMessage sameWidth = SizeMessage(240, 240);
-  app.handleWindowMessage(&sameWidth);
+  EXPECT_GE(app.handleWindowMessage(&sameWidth), 0);
   EXPECT_EQ(app.restartPending(), 0) << "a side equal to the screen's does not restart";
   QVWindowMessage turned = SizeMessage(320, 240);
-  app.handleWindowMessage(&turned);
+  EXPECT_GE(app.handleWindowMessage(&turned), 0);
   EXPECT_EQ(app.restartPending(), 1);
 
   // The restart fails once: the frame is not drawn and the next frame tries again.

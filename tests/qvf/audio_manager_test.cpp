@@ -48,7 +48,7 @@ class AudioManager : public ::testing::Test {
     ASSERT_EQ(am.init(), QVSTATUS_OK);
   }
   void TearDown() override {
-    am.shutdown();
+    (void)am.shutdown();
     QVGetResourceManager()->reset();
     g_startupConfig.musicFolder[0] = 0;
     QVWaveOutSetMode(QVWAVEOUT_AUTO);
@@ -75,7 +75,7 @@ TEST_F(AudioManager, PlayNoteSetsPitchPanVolumeAndLoop) {
       {"a fifth up", 15, 7, 64, false, 15, 16, 1140 / 2},
   };
   for (const Case& c : cases) {
-    am.stopAllSamples();
+    (void)am.stopAllSamples();
     ASSERT_EQ(am.playNote(4001, c.pan, c.note, c.volume, 1, c.loop), QVSTATUS_OK) << c.name;
     AuMixerVoice* v = voice(0);
     EXPECT_EQ(v->pan, c.wantPan) << c.name;
@@ -177,7 +177,7 @@ TEST_F(AudioManager, PlaySoundStartsTheEventsSampleAtPeriod1712) {
       {"an id that is not loaded", 4005, false, 0, 0},
   };
   for (const Case& c : cases) {
-    am.stopAllSamples();
+    (void)am.stopAllSamples();
     const QVSoundEvent e = {c.soundId, 1};
     EXPECT_EQ(am.playSound(&e), QVSTATUS_OK) << c.name;
     AuMixerVoice* v = voice(0);
@@ -195,7 +195,7 @@ TEST_F(AudioManager, PlaySoundStartsTheEventsSampleAtPeriod1712) {
   // The event's priority is the one the device weighs: the four effect voices busy with
   // sounds of priority 5 (kept as 4), a sound of priority 4 is dropped and one of 5 cuts the
   // first voice.
-  am.stopAllSamples();
+  (void)am.stopAllSamples();
   const QVSoundEvent busy = {4002, 5};
   for (int i = 0; i < 4; ++i) ASSERT_EQ(am.playSound(&busy), QVSTATUS_OK);
   for (int i = 0; i < 4; ++i) ASSERT_EQ(voice(i)->end - voice(i)->start, 2000) << "voice " << i;

@@ -55,7 +55,7 @@ class ControlsService : public ::testing::Test {
     m_resources.reset();
     QVGetResourceManager()->reset();
     vztest::ClearStringTable();
-    QVClosePreferences();
+    (void)QVClosePreferences();
     QVCoreReset();
     QVHeadlessReset();
     QVResetDeviceTypeCache();

@@ -124,7 +124,7 @@ class GraphicsEnv : public ::testing::Test {
     if (m_graphics) (void)m_graphics->shutdown();
     m_graphics.reset();
     m_resources.reset();
-    QVStopGraphics();
+    (void)QVStopGraphics();
     QVGetResourceManager()->reset();
     g_startupConfig.blobMapSize = 0;
     g_startupConfig.planeTableSize = 0;

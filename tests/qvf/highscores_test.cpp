@@ -27,7 +27,7 @@ class Highscores : public ::testing::Test {
     ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK);
   }
   void TearDown() override {
-    QVClosePreferences();
+    (void)QVClosePreferences();
     vztest::ClearStringTable();
     QVCoreReset();
   }
@@ -61,7 +61,7 @@ TEST_F(Highscores, DamagedStoredTableIsReplacedByTheDefault) {
   {
     CQVFHighscores h;
     ASSERT_EQ(h.initialise(1, 5, 900, 0), QVSTATUS_OK);
-    h.insert(0, 50, u"Top", 0);
+    EXPECT_GE(h.insert(0, 50, u"Top", 0), 0);
   }
   std::vector<uint8_t> b(224);
   ASSERT_EQ(QVReadPreferences(QVHS_PREFS_ID, 1, b.data(), 224), QVSTATUS_OK);
@@ -82,7 +82,7 @@ TEST_F(Highscores, TablesOutOfRangeAndTheSubmissionCode) {
   EXPECT_EQ(h.kind(), QVFKIND_HIGHSCORES);
   WCHAR code[21];
   EXPECT_EQ(h.encodeBest(0, code), nullptr) << "the default's best is not beaten";
-  h.insert(0, 11, u"Best", 0);
+  EXPECT_GE(h.insert(0, 11, u"Best", 0), 0);
   EXPECT_EQ(h.encodeBest(0, code), code);
   EXPECT_EQ(std::u16string(code).size(), 20u);
   h.setLowerIsBetter(0);
@@ -125,7 +125,7 @@ TEST_F(Highscores, ShutdownPassesOnAFailedSave) {
     if (!QVPreferencesOpen()) { ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK); }
     CQVFHighscores h;
     ASSERT_EQ(h.initialise(2, 5, 900, 0), QVSTATUS_OK) << c.name;
-    if (!c.storeOpen) QVClosePreferences();
+    if (!c.storeOpen) (void)QVClosePreferences();
     EXPECT_EQ(h.shutdown(), c.answer) << c.name;
     EXPECT_EQ(h.entries(0, 0), nullptr) << c.name << ": the tables are freed";
     EXPECT_EQ(h.shutdown(), QVSTATUS_OK) << c.name << ": nothing left to store";

@@ -55,7 +55,7 @@ class Preferences : public ::testing::Test {
     ASSERT_EQ(QVOpenPreferences(), QVSTATUS_OK);
   }
   void TearDown() override {
-    QVClosePreferences();
+    (void)QVClosePreferences();
     QVCoreReset();
   }
   // Saves a block holding 1234 / 56 / {1, 2, 3} under id.

@@ -39,7 +39,7 @@ std::vector<std::string> Strs(const std::vector<QVRect>& rs) {
 // A region on 240 x 268 (cells 12 x 14) past its first, full-redraw frame.
 struct Region240 : RecordingRegion {
   Region240() {
-    initUpdateRegion(240, 268);
+    EXPECT_GE(initUpdateRegion(240, 268), 0);
     resetUpdateRegion();
     computeUncoveredMasks();
   }
@@ -47,9 +47,9 @@ struct Region240 : RecordingRegion {
 
 TEST(UpdateRegion, CellSizesRoundUp) {
   CQVFUpdateRegion a, b, c;
-  a.initUpdateRegion(240, 268);
-  b.initUpdateRegion(320, 240);
-  c.initUpdateRegion(250, 1);
+  EXPECT_GE(a.initUpdateRegion(240, 268), 0);
+  EXPECT_GE(b.initUpdateRegion(320, 240), 0);
+  EXPECT_GE(c.initUpdateRegion(250, 1), 0);
   EXPECT_EQ(a.cellWidth(), 12);
   EXPECT_EQ(a.cellHeight(), 14);
   EXPECT_EQ(b.cellWidth(), 16);
@@ -216,7 +216,7 @@ TEST(UpdateRegion, RestoreDirtyQueuesThePlaneUnderTheDrawRectangles) {
   std::fill_n(background->colour, 240 * 268, uint16_t(0x07E0));
   QVPlane target{};
   ASSERT_EQ(QVCreatePlanePtr(&target, 240, 268, 0), 0);
-  QVDrawToPlanePtr(&target);
+  EXPECT_GE(QVDrawToPlanePtr(&target), 0);
 
   QVGraphicsPipe pipe(1024);
   Region240 g;
@@ -236,8 +236,8 @@ TEST(UpdateRegion, RestoreDirtyQueuesThePlaneUnderTheDrawRectangles) {
       }
   EXPECT_EQ(restored, 13 * 15);
 
-  QVDeletePlanePtr(&target);
-  QVDeleteAllPlanes();
+  (void)QVDeletePlanePtr(&target);
+  (void)QVDeleteAllPlanes();
   QVFreePlaneTable();
 }
 
@@ -248,7 +248,7 @@ TEST(UpdateRegion, FillAndSpriteCopyDrawOnlyTheDrawRectangles) {
   // A different colour at every place, never 0, so a copy from the wrong place shows.
   for (int y = 0; y < 268; ++y)
     for (int x = 0; x < 240; ++x) source.colour[y * 240 + x] = uint16_t((x * 7 + y * 263) | 1);
-  QVDrawToPlanePtr(&target);
+  EXPECT_GE(QVDrawToPlanePtr(&target), 0);
 
   // Cells 0 and 3 of row 0 (the row's span becomes columns 0-3) and cell 0 of row 1, under an
   // opaque form over cells 1-2 of rows 0-1: the draw list is column 0 over two rows
@@ -312,8 +312,8 @@ TEST(UpdateRegion, FillAndSpriteCopyDrawOnlyTheDrawRectangles) {
     EXPECT_EQ(p.outside, 0) << c.name;
     EXPECT_EQ(p.wrong, 0) << c.name << ": the fill colour, or the source pixel of the same place";
   }
-  QVDeletePlanePtr(&source);
-  QVDeletePlanePtr(&target);
+  (void)QVDeletePlanePtr(&source);
+  (void)QVDeletePlanePtr(&target);
 }
 
 }  // namespace
