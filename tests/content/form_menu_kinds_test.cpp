@@ -622,7 +622,7 @@ TEST(BuiltContent, KeyNamesAreStringsTenToTwentyFive) {
   CQVResourceManager* m = QVGetResourceManager();
   m->reset();
   ASSERT_EQ(m->addSourceDatabases(QV_CODE("xMqJ"), QVRES_QRES), QVSTATUS_OK);
-  m->setGraphicsModeAndLanguage(68, 1033);
+  ASSERT_GE(m->setGraphicsModeAndLanguage(68, 1033), 0);
   const char* names[16] = {"Up",    "Down",  "Left",  "Right", "Enter", "App 1", "App 2", "App 3",
                            "App 4", "App 5", "App 6", "F3",    "F4",    "F6",    "F7",    "None"};
   for (uint16_t id = 10; id <= 25; ++id) {
