@@ -119,7 +119,7 @@ struct QVCoreContext {
 
   // ---- sound and music (qv_sound.cpp, qv_music.cpp)
   AuAudioDevice* soundDevice = nullptr;  // owned
-  QVSample** sampleTable = nullptr;      // new[] by QVStartSound, owns its samples
+  QVSampleTable sampleTable;             // made by QVStartSound, owns its samples
   uint32_t sampleReloads = 0;            // reloads that emptied the table (qv_resource_samples.cpp)
   uint16_t volumeScale = 64;
   AuSongPlayer* corePlayer = nullptr;  // owned

@@ -13,7 +13,7 @@
 #include "core/qv_sound_state.h"
 
 constinit AuAudioDevice*& g_soundDevice = g_core.soundDevice;
-constinit QVSample**& g_sampleTable = g_core.sampleTable;
+constinit QVSampleTable& g_sampleTable = g_core.sampleTable;
 
 namespace {
 constinit uint16_t& g_volumeScale = g_core.volumeScale;
@@ -96,7 +96,7 @@ QVStatus QVStartSound() {
   // A Smartphone (platform code 0x4xx) plays mono; this platform is a Pocket PC.
   if (AuMultichannelAudioDevice* mc = QVGetMultichannelDevice()) mc->setStereo(true);
   if (g_sampleTable == nullptr) {
-    g_sampleTable = new (std::nothrow) QVSample*[QV_SAMPLE_SLOTS]();
+    g_sampleTable.reset(new (std::nothrow) std::unique_ptr<QVSample>[QV_SAMPLE_SLOTS]());
     if (g_sampleTable == nullptr) return QVSTATUS_NOMEMORY;
   }
   (void)_LoadSampleResources();
@@ -122,13 +122,10 @@ QVStatus _LoadSampleResources() {
       ++loaded;
       continue;
     }
-    QVSample* s = new (std::nothrow) QVSample;
+    std::unique_ptr<QVSample> s(new (std::nothrow) QVSample);
     if (s == nullptr) continue;
-    g_sampleTable[i] = s;
-    if (QVSample::loadWave(s, uint16_t(QV_SOUND_FIRST_ID + i)) < 0) {
-      delete s;
-      g_sampleTable[i] = nullptr;
-    } else {
+    if (QVSample::loadWave(s.get(), uint16_t(QV_SOUND_FIRST_ID + i)) >= 0) {
+      g_sampleTable[i] = std::move(s);
       ++loaded;
     }
   }
@@ -144,10 +141,7 @@ void _DeleteSampleResources() {
     for (int i = 0; i < AuMultichannelAudioDevice::kMaxEffectChannels; ++i) mc->getMixer()->voice(i)->stop();
     mc->forgetSamples();
   }
-  for (uint32_t i = 0; i < QV_SAMPLE_SLOTS; ++i) {
-    delete g_sampleTable[i];
-    g_sampleTable[i] = nullptr;
-  }
+  for (uint32_t i = 0; i < QV_SAMPLE_SLOTS; ++i) g_sampleTable[i].reset();
 }
 
 void _UnloadSampleResources() {
@@ -159,8 +153,7 @@ void _UnloadSampleResources() {
     g_soundDevice = nullptr;
   }
   _DeleteSampleResources();
-  delete[] g_sampleTable;
-  g_sampleTable = nullptr;
+  g_sampleTable.reset();
   _DeleteCoreSongPlayer();
 }
 
@@ -185,7 +178,7 @@ int32_t QVGetSoundMode() { return int32_t(*QVSoundSettingsGet().soundMode); }
 static QVSample* SampleForId(uint32_t id) {
   if (g_sampleTable == nullptr || id < QV_SOUND_FIRST_ID || id >= QV_SOUND_FIRST_ID + QV_SAMPLE_SLOTS)
     return nullptr;
-  return g_sampleTable[id - QV_SOUND_FIRST_ID];
+  return g_sampleTable[id - QV_SOUND_FIRST_ID].get();
 }
 
 QVStatus QVPlaySound(uint32_t soundId, int32_t priority, int32_t* outChannel, uint8_t flag) {

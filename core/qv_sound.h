@@ -44,7 +44,10 @@ struct QVSoundEvent {
 };
 
 extern AuAudioDevice*& g_soundDevice;
-extern QVSample**& g_sampleTable;  // QV_SAMPLE_SLOTS entries; null = not loaded
+// The sample table: QV_SAMPLE_SLOTS slots, each owning its sample (empty = not loaded); the
+// table itself is made by QVStartSound and freed with the device.
+using QVSampleTable = std::unique_ptr<std::unique_ptr<QVSample>[]>;
+extern QVSampleTable& g_sampleTable;
 
 // The volume scale: effect and music volumes reach the device as (scale x v) >> 8.
 uint16_t QVGetVolumeScale();

@@ -51,7 +51,7 @@ QVStatus CQVFAudioManager::init() {
   }
   m_device = g_soundDevice;
   (void)m_device->setActive(true);
-  m_samples = g_sampleTable;
+  m_samples = g_sampleTable.get();
   setMasterVolume(g_coreSavedPrefs.effectVolume);
   setMusicVolume(g_coreSavedPrefs.musicVolume);
   return QVSTATUS_OK;
@@ -82,9 +82,9 @@ QVStatus CQVFAudioManager::shutdown() {
 QVStatus CQVFAudioManager::update() { return m_device ? m_device->update() : QVStatus(QVSTATUS_OK); }
 
 QVSample* CQVFAudioManager::sampleFor(uint32_t soundId) const {
-  if (m_samples == nullptr || m_samples != g_sampleTable) return nullptr;
+  if (m_samples == nullptr || m_samples != g_sampleTable.get()) return nullptr;
   if (soundId < QV_SOUND_FIRST_ID || soundId >= QV_SOUND_FIRST_ID + m_sampleSlots) return nullptr;
-  return m_samples[soundId - QV_SOUND_FIRST_ID];
+  return m_samples[soundId - QV_SOUND_FIRST_ID].get();
 }
 
 int32_t CQVFAudioManager::notePeriod(int32_t octave, int32_t semitone) {

@@ -78,8 +78,8 @@ class CQVFAudioManager : public CQVFObject {
   QVSample* sampleFor(uint32_t soundId) const;
 
   uint32_t m_sampleSlots = QV_SAMPLE_SLOTS;
-  AuAudioDevice* m_device = nullptr;  // the core's, not owned
-  QVSample** m_samples = nullptr;     // the core's table, not owned
+  AuAudioDevice* m_device = nullptr;                     // the core's, not owned
+  const std::unique_ptr<QVSample>* m_samples = nullptr;  // the core's table, not owned
   uint32_t m_cleared = 0;
   std::unique_ptr<AuSongPlayer> m_player;
   std::unique_ptr<AuSong> m_song;

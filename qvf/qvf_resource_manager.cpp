@@ -160,17 +160,14 @@ QVStatus CQVFResourceManager::loadSample(uint16_t id) {
   ForgetReloadedSample(l);
   if (l->loaded) return QVSTATUS_OK;
   if (!g_sampleTable) return QVSTATUS_BADSTATE;
-  QVSample*& slot = g_sampleTable[id - QV_SOUND_FIRST_ID];
-  // A sample the start-up loaded is not ours to replace (and would leak).
+  std::unique_ptr<QVSample>& slot = g_sampleTable[id - QV_SOUND_FIRST_ID];
+  // A sample the start-up loaded is not ours to replace.
   if (slot) return QVSTATUS_FAILED;
-  QVSample* sample = new (std::nothrow) QVSample();
+  std::unique_ptr<QVSample> sample(new (std::nothrow) QVSample());
   if (!sample) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
-  const QVStatus st = QVSample::loadOgg(sample, id);
-  if (st < 0) {
-    delete sample;
-    return st;
-  }
-  slot = sample;
+  const QVStatus st = QVSample::loadOgg(sample.get(), id);
+  if (st < 0) return st;
+  slot = std::move(sample);
   l->loaded = 1;
   l->tableReloads = QVSampleTableReloads();
   return st;
@@ -181,11 +178,10 @@ void CQVFResourceManager::unloadSample(uint16_t id) {
   if (l) ForgetReloadedSample(l);  // the slot may hold a start-up sample now: not ours
   if (!l || !l->loaded || !releaseOne(l)) return;
   if (g_sampleTable) {
-    QVSample*& slot = g_sampleTable[id - QV_SOUND_FIRST_ID];
+    std::unique_ptr<QVSample>& slot = g_sampleTable[id - QV_SOUND_FIRST_ID];
     // Voices may still be playing it: they stop before its bytes go.
-    StopVoicesOf(slot);
-    delete slot;
-    slot = nullptr;
+    StopVoicesOf(slot.get());
+    slot.reset();
   }
   l->loaded = 0;
 }

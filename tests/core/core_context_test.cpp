@@ -58,7 +58,7 @@ std::string Narrow(const char16_t* text) {
 
 // A sample is in its slot with its data.
 bool SampleLoaded(uint32_t id) {
-  QVSample* s = g_sampleTable ? g_sampleTable[id - QV_SOUND_FIRST_ID] : nullptr;
+  QVSample* s = g_sampleTable ? g_sampleTable[id - QV_SOUND_FIRST_ID].get() : nullptr;
   return s != nullptr && s->data() != nullptr;
 }
 

@@ -91,26 +91,24 @@ TEST_F(ResourceService, SpriteSetsAreCountedAndForeignSetsLeftAlone) {
 
 TEST_F(ResourceService, SamplesStayInsideTheTableAndNeverReplaceStartUpSamples) {
   CQVFResourceManager& rm = *m_resources;
-  QVSample** saved = g_sampleTable;
-  g_sampleTable = nullptr;
+  QVSampleTable saved = std::move(g_sampleTable);
   EXPECT_EQ(rm.loadSample(4001), QVSTATUS_BADSTATE) << "no sound device, no table";
 
-  QVSample* table[QV_SAMPLE_SLOTS] = {};
-  g_sampleTable = table;
+  g_sampleTable.reset(new std::unique_ptr<QVSample>[QV_SAMPLE_SLOTS]());
+  std::unique_ptr<QVSample>* table = g_sampleTable.get();
   QVSample* startUp = new QVSample();
-  table[5] = startUp;
+  table[5].reset(startUp);
   struct Case {
     uint16_t id;
     const char* name;
   } refused[] = {{3999, "below the range"}, {4064, "past the table"}, {4005, "slot filled at start-up"}};
   for (const Case& c : refused) EXPECT_EQ(rm.loadSample(c.id), QVSTATUS_FAILED) << c.name;
   rm.unloadSample(4005);
-  EXPECT_EQ(table[5], startUp) << "the start-up sample must survive";
+  EXPECT_EQ(table[5].get(), startUp) << "the start-up sample must survive";
   EXPECT_LT(rm.loadSample(4006), 0);  // no 'OGGV' resource
   EXPECT_EQ(table[6], nullptr);
   rm.unloadSample(4006);
-  delete startUp;
-  g_sampleTable = saved;
+  g_sampleTable = std::move(saved);
 }
 
 TEST_F(ResourceService, StringsCopyBoundedAndMissingOnesWriteNothing) {
