@@ -15,10 +15,22 @@ class CQVFGraphics;
 class CQVFLoadScreen;
 class CQVFMetrics;
 class CQVFResourceManager;
-class CQVFControlEvent;
+class CQVFFontManager;
+class CQVFMinimise;
+class CQVFUI;
+struct CQVFControlEvent;
 
 // Creates an object of a saved type (a gadget, a form) with no parent.
 typedef CQVFObject* (*QVFFactoryFunc)();
+
+// One entry of a table of factories (the framework's gadgets); a null name ends the table.
+struct QVFFactoryEntry {
+  const char* typeName;
+  QVFFactoryFunc factory;
+};
+
+// The framework's gadget factories in the order registerFactories adds them.
+extern const QVFFactoryEntry g_frameworkGadgetFactories[];
 
 struct QVFFactoryNode {
   char typeName[CQVFObject::kNameSize];
@@ -65,6 +77,9 @@ class CQVFApplication : public CQVFObject {
   // The factory registered under the type name (10 characters compared), or null.
   QVFFactoryFunc findTypeFactory(const char* typeName) const;
   uint32_t factoryCount() const { return m_factoryCount; }
+  const QVFFactoryNode* factories() const { return m_factoryFirst; }
+  // Adds every entry of a table ending with a null name, in order.
+  [[nodiscard]] QVStatus addTypeFactories(const QVFFactoryEntry* table);
 
   void requestRestart() { m_restartPending = 1; }
   uint8_t restartPending() const { return m_restartPending; }
@@ -81,6 +96,13 @@ class CQVFApplication : public CQVFObject {
   CQVFAudioManager* audioManager() const { return m_audio; }
   CQVFGraphics* graphics() const { return m_graphics; }
   CQVFResourceManager* resources() const { return m_resources; }
+  CQVFUI* ui() const { return m_ui; }
+  // The minimise button and the font manager are the game's (or a test's); the application
+  // only borrows them.
+  CQVFMinimise* minimise() const { return m_minimise; }
+  void setMinimise(CQVFMinimise* button) { m_minimise = button; }
+  CQVFFontManager* fontManager() const { return m_fontManager; }
+  void setFontManager(CQVFFontManager* fonts) { m_fontManager = fonts; }
 
   // Design pixels to layout units and back, per axis; null until the game sets them.
   void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits,
@@ -110,6 +132,9 @@ class CQVFApplication : public CQVFObject {
   CQVFGraphics* m_graphics = nullptr;          // owned
   CQVFMetrics* m_metrics = nullptr;            // owned
   CQVFResourceManager* m_resources = nullptr;  // owned
+  CQVFUI* m_ui = nullptr;                      // owned
+  CQVFMinimise* m_minimise = nullptr;          // borrowed
+  CQVFFontManager* m_fontManager = nullptr;    // borrowed
   uint8_t m_formCloseMode = 0;
   QVFScaleFunc m_xToUnits = nullptr;
   QVFScaleFunc m_xToPixels = nullptr;
