@@ -76,6 +76,7 @@ class CQVFGadgetHandler : public CQVFGadget {
   const WCHAR* getText(uint16_t id) const;
   void replaceText(uint16_t id, const WCHAR* token, const WCHAR* replacement);
   void setAttribute(uint16_t id, uint32_t attribute);
+  using CQVFGadget::getRect;
   QVRect getRect(uint16_t id) const;
   using CQVFGadget::neighbour;
   uint16_t neighbour(uint16_t id, uint16_t direction) const;

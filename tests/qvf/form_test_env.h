@@ -104,6 +104,12 @@ class BoxGadget : public CQVFGadget {
     if (onKeyHook) onKeyHook();
     return keyAnswer;
   }
+  QVStatus handleText(const WCHAR* text) override {
+    std::string t;
+    for (int i = 0; text && text[i]; ++i) t += char(text[i]);
+    Log("text " + std::to_string(m_id) + (text ? " " + t : " null"));
+    return 2;
+  }
   void update() override { ++updates; }
   bool acceptsFocus() override { return accepts; }
   CQVFGadget* getGadget() override { return this; }
