@@ -141,6 +141,17 @@ class BoxGadget : public CQVFGadget {
 class KeyboardGadget : public BoxGadget {
  public:
   KeyboardGadget() : BoxGadget("gdtKybd") {}
+  QVStatus initialise(const CQVFGadgetDesc* desc) override {
+    if (desc && desc->type == QVFGADGET_KEYBOARD) {
+      const QVFKeyboardDesc& k = desc->part.keyboard;
+      columns = k.columns;
+      rows = k.rows;
+      cellWidth = k.cellWidth;
+      cellHeight = k.cellHeight;
+      keys.assign(k.keys, k.keys + k.keyCount);
+    }
+    return BoxGadget::initialise(desc);
+  }
   QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override {
     if (BoxGadget::handlePen(type, x, y) == 2) return 2;
     if (type == 1)
@@ -151,6 +162,8 @@ class KeyboardGadget : public BoxGadget {
     return shift && !flag && key >= 'a' && key <= 'z' ? uint16_t(key - 32) : key;
   }
   bool shift = false;
+  int columns = 0, rows = 0, cellWidth = 0, cellHeight = 0;
+  std::vector<QVFKeyboardKey> keys;
 };
 
 // A form that logs its events as "<tag> <what>" and lets a test hook in.
