@@ -185,6 +185,7 @@ class LogForm : public CQVFForm {
   }
   QVStatus onKey(const CQVFKeyEvent& e) override {
     Log(m_tag + " onKey " + std::to_string(e.key));
+    keys.push_back({e.key, e.flag});
     return keyAnswer;
   }
   QVStatus onPen(const CQVFPenEvent& e) override {
@@ -209,6 +210,7 @@ class LogForm : public CQVFForm {
   std::function<void()> onTickHook;
   std::vector<uint8_t> payload;
   std::vector<uint16_t> focusEvents;
+  std::vector<std::pair<uint16_t, uint8_t>> keys;  // (key, flag) as the hook heard them
   QVStatus keyAnswer = 2;
   QVStatus penAnswer = 2;
   int backgroundDraws = 0;
