@@ -41,7 +41,9 @@ class CaptureGadget : public CQVFGadget {
       case QVFGADGET_TIMER: c.texts = {Text(p.timer.token), Text(p.timer.templ)}; break;
       case QVFGADGET_SCROLLTEXT: c.texts = {Text(p.scrollText.text)}; break;
       case QVFGADGET_KEYBOARD: c.keys.assign(p.keyboard.keys, p.keyboard.keys + p.keyboard.keyCount); break;
-      case QVFGADGET_TABLE: c.columns.assign(p.table.columns, p.table.columns + 3 * p.table.columnCount); break;
+      case QVFGADGET_TABLE:
+        c.columns.assign(p.table.columns, p.table.columns + 3 * p.table.columnCount);
+        break;
       default: break;
     }
     g_captured->push_back(c);
@@ -54,9 +56,10 @@ template <const char* Name>
 CQVFObject* MakeCapture() {
   return new CaptureGadget(Name);
 }
-constexpr char kButton[] = "gdtButton", kSlider[] = "gdtSdrbr", kCheck[] = "gdtChkBox", kEntry[] = "gdtTxtEnt",
-               kUrl[] = "gdtURL", kList[] = "gdtLst", kTimer[] = "gdtTmr", kScroll[] = "gdtSclTxt",
-               kTable[] = "gdtTable", kSpinner[] = "gdtSpinne", kDivider[] = "gdtDvdr";
+constexpr char kButton[] = "gdtButton", kSlider[] = "gdtSdrbr", kCheck[] = "gdtChkBox",
+               kEntry[] = "gdtTxtEnt", kUrl[] = "gdtURL", kList[] = "gdtLst", kTimer[] = "gdtTmr",
+               kScroll[] = "gdtSclTxt", kTable[] = "gdtTable", kSpinner[] = "gdtSpinne",
+               kDivider[] = "gdtDvdr";
 
 class FormRecords : public FormEnv {
  protected:
@@ -64,9 +67,9 @@ class FormRecords : public FormEnv {
     FormEnv::SetUp();
     g_captured = &captured;
     const QVFFactoryEntry table[] = {
-        {kButton, MakeCapture<kButton>}, {kSlider, MakeCapture<kSlider>}, {kCheck, MakeCapture<kCheck>},
-        {kEntry, MakeCapture<kEntry>},   {kUrl, MakeCapture<kUrl>},       {kList, MakeCapture<kList>},
-        {kTimer, MakeCapture<kTimer>},   {kScroll, MakeCapture<kScroll>}, {kTable, MakeCapture<kTable>},
+        {kButton, MakeCapture<kButton>},   {kSlider, MakeCapture<kSlider>},   {kCheck, MakeCapture<kCheck>},
+        {kEntry, MakeCapture<kEntry>},     {kUrl, MakeCapture<kUrl>},         {kList, MakeCapture<kList>},
+        {kTimer, MakeCapture<kTimer>},     {kScroll, MakeCapture<kScroll>},   {kTable, MakeCapture<kTable>},
         {kSpinner, MakeCapture<kSpinner>}, {kDivider, MakeCapture<kDivider>}, {nullptr, nullptr},
     };
     ASSERT_EQ(app.addTypeFactories(table), 0);
@@ -98,7 +101,8 @@ class FormRecords : public FormEnv {
 
 // A record header followed by the type part's bytes given as (offset, bytes) runs over a
 // record of the type's size, zero elsewhere.
-std::vector<uint8_t> Record(uint16_t id, uint8_t type, size_t size, std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> runs) {
+std::vector<uint8_t> Record(uint16_t id, uint8_t type, size_t size,
+                            std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> runs) {
   QVByteWriter w;
   Header(w, id, type, At(1), At(2), 1, Neighbours{0xFFFF, 0x0B0C, 0xFFFF, 0xFFFF});
   std::vector<uint8_t> r = w.buffer();
@@ -201,12 +205,23 @@ TEST_F(FormRecords, EveryGadgetTypesBytesBecomeItsDescription) {
   FormSpec s;
   s.paddingIndex = 3;
   s.gadgets = Join({
-      Record(1, 1, 49, {{22, {0, 20}}, {24, {0, 100, 0, 101, 0, 102}}, {30, {7}}, {45, {0, 9}}, {47, {0xFF, 0xFF}}}),
+      Record(1, 1, 49,
+             {{22, {0, 20}}, {24, {0, 100, 0, 101, 0, 102}}, {30, {7}}, {45, {0, 9}}, {47, {0xFF, 0xFF}}}),
       Record(2, 2, 31, {{22, {0, 110}}, {24, {11}}, {25, {0, 111}}, {27, {12}}, {28, {0, 112}}, {30, {5}}}),
-      Record(3, 4, 45, {{22, {0, 20}}, {24, {0, 8}}, {36, {0xFF, 0xFF}}, {38, {0, 40}}, {40, {0xFF, 0xFF}}, {44, {2}}}),
-      Record(4, 5, 47, {{22, {0, 22}}, {24, {0, 16}}, {26, {0, 90}}, {42, {0, 130}}, {44, {9}}, {45, {0, 3}}}),
+      Record(3, 4, 45,
+             {{22, {0, 20}}, {24, {0, 8}}, {36, {0xFF, 0xFF}}, {38, {0, 40}}, {40, {0xFF, 0xFF}}, {44, {2}}}),
+      Record(4, 5, 47,
+             {{22, {0, 22}}, {24, {0, 16}}, {26, {0, 90}}, {42, {0, 130}}, {44, {9}}, {45, {0, 3}}}),
       Record(5, 8, 41, {{22, {0xFF, 0xFF}}, {26, rgb}, {35, {0, 20}}, {37, {0, 21}}, {39, {0, 22}}}),
-      Record(6, 9, 58, {{22, {0, 150}}, {24, {0, 60}}, {26, {33}}, {27, rgb}, {38, {3}}, {39, {0xFF, 0xFF}}, {49, {44}}, {55, {0, 0, 0xF8}}}),
+      Record(6, 9, 58,
+             {{22, {0, 150}},
+              {24, {0, 60}},
+              {26, {33}},
+              {27, rgb},
+              {38, {3}},
+              {39, {0xFF, 0xFF}},
+              {49, {44}},
+              {55, {0, 0, 0xF8}}}),
       Record(7, 10, 37, {{26, {0, 4}}, {28, {0, 0, 0, 60}}, {32, {1}}, {33, {0, 22}}, {35, {0xFF, 0xFF}}}),
       Record(8, 11, 55, {{22, {0, 21}}, {24, {0, 100}}, {26, {0xFF, 0xFF}}, {30, {66}}}),
       Record(9, 12, 60 + 6, {{22, {0, 200}}, {56, {4}}, {57, {0, 2}}, {59, {2}}, {60, {70, 1, 8, 30, 2, 9}}}),
@@ -327,9 +342,11 @@ TEST_F(FormRecords, ARecordCutAtAnyLengthFailsTheOpenAndLeavesTheStack) {
   g.titleFont = 0;
   g.titleAlpha = 255;
   g.titleId = 20;
-  s.gadgets = Join({Label(1, At(0), At(0)), Keyboard(2, At(10), At(10), 2),
-                    Record(3, 12, 60 + 3, {{59, {1}}, {60, {100, 0, 0}}}),
-                    Group(4, At(0), At(40), g, {Label(5, At(0), At(0)), Group(6, At(0), At(20), GroupSpec{}, {Label(7, At(0), At(0))})})});
+  s.gadgets =
+      Join({Label(1, At(0), At(0)), Keyboard(2, At(10), At(10), 2),
+            Record(3, 12, 60 + 3, {{59, {1}}, {60, {100, 0, 0}}}),
+            Group(4, At(0), At(40), g,
+                  {Label(5, At(0), At(0)), Group(6, At(0), At(20), GroupSpec{}, {Label(7, At(0), At(0))})})});
   const std::vector<uint8_t> full = FormRecord(s);
   for (size_t n = 0; n < full.size(); ++n) {
     const std::vector<uint8_t> cut(full.begin(), full.begin() + long(n));
@@ -354,20 +371,25 @@ TEST_F(FormRecords, LayoutIndexesAbove255FailUnlessTheFieldTakesThatValue) {
       {"gadget x 256", [](FormSpec& s) { s.gadgets = Label(1, At(256), At(0)); }, QVSTATUS_NODATA},
       {"gadget x special", [](FormSpec& s) { s.gadgets = Label(1, At(0xFFF7), At(0)); }, 0},
       {"gadget y 0x1000", [](FormSpec& s) { s.gadgets = Label(1, At(0), At(0x1000)); }, QVSTATUS_NODATA},
-      {"anchor offset 300", [](FormSpec& s) { s.gadgets = Label(1, Anchored(2, 0, 300), At(0)); }, QVSTATUS_NODATA},
+      {"anchor offset 300", [](FormSpec& s) { s.gadgets = Label(1, Anchored(2, 0, 300), At(0)); },
+       QVSTATUS_NODATA},
       {"label width 256", [](FormSpec& s) { s.gadgets = Label(1, At(0), At(0), 256, 10); }, QVSTATUS_NODATA},
       {"label width kept", [](FormSpec& s) { s.gadgets = Label(1, At(0), At(0), 0xFFFF, 10); }, 0},
-      {"keyboard cell 0xFFFF", [](FormSpec& s) {
+      {"keyboard cell 0xFFFF",
+       [](FormSpec& s) {
          std::vector<uint8_t> k = Keyboard(1, At(0), At(0), 0);
          k[24] = 0xFF;
          k[25] = 0xFF;
          s.gadgets = k;
-       }, QVSTATUS_NODATA},
-      {"nested group width 999", [](FormSpec& s) {
+       },
+       QVSTATUS_NODATA},
+      {"nested group width 999",
+       [](FormSpec& s) {
          GroupSpec g;
          g.width = 999;
          s.gadgets = Group(1, At(0), At(0), GroupSpec{}, {Group(2, At(0), At(0), g, {})});
-       }, QVSTATUS_NODATA},
+       },
+       QVSTATUS_NODATA},
   };
   for (const Case& c : cases) {
     FormSpec s;
@@ -400,7 +422,8 @@ TEST_F(FormRecords, AFullScreenBlockShorterThanItsCoreNeedsFails) {
   EXPECT_EQ(OpenBytes(FormRecord(more)), QVSTATUS_NODATA);
   // Group nesting deeper than any form needs is damage too.
   std::vector<uint8_t> deep = Label(99, At(0), At(0));
-  for (int i = 0; i < CQVFGadgetHandler::kMaxDepth + 1; ++i) deep = Group(uint16_t(100 + i), At(0), At(0), GroupSpec{}, {deep});
+  for (int i = 0; i < CQVFGadgetHandler::kMaxDepth + 1; ++i)
+    deep = Group(uint16_t(100 + i), At(0), At(0), GroupSpec{}, {deep});
   FormSpec nested;
   nested.count = 1;
   nested.gadgets = deep;

@@ -100,7 +100,7 @@ TEST_F(Forms, TheFormsPenHookHearsOnlyPensInsideTheClientBothEdgesIncluded) {
     bool hook;
   } cases[] = {
       {c.x, c.y, true},           {c.x + c.w, c.y + c.h, true}, {c.x - 1, c.y, false},
-      {c.x, c.y - 1, false},      {c.x + c.w + 1, c.y, false}, {c.x, c.y + c.h + 1, false},
+      {c.x, c.y - 1, false},      {c.x + c.w + 1, c.y, false},  {c.x, c.y + c.h + 1, false},
       {c.x + 50, c.y + 40, true},
   };
   for (const Case& k : cases) {
@@ -127,8 +127,9 @@ TEST_F(Forms, OverlappingGadgetsTakeThePenLastAddedFirst) {
   const QVRect c = f->clientRect();
   log.clear();
   EXPECT_EQ(f->handlePen(1, int16_t(c.x + 20), int16_t(c.y + 20)), 1);
-  EXPECT_EQ(log, (std::vector<std::string>{"f onPen 1 " + std::to_string(c.x + 20) + "," + std::to_string(c.y + 20),
-                                           "pen 2 1 20,20"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"f onPen 1 " + std::to_string(c.x + 20) + "," + std::to_string(c.y + 20),
+                                     "pen 2 1 20,20"}));
   static_cast<BoxGadget*>(f->getGadget(2))->penAnswer = 2;
   log.clear();
   EXPECT_EQ(f->handlePen(1, int16_t(c.x + 20), int16_t(c.y + 20)), 1);
@@ -229,8 +230,8 @@ TEST_F(Forms, AFramedStandardFormRoundsToItsPiecesAndIsCentred) {
   EXPECT_EQ(frame.w, 112);  // 100 rounded to the top edge's 16
   EXPECT_EQ(form.w, 128);   // + two 8-wide corners
   EXPECT_EQ(client.x - frame.x, 6);
-  EXPECT_EQ(frame.h, 81);                // 80 rounded to the right edge's 3
-  EXPECT_EQ(form.h, 81 + 12 + 12);       // + the bottom-right and top-left heights
+  EXPECT_EQ(frame.h, 81);           // 80 rounded to the right edge's 3
+  EXPECT_EQ(form.h, 81 + 12 + 12);  // + the bottom-right and top-left heights
   EXPECT_EQ(frame.y, form.y + 12);
   EXPECT_EQ(form.x, (240 - 128) / 2);
   EXPECT_EQ(form.y, (320 - 105) / 2);
@@ -301,8 +302,8 @@ TEST_F(Forms, SpecialPositionsFollowTheHandlersContentSize) {
   s.widthIndex = 201;
   s.heightIndex = 80;
   s.count = 6;
-  s.gadgets = Join({Label(1, At(0xFFF1), At(0xFFF2)), Label(2, At(0xFFF2), At(0xFFF1)), Label(3, At(0xFFF5), At(0xFFF4)),
-                    Label(4, At(0xFFFF), At(7))});
+  s.gadgets = Join({Label(1, At(0xFFF1), At(0xFFF2)), Label(2, At(0xFFF2), At(0xFFF1)),
+                    Label(3, At(0xFFF5), At(0xFFF4)), Label(4, At(0xFFFF), At(7))});
   s.count = 4;
   PutForm(1, s);
   LogForm* f = Open(1, "f");
@@ -321,13 +322,17 @@ TEST_F(Forms, AnchorsFollowEveryAlignmentAndPassThroughHiddenAnchoredGadgets) {
     uint8_t xAlign, yAlign;
     int x, y;
   } cases[] = {
-      {0, 0, 10 + 4, 20 + 6}, {1, 1, 10 + 25 + 4, 20 + 15 + 6}, {2, 4, 10 + 50 + 4, 20 + 30 + 6}, {7, 9, 14, 26},
+      {0, 0, 10 + 4, 20 + 6},
+      {1, 1, 10 + 25 + 4, 20 + 15 + 6},
+      {2, 4, 10 + 50 + 4, 20 + 30 + 6},
+      {7, 9, 14, 26},
   };
   uint16_t id = 1;
   for (const Case& c : cases) {
     FormSpec s;
     s.count = 2;
-    s.gadgets = Join({Label(1, At(10), At(20), 50, 30), Label(2, Anchored(1, c.xAlign, 4), Anchored(1, c.yAlign, 6))});
+    s.gadgets = Join(
+        {Label(1, At(10), At(20), 50, 30), Label(2, Anchored(1, c.xAlign, 4), Anchored(1, c.yAlign, 6))});
     PutForm(id, s);
     LogForm* f = Open(id++, "f");
     EXPECT_EQ(f->getGadgetRect(2).x, c.x) << int(c.xAlign);
@@ -357,7 +362,8 @@ TEST_F(Forms, AnchorsFollowEveryAlignmentAndPassThroughHiddenAnchoredGadgets) {
 TEST_F(Forms, AnAnchorCycleThroughHiddenGadgetsEndsAtTheOffset) {
   FormSpec s;
   s.count = 3;
-  s.gadgets = Join({Label(1, Anchored(2, 2, 0), At(0)), Label(2, Anchored(1, 2, 0), At(0)), Label(3, Anchored(1, 2, 9), At(0))});
+  s.gadgets = Join({Label(1, Anchored(2, 2, 0), At(0)), Label(2, Anchored(1, 2, 0), At(0)),
+                    Label(3, Anchored(1, 2, 9), At(0))});
   PutForm(1, s);
   LogForm* f = Open(1, "f");
   f->setGadgetVisible(1, false);
@@ -422,7 +428,8 @@ TEST_F(Forms, AGroupTakesItsHeaderAndItsChildrensBytesAndATypeZeroEndsTheList) {
   PutForm(1, FormSpec{});
   LogForm* f = Open(1, "f");
   root = f->gadgets();
-  const std::vector<uint8_t> group = Group(9, At(0), At(0), GroupSpec{}, {Label(1, At(0), At(0)), Keyboard(2, At(0), At(0), 3)});
+  const std::vector<uint8_t> group =
+      Group(9, At(0), At(0), GroupSpec{}, {Label(1, At(0), At(0)), Keyboard(2, At(0), At(0), 3)});
   EXPECT_EQ(root->buildGadgets(1, QVByteReader(group.data(), group.size()), 0, 0, 255), 54 + 30 + 31 + 39);
   EXPECT_NE(f->getGadget(2), nullptr);
 
@@ -479,7 +486,7 @@ TEST_F(Forms, OnlyDirtyGadgetsRedrawAndAQuietFramePresentsNothing) {
   EXPECT_EQ(log, (std::vector<std::string>{"draw 1", "draw 2"}));
   EXPECT_EQ(f->backgroundDraws, 1);
   const QVRect c = f->clientRect();
-  EXPECT_EQ(Px(c.x + 1, c.y + 1), 0x07E0);  // the box
+  EXPECT_EQ(Px(c.x + 1, c.y + 1), 0x07E0);                                 // the box
   EXPECT_EQ(Px(c.x + 30, c.y + 30), CQVFGraphics::makeColour(0, 0, 255));  // the background
 
   log.clear();

@@ -10,7 +10,9 @@ using namespace vzform;
 
 namespace {
 
-Neighbours N(uint16_t up, uint16_t right, uint16_t down, uint16_t left) { return Neighbours{up, right, down, left}; }
+Neighbours N(uint16_t up, uint16_t right, uint16_t down, uint16_t left) {
+  return Neighbours{up, right, down, left};
+}
 constexpr uint16_t X = 0xFFFF;
 
 class Focus : public FormEnv {
@@ -134,7 +136,8 @@ TEST_F(Focus, RemovingAGroupThatHoldsTheFocusMovesItPastTheGroup) {
   s.widthIndex = 200;
   s.focusId = 3;
   s.count = 3;
-  s.gadgets = Join({Label(1, At(0), At(0)), Group(2, At(0), At(20), GroupSpec{}, {Label(3, At(0), At(0)), Label(4, At(20), At(0))}),
+  s.gadgets = Join({Label(1, At(0), At(0)),
+                    Group(2, At(0), At(20), GroupSpec{}, {Label(3, At(0), At(0)), Label(4, At(20), At(0))}),
                     Label(5, At(0), At(60))});
   PutForm(1, s);
   LogForm* f = Open(1, "f");

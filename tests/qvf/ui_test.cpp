@@ -85,14 +85,26 @@ TEST_F(UI, MessageSequencesGiveTheKeyEventsOfTheDevice) {
       {"the action key sets Enter-down", 0x305, {{256, 134}, {258, 13}}, {}, 0},
       {"a character after Enter is typed", 0x305, {{256, 13}, {258, 'a'}}, {{13, 1}, {'a', 0}}, 0},
       {"F1 speaks on key up only", 0x305, {{256, 112}, {257, 112}}, {{112, 1}}, 0},
-      {"a p after F1's key up is typed", 0x305, {{256, 112}, {257, 112}, {258, 'p'}}, {{112, 1}, {'p', 0}}, 0},
+      {"a p after F1's key up is typed",
+       0x305,
+       {{256, 112}, {257, 112}, {258, 'p'}},
+       {{112, 1}, {'p', 0}},
+       0},
       {"F2's own character is eaten", 0x305, {{256, 113}, {258, 'q'}, {257, 113}}, {{113, 1}}, 0},
-      {"arrows", 0x305, {{256, 37}, {256, 38}, {256, 39}, {256, 40}}, {{37, 1}, {38, 1}, {39, 1}, {40, 1}}, 0},
+      {"arrows",
+       0x305,
+       {{256, 37}, {256, 38}, {256, 39}, {256, 40}},
+       {{37, 1}, {38, 1}, {39, 1}, {40, 1}},
+       0},
       {"characters", 0x305, {{258, 'z'}, {258, 9}, {258, 8}}, {{'z', 0}, {9, 0}, {8, 0}}, 0},
       {"Escape closes", 0x305, {{256, 27}}, {}, 1},
       {"F4 closes", 0x305, {{256, 115}}, {}, 1},
       {"other keys and messages pass", 0x305, {{256, 65}, {257, 65}, {255, 13}, {272, 13}}, {}, 0},
-      {"Smartphone: Enter drops the next character", 0x405, {{256, 13}, {258, 'x'}, {258, 'y'}}, {{13, 1}, {'y', 0}}, 0},
+      {"Smartphone: Enter drops the next character",
+       0x405,
+       {{256, 13}, {258, 'x'}, {258, 'y'}},
+       {{13, 1}, {'y', 0}},
+       0},
       {"Smartphone: the action key is an ordinary key", 0x405, {{256, 134}, {258, 'x'}}, {{'x', 0}}, 0},
   };
   for (const Case& c : cases) {
@@ -125,7 +137,9 @@ TEST_F(UI, TheVolumeKeysStepOneMasterVolumeWithinItsRange) {
     DWORD before;
     DWORD after;
   } cases[] = {
-      {117, 60000, 65535u | 65535u << 16}, {118, 10000, 0}, {117, 0x12340000u | 100, (16484u | 16484u << 16)},
+      {117, 60000, 65535u | 65535u << 16},
+      {118, 10000, 0},
+      {117, 0x12340000u | 100, (16484u | 16484u << 16)},
       {118, 50000, (33616u | 33616u << 16)},
   };
   for (const Case& c : cases) {
@@ -211,9 +225,20 @@ TEST_F(UI, TheApplicationTicksDrawsAndFeedsTheFormsThroughTheUI) {
   EXPECT_EQ(box->updates, 1);
 
   form->keys.clear();
-  for (int k : {38, 40, 37, 39, 13, 9, 0xA003, 112, 113, 0, int('a'), 200}) (void)app.handleKey(uint16_t(k), 0);
-  EXPECT_EQ(form->keys, (Keys{{38, 1}, {40, 1}, {37, 1}, {39, 1}, {13, 1}, {9, 1}, {0xA003, 1}, {112, 1}, {113, 1},
-                              {0, 1}, {'a', 0}, {200, 0}}));
+  for (int k : {38, 40, 37, 39, 13, 9, 0xA003, 112, 113, 0, int('a'), 200})
+    (void)app.handleKey(uint16_t(k), 0);
+  EXPECT_EQ(form->keys, (Keys{{38, 1},
+                              {40, 1},
+                              {37, 1},
+                              {39, 1},
+                              {13, 1},
+                              {9, 1},
+                              {0xA003, 1},
+                              {112, 1},
+                              {113, 1},
+                              {0, 1},
+                              {'a', 0},
+                              {200, 0}}));
   form->keys.clear();
   QVWindowMessage down{closer, 256, 40, 0};
   (void)app.handleWindowMessage(&down);
