@@ -3,6 +3,8 @@
 // close or remove while a walk stands on them (the sanitizers watch for freed nodes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/qvf/form_test_env.h"
 
 using namespace vzform;
@@ -259,4 +261,23 @@ TEST_F(FormStack, AGroupRemovedByItsOwnChildDuringThePenWalkIsFreedAfterTheWalk)
   EXPECT_NE(f->gadgets()->focusedId(), 7);
   gfx()->requestFullRedraw();
   Frame();
+}
+
+TEST_F(FormStack, ATickAskedForFromInsideATickLeavesTheRemovalsToTheOuterOne) {
+  LogForm* a = Open(1, "a");
+  LogForm* b = Open(2, "b");
+  LogForm* c = Open(3, "c");
+  b->onTickHook = [this] {
+    forms()->closeAll();
+    forms()->tick();
+  };
+  (void)a;
+  (void)c;
+  log.clear();
+  forms()->tick();
+  // c had its tick before b closed everything; a, below b, was removed by the same walk.
+  EXPECT_EQ(forms()->formCount(), 2u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a deleted"), 1);
+  forms()->tick();
+  EXPECT_EQ(forms()->formCount(), 0u);
 }

@@ -569,3 +569,81 @@ TEST_F(Forms, TheFullScreenBackgroundHookRunsOnlyWhenTheBackgroundIsDrawn) {
   Frame();
   EXPECT_EQ(g->backgroundDraws, 1);
 }
+
+TEST_F(Forms, FramesTitleBarsAndGroupsDrawTheirPiecesWhereTheyBelong) {
+  auto colour = [](uint16_t id) { return uint16_t(0x1000 + id); };
+  FormSpec s = Framed();
+  s.titleBar[0] = 110;
+  s.titleBar[1] = 111;
+  s.titleBar[2] = 112;
+  s.titleId = kTitle;
+  s.titleFont = 121;
+  s.count = 1;
+  GroupSpec g;
+  for (int i = 0; i < 8; ++i) g.frame[i] = uint16_t(100 + i);
+  g.frameAlpha = 255;
+  g.backgroundAlpha = 255;  // black
+  g.width = 60;
+  g.height = 40;
+  s.gadgets = Group(1, At(20), At(20), g, {});
+  PutForm(1, s);
+  LogForm* f = Open(1, "f");
+  gfx()->requestFullRedraw();
+  Frame();
+  const QVRect r = f->formRect();
+  const int right = r.x + r.w, bottom = r.y + r.h;
+  struct Case {
+    const char* what;
+    int x, y;
+    uint16_t expect;
+  } cases[] = {
+      {"top-left", r.x, r.y, colour(100)},
+      {"top edge", r.x + 8, r.y + 1, colour(101)},
+      {"top-right", right - 8, r.y, colour(102)},
+      {"right edge", right - 8, r.y + 12, colour(103)},
+      {"bottom-right", right - 8, bottom - 12, colour(104)},
+      {"bottom edge", r.x + 8 + 16, bottom - 12, colour(105)},
+      {"bottom-left", r.x, bottom - 12, colour(106)},
+      {"left edge", r.x + 1, r.y + 40, colour(107)},
+      {"background", f->frameRect().x + 1, f->frameRect().y + f->frameRect().h - 2,
+       CQVFGraphics::makeColour(0, 0, 255)},
+      {"title-bar left", f->titleRect().x, f->titleRect().y + 15, colour(110)},
+      {"title-bar middle", f->titleRect().x + 10, f->titleRect().y + 15, colour(111)},
+      {"title-bar right", f->titleRect().x + f->titleRect().w - 1, f->titleRect().y + 15, colour(112)},
+      {"group top-left", f->clientRect().x + 20, f->clientRect().y + 20, colour(100)},
+      {"group bottom-right", f->clientRect().x + 80 - 8, f->clientRect().y + 60 - 12, colour(104)},
+      {"group content", f->clientRect().x + 30, f->clientRect().y + 35, 0x0000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Px(c.x, c.y), c.expect) << c.what;
+}
+
+TEST_F(Forms, TheFullScreenCoreTilesItsTitleBarAndBackground) {
+  FormSpec s = FullScreen(true, false);
+  s.block[3] = 0;  // background piece 140 (30 x 30)
+  s.block[4] = 140;
+  PutForm(1, s);
+  LogForm* f = Open(1, "f");
+  gfx()->requestFullRedraw();
+  Frame();
+  EXPECT_EQ(Px(237, 5), 0x1000 + 120);    // the title-bar piece, repeated to the right end
+  EXPECT_EQ(Px(1, 5), 0x1000 + 130);      // the left title button's cap over it
+  EXPECT_EQ(Px(235, 300), 0x1000 + 140);  // the background piece, tiled to the corner
+  EXPECT_EQ(f->backgroundDraws, 1);
+}
+
+TEST_F(Forms, AFormWiderOrTallerThanTheScreenStartsAtItsLeftOrTopEdge) {
+  FormSpec s;
+  s.widthIndex = 247;
+  s.heightIndex = 0xFFFF;
+  s.count = 1;
+  s.gadgets = Label(1, At(0), At(0), 10, 400 - 256);  // 144 high; the form grows by the frame
+  for (int i = 0; i < 8; ++i) s.frame[i] = uint16_t(100 + i);
+  PutForm(1, s);
+  LogForm* f = Open(1, "f");
+  EXPECT_EQ(f->formRect().x, 0);
+  EXPECT_GT(f->formRect().w, 240);
+  // Pushed against the right and bottom edges it comes back to x = 0, inside the screen below.
+  f->moveBy(50, 500, true);
+  EXPECT_EQ(f->formRect().x, 0);
+  EXPECT_EQ(f->formRect().y + f->formRect().h, 320);
+}
