@@ -12,10 +12,13 @@
 #include "core/qv_window.h"
 #include "qvf/qvf_audio_manager.h"
 #include "qvf/qvf_controls.h"
+#include "qvf/qvf_events.h"
+#include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_load_screen.h"
 #include "qvf/qvf_metrics.h"
 #include "qvf/qvf_resource_manager.h"
+#include "qvf/qvf_ui.h"
 
 const QVFLayoutTable* g_layoutTable = nullptr;
 
@@ -101,10 +104,24 @@ void CQVFApplication::stepLoadScreen() {
   if (m_loadScreen) m_loadScreen->step();
 }
 
+// [service:gadgets] "gdtButton", "gdtSpinne", "gdtChkBox", "gdtGrphc", "gdtKybd", "gdtLbl",
+// "gdtLst", "gdtSdrbr", "gdtTxtEnt", "gdtTmr", "gdtURL", "gdtSclTxt", "gdtTable", "gdtDvdr"
+// take their lines here, in that order, as the gadget classes arrive.
+const QVFFactoryEntry g_frameworkGadgetFactories[] = {
+    {nullptr, nullptr},
+};
+
+QVStatus CQVFApplication::addTypeFactories(const QVFFactoryEntry* table) {
+  for (const QVFFactoryEntry* e = table; e && e->typeName; ++e) {
+    const QVStatus r = addTypeFactory(e->typeName, e->factory);
+    if (r < 0) return r;
+  }
+  return 0;
+}
+
 QVStatus CQVFApplication::registerFactories() {
-  // [service:gadgets] "gdtButton", "gdtSpinner", "gdtChkBox", "gdtGrphc", "gdtKybd", "gdtLbl",
-  // "gdtLst", "gdtSdrbr", "gdtTxtEnt", "gdtTmr", "gdtURL", "gdtSclTxt", "gdtTable", "gdtDvdr"
-  // are added here, in that order, as the gadget classes arrive.
+  const QVStatus r = addTypeFactories(g_frameworkGadgetFactories);
+  if (r < 0) return QVF_REPORT(kSource, r);
   return 0;
 }
 
@@ -154,7 +171,12 @@ QVStatus CQVFApplication::startUp() {
   }
   stepLoadScreen();
 
-  // [service:ui] create the UI and initialise it (it creates the form handler)
+  if (!m_ui) {
+    m_ui.reset(new (std::nothrow) CQVFUI(this));  // [service:ui]
+    if (!m_ui) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    r = m_ui->initialise();
+    if (r < 0) return QVF_REPORT(kSource, r);
+  }
   stepLoadScreen();
   r = m_graphics->setOption(kGraphicsOptionStarted, 1);
   if (r < 0) return QVF_REPORT(kSource, r);
@@ -173,7 +195,10 @@ QVStatus CQVFApplication::shutDown() {
     m_audio.reset();
   }
   stepLoadScreen();
-  // [service:ui] shut the UI down (it closes every form), delete it, clear it
+  if (m_ui) {
+    m_ui->shutdown();  // [service:ui] it closes every form
+    m_ui.reset();
+  }
   stepLoadScreen();
   m_metrics.reset();
   stepLoadScreen();
@@ -217,17 +242,22 @@ QVStatus CQVFApplication::runFrame() {
   const QVStatus r = frameUpdate();
   if (r < 0) return r;
   if (r == QVSTATUS_HANDLED) return QVSTATUS_HANDLED;
-  // [service:ui] tick the forms from the top down
+  if (m_ui) m_ui->updateForms();  // [service:ui] the forms from the top down
   return QVSTATUS_HANDLED;
 }
 
 void CQVFApplication::drawFrame() {
-  if (m_quitRequested || !m_graphics) return;
-  // [service:ui] until the UI exists, its forms and the minimise button are stood in for by
-  // the graphics service's test pattern, so a started program shows a picture.
+  if (m_quitRequested || !m_graphics || !m_ui) return;
   m_graphics->drawToScreen();
   m_graphics->buildPresentRects();
-  if (m_graphics->isFullRedraw()) m_graphics->drawTestPattern();
+  // [service:ui] the forms, bottom to top, then the minimise button. Until the game opens its
+  // first form the graphics service's test pattern stands in, so a started program shows a
+  // picture.
+  if (m_ui->forms() && m_ui->forms()->topForm())
+    m_ui->drawForms();
+  else if (m_graphics->isFullRedraw())
+    m_graphics->drawTestPattern();
+  if (m_minimise) m_minimise->draw();
   m_graphics->flush();
   m_graphics->presentDirty();
   m_graphics->resetUpdateRegion();
@@ -273,21 +303,26 @@ QVStatus CQVFApplication::handleWindowMessage(QVWindowMessage* msg) {
     default: break;
   }
   // [service:ui] the UI's answer (1 consumes the message); without a UI nothing consumes it.
-  return QVSTATUS_NOTHANDLED;
+  return m_ui ? m_ui->handleWindowMessage(msg) : QVStatus(QVSTATUS_NOTHANDLED);
 }
 
-QVStatus CQVFApplication::handlePen(uint16_t, int16_t, int16_t) {
+QVStatus CQVFApplication::handlePen(uint16_t type, int16_t x, int16_t y) {
   // [service:ui] the minimise button first (1 ends it), then the UI's pen event and its answer
-  return QVSTATUS_NOTHANDLED;
+  if (m_minimise && m_minimise->handlePen(type, x, y) == QVSTATUS_HANDLED) return QVSTATUS_HANDLED;
+  return m_ui ? m_ui->penEvent(type, x, y) : QVStatus(QVSTATUS_NOTHANDLED);
 }
 
-QVStatus CQVFApplication::handleKey(uint16_t, uint32_t) {
+QVStatus CQVFApplication::handleKey(uint16_t key, uint32_t parameter) {
   // [service:ui] arrows, 13, 9, 0xA003, 112, 113 and 0 as virtual keys, others as characters
-  return QVSTATUS_NOTHANDLED;
+  if (!m_ui) return QVSTATUS_NOTHANDLED;
+  const bool virtualKey = key == QVFKEY_UP || key == QVFKEY_DOWN || key == QVFKEY_LEFT ||
+                          key == QVFKEY_RIGHT || key == QVFKEY_ENTER || key == QVFKEY_TAB ||
+                          key == QVFKEY_BACKTAB || key == QVFKEY_SOFT1 || key == QVFKEY_SOFT2 || key == 0;
+  return m_ui->keyEvent(key, uint16_t(parameter), virtualKey ? 1 : 0);
 }
 
 QVStatus CQVFApplication::setActive(uint8_t on) {
   if (!on) (void)setAudioActive(0);
-  // [service:ui] the UI's setActive (the forms hear of it)
+  if (m_ui) m_ui->setActive(on != 0);  // [service:ui] the forms hear of it
   return QVSTATUS_NOTHANDLED;
 }

@@ -18,10 +18,22 @@ class CQVFGraphics;
 class CQVFLoadScreen;
 class CQVFMetrics;
 class CQVFResourceManager;
-class CQVFControlEvent;
+class CQVFFontManager;
+class CQVFMinimise;
+class CQVFUI;
+struct CQVFControlEvent;
 
 // Creates an object of a saved type (a gadget, a form) with no parent.
 typedef CQVFObject* (*QVFFactoryFunc)();
+
+// One entry of a table of factories (the framework's gadgets); a null name ends the table.
+struct QVFFactoryEntry {
+  const char* typeName;
+  QVFFactoryFunc factory;
+};
+
+// The framework's gadget factories in the order registerFactories adds them.
+extern const QVFFactoryEntry g_frameworkGadgetFactories[];
 
 struct QVFFactoryNode {
   char typeName[CQVFObject::kNameSize];
@@ -67,6 +79,8 @@ class CQVFApplication : public CQVFObject {
   // The factory registered under the type name (10 characters compared), or null.
   QVFFactoryFunc findTypeFactory(const char* typeName) const;
   uint32_t factoryCount() const { return uint32_t(m_factories.size()); }
+  // Adds every entry of a table ending with a null name, in order.
+  [[nodiscard]] QVStatus addTypeFactories(const QVFFactoryEntry* table);
 
   void requestRestart() { m_restartPending = 1; }
   uint8_t restartPending() const { return m_restartPending; }
@@ -89,6 +103,13 @@ class CQVFApplication : public CQVFObject {
   // setControls takes over the service handed to it (deleting one it held before).
   CQVFControls* controls() const { return m_controls.get(); }
   void setControls(CQVFControls* controls);
+  CQVFUI* ui() const { return m_ui.get(); }
+  // The minimise button and the font manager are the game's (or a test's); the application
+  // only borrows them.
+  CQVFMinimise* minimise() const { return m_minimise; }
+  void setMinimise(CQVFMinimise* button) { m_minimise = button; }
+  CQVFFontManager* fontManager() const { return m_fontManager; }
+  void setFontManager(CQVFFontManager* fonts) { m_fontManager = fonts; }
 
   // Design pixels to layout units and back, per axis; null until the game sets them.
   void setScalers(QVFScaleFunc xToUnits, QVFScaleFunc xToPixels, QVFScaleFunc yToUnits,
@@ -118,6 +139,9 @@ class CQVFApplication : public CQVFObject {
   std::unique_ptr<CQVFMetrics> m_metrics;
   std::unique_ptr<CQVFResourceManager> m_resources;
   std::unique_ptr<CQVFControls> m_controls;  // made by the game
+  std::unique_ptr<CQVFUI> m_ui;
+  CQVFMinimise* m_minimise = nullptr;        // borrowed
+  CQVFFontManager* m_fontManager = nullptr;  // borrowed
   uint8_t m_formCloseMode = 0;
   QVFScaleFunc m_xToUnits = nullptr;
   QVFScaleFunc m_xToPixels = nullptr;
