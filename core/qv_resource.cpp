@@ -22,7 +22,8 @@ CQVResourceHandle::CQVResourceHandle(CQVResourceSource* source, uint32_t type, u
 CQVResourceHandle::~CQVResourceHandle() {
   m_wideBuffer.reset();
   m_wide = nullptr;
-  if (m_source && m_data) (void)m_source->releaseResource(this);  // nothing to do when it fails
+  // Every handle a source gave out goes back to it, one with no bytes too.
+  if (m_source) (void)m_source->releaseResource(this);  // nothing to do when it fails
   m_block.reset();
 }
 

@@ -91,10 +91,7 @@ class FormRecords : public FormEnv {
     const uint32_t before = forms()->formCount();
     const int held = source->outstanding();  // the loaded sprite set keeps its own
     const QVStatus r = forms()->openForm(50, new LogForm("t"), 0);
-    // (A handle of no bytes has nothing to give back, so the empty record is not counted.)
-    if (!bytes.empty()) {
-      EXPECT_EQ(source->outstanding(), held) << "record of " << bytes.size() << " bytes";
-    }
+    EXPECT_EQ(source->outstanding(), held) << "record of " << bytes.size() << " bytes";
     if (r != 0) { EXPECT_EQ(forms()->formCount(), before); }
     return r;
   }
