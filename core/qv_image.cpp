@@ -148,7 +148,9 @@ bool DataCanHoldPicture(QVByteReader data, const QVPlnHeader& h) {
     case QV_PLN_PALETTE_LZ: {
       QVByteReader lz = data.from(2 * size_t(h.paletteEntries));
       const uint32_t stated = lz.u32beAt(8), commands = lz.u32beAt(12);
-      return lz.ok() && stated >= pixels && pixels <= kLzMaxBytesPerCommand * uint64_t(commands);
+      // The command stream lies inside the block: a larger stated length writes no more.
+      const uint64_t present = commands < lz.size() ? commands : lz.size();
+      return lz.ok() && stated >= pixels && pixels <= kLzMaxBytesPerCommand * present;
     }
     case QV_PLN_JPEG: {
       const uint16_t sw = data.u16leAt(0), sh = data.u16leAt(2);
