@@ -66,7 +66,8 @@ bool NewDatabasePath(const std::u16string& fileName, std::string* path) {
 
 // Writes an empty resource database file at path whose header names the database (not the
 // file), as create would for a file of that name.
-QVStatus CreateEmptyDatabase(const std::string& path, const std::u16string& databaseName, uint32_t creator) {
+[[nodiscard]] QVStatus CreateEmptyDatabase(const std::string& path, const std::u16string& databaseName,
+                                           uint32_t creator) {
   QVPdbHeader h;
   QVPdbSetName(&h, databaseName.c_str());
   h.attributes = QVPDB_ATTRIBUTES_RESOURCE;

@@ -806,3 +806,15 @@ TEST_F(SavedForms, ARecordMustFitSixteenBitsOfSize) {
     CloseEverything();
   }
 }
+
+TEST_F(SavedForms, ASaveFoundInAnotherFolderIsReplacedByTheNewOneInTheSaveFolder) {
+  const std::string elsewhere = dirs.installDir() + "/" + kDb + ".pdb";
+  WriteRecords(elsewhere, {HandWrittenRecord(forms()->language())});
+  ASSERT_EQ(Restore(), 0);
+  static_cast<StateForm*>(forms()->topForm())->score = 77;
+  ASSERT_EQ(Save(), 0);
+  EXPECT_FALSE(QVFileExists(elsewhere)) << "a database is in one place only";
+  CloseEverything();
+  ASSERT_EQ(Restore(), 0);
+  EXPECT_EQ(static_cast<StateForm*>(forms()->topForm())->score, 77);
+}
