@@ -175,12 +175,34 @@ int Extra(const fs::path& root, int argc, char** argv) {
   return 0;
 }
 
+// Seeds kept as text: each line of the file is "name hexbytes" ('#' starts a comment); the
+// bytes go to ROOT/TARGET/name.
+int Hex(const fs::path& file, const fs::path& root, const std::string& target) {
+  std::ifstream in(file);
+  if (!in) return 1;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) return 1;
+    std::vector<uint8_t> bytes;
+    const std::string hex = line.substr(space + 1);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    Put(root / target, line.substr(0, space), bytes);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "pictures") == 0) return Pictures(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "split") == 0) return Split(argv[2], argv[3]);
   if (argc >= 3 && std::strcmp(argv[1], "extra") == 0) return Extra(argv[2], argc - 3, argv + 3);
-  std::fprintf(stderr, "usage: fz_seeds pictures DIR | split PDB ROOT | extra ROOT [FILE...]\n");
+  if (argc == 5 && std::strcmp(argv[1], "hex") == 0) return Hex(argv[2], argv[3], argv[4]);
+  std::fprintf(
+      stderr,
+      "usage: fz_seeds pictures DIR | split PDB ROOT | extra ROOT [FILE...] | hex FILE ROOT TARGET\n");
   return 2;
 }

@@ -222,7 +222,7 @@ QVStatus CQVFFormHandler::restoreAll(uint32_t creator, const char* databaseName,
     if (!in.ok() || !named || check != QVRecordChecksum(in.data(), in.size())) break;
     if (std::memchr(typeName, 0, sizeof typeName) == nullptr) break;
 
-    CQVFObject* object = app ? createByTypeName(app->factories(), typeName) : nullptr;
+    CQVFObject* object = app ? createByTypeName(app, typeName) : nullptr;
     if (!object) break;
     if (object->kind() != QVFKIND_FORM) {
       delete object;
