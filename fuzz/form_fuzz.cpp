@@ -76,13 +76,13 @@ class Box : public CQVFGadget {
   int m_w = 10, m_h = 10;
 };
 
-template <const char* Name>
-CQVFObject* MakeBox() {
-  return new Box(Name);
-}
 constexpr char kNames[][10] = {"gdtButton", "gdtSdrbr", "gdtLbl",    "gdtChkBox", "gdtTxtEnt",
                                "gdtKybd",   "gdtGrphc", "gdtURL",    "gdtLst",    "gdtTmr",
                                "gdtSclTxt", "gdtTable", "gdtSpinne", "gdtDvdr"};
+template <int N>
+CQVFObject* MakeBox() {
+  return new Box(kNames[N]);
+}
 
 const QVFLayoutTable kLayout = [] {
   QVFLayoutTable t{};
@@ -103,21 +103,11 @@ class App : public CQVFApplication {
   const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &kLayout; }
   QVStatus registerFactories() override {
     static const QVFFactoryEntry kBoxes[] = {
-        {kNames[0], MakeBox<kNames[0]>},
-        {kNames[1], MakeBox<kNames[1]>},
-        {kNames[2], MakeBox<kNames[2]>},
-        {kNames[3], MakeBox<kNames[3]>},
-        {kNames[4], MakeBox<kNames[4]>},
-        {kNames[5], MakeBox<kNames[5]>},
-        {kNames[6], MakeBox<kNames[6]>},
-        {kNames[7], MakeBox<kNames[7]>},
-        {kNames[8], MakeBox<kNames[8]>},
-        {kNames[9], MakeBox<kNames[9]>},
-        {kNames[10], MakeBox<kNames[10]>},
-        {kNames[11], MakeBox<kNames[11]>},
-        {kNames[12], MakeBox<kNames[12]>},
-        {kNames[13], MakeBox<kNames[13]>},
-        {nullptr, nullptr},
+        {kNames[0], MakeBox<0>},   {kNames[1], MakeBox<1>},   {kNames[2], MakeBox<2>},
+        {kNames[3], MakeBox<3>},   {kNames[4], MakeBox<4>},   {kNames[5], MakeBox<5>},
+        {kNames[6], MakeBox<6>},   {kNames[7], MakeBox<7>},   {kNames[8], MakeBox<8>},
+        {kNames[9], MakeBox<9>},   {kNames[10], MakeBox<10>}, {kNames[11], MakeBox<11>},
+        {kNames[12], MakeBox<12>}, {kNames[13], MakeBox<13>}, {nullptr, nullptr},
     };
     return addTypeFactories(kBoxes);
   }
