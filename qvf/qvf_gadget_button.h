@@ -25,6 +25,8 @@ class CQVFGadgetButton : public CQVFGadget {
   QVStatus handleKey(uint16_t key, uint8_t flag) override;
   QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void layout() override;
+  // The widget itself.
+  CQVFGadget* getGadget() override { return this; }
   // The caption becomes the string resource of that id (none for an empty or missing one).
   void setValue(uint32_t stringId) override;
   void setText(const WCHAR* text) override;

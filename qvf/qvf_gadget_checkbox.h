@@ -32,6 +32,8 @@ class CQVFGadgetCheckbox : public CQVFGadget {
   // One step of a switch's slide.
   void update() override;
   void layout() override;
+  // The widget itself.
+  CQVFGadget* getGadget() override { return this; }
   // Stores the value without event or animation (radio choices arrive here too).
   void setValue(uint32_t value) override;
   void setText(const WCHAR* text) override;

@@ -20,6 +20,8 @@ class CQVFGadgetDivider : public CQVFGadget {
   [[nodiscard]] QVStatus initialise(const CQVFGadgetDesc* desc) override;
   // Spans the enclosing handler; the own alignment has no effect.
   void layout() override;
+  // The widget itself.
+  CQVFGadget* getGadget() override { return this; }
   void setValue(uint32_t) override {}
   void setText(const WCHAR*) override {}
   void replaceText(const WCHAR*, const WCHAR*) override {}

@@ -18,6 +18,8 @@ class CQVFGadgetGraphic : public CQVFGadget {
   void draw(const QVRect& screen, uint8_t alpha) override;
   [[nodiscard]] QVStatus initialise(const CQVFGadgetDesc* desc) override;
   void layout() override;
+  // The widget itself.
+  CQVFGadget* getGadget() override { return this; }
   // The blob id (0xFFFF: none; the box keeps its last size).
   void setValue(uint32_t blob) override;
   void setText(const WCHAR*) override {}

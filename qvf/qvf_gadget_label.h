@@ -19,6 +19,8 @@ class CQVFGadgetLabel : public CQVFGadget {
   void draw(const QVRect& screen, uint8_t alpha) override;
   [[nodiscard]] QVStatus initialise(const CQVFGadgetDesc* desc) override;
   void layout() override;
+  // The widget itself.
+  CQVFGadget* getGadget() override { return this; }
   // The text becomes the string resource of that id (none for an empty or missing one).
   void setValue(uint32_t stringId) override;
   void setText(const WCHAR* text) override;
