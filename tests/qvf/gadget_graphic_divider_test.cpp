@@ -280,6 +280,19 @@ TEST_F(FamilyState, AFormOfEveryKindSavesRestoresAndSavesTheSameBytes) {
   EXPECT_EQ(b->gadgets()->focusedId(), 4);
   EXPECT_EQ(Save(b->gadgets()), saved);
 
+  // The same through the form's part of a saved-form record, whose size is counted exactly.
+  std::vector<uint8_t> record(4096);
+  QVStream w = QVStream::Memory(QVSTREAM_WRITEMEM, record.data(), uint16_t(record.size()));
+  ASSERT_EQ(a->saveState(&w, nullptr), 0);
+  EXPECT_EQ(a->serialisedSize(QVSTREAM_VERSION), w.position);
+  record.resize(w.position);
+  LogForm* c = Open(2, "c");
+  QVStream r = QVStream::Memory(QVSTREAM_READMEM, record.data(), uint16_t(record.size()));
+  ASSERT_EQ(c->restoreState(&r, nullptr), 0);
+  EXPECT_EQ(Narrow(c->getGadgetText(3)), "27");
+  EXPECT_EQ(c->getGadgetValue(21), 1u);
+  EXPECT_EQ(Save(c->gadgets()), saved);
+
   // Every cut answers a failure; the form stays usable and saves again.
   for (size_t n = 0; n < saved.size(); ++n) EXPECT_LT(Load(b->gadgets(), saved, n), 0) << n;
   ASSERT_EQ(Load(b->gadgets(), saved), 0);
