@@ -22,8 +22,8 @@ class CQVFGadgetButton : public CQVFGadget {
   void drawFocus(const QVRect& screen, uint8_t alpha) override;
   [[nodiscard]] QVStatus initialise(const CQVFGadgetDesc* desc) override;
   // Virtual Enter presses the button.
-  QVStatus handleKey(uint16_t key, uint8_t flag) override;
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t key, uint8_t flag) override;
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void layout() override;
   // The widget itself.
   CQVFGadget* getGadget() override { return this; }

@@ -27,8 +27,8 @@ class CQVFGadgetCheckbox : public CQVFGadget {
   void drawFocus(const QVRect& screen, uint8_t alpha) override;
   [[nodiscard]] QVStatus initialise(const CQVFGadgetDesc* desc) override;
   // Virtual Enter toggles.
-  QVStatus handleKey(uint16_t key, uint8_t flag) override;
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t key, uint8_t flag) override;
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   // One step of a switch's slide.
   void update() override;
   void layout() override;

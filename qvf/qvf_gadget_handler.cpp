@@ -461,7 +461,7 @@ void CQVFGadgetHandler::drawGroupFrame(const QVRect& screen, uint8_t alpha) {
   g->drawBlob(p[4], int16_t(right - W(p[4])), int16_t(bottom - H(p[4])), 0, alpha);
   const int32_t innerLeft = left + W(p[0]), innerRight = right - W(p[2]);
   const int32_t innerTop = top + H(p[0]), innerBottom = bottom - H(p[6]);
-  auto strip = [g](int32_t x, int32_t y, int32_t w, int32_t h) {
+  auto strip = [](int32_t x, int32_t y, int32_t w, int32_t h) {
     return QVRect{int16_t(x), int16_t(y), int16_t(w > 0 ? w : 0), int16_t(h > 0 ? h : 0)};
   };
   auto tileAcross = [&](uint16_t piece, int32_t y, const QVRect& clip) {

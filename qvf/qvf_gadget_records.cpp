@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kHeaderSize = 22;
 
 // Bytes of the record at the view's start (children of a group included), or -10.
 int32_t RecordSize(QVByteReader rec, int depth) {

@@ -161,7 +161,7 @@ class GadgetEnv : public ::testing::Test {
     (void)app.shutDown();
     app.setFontManager(nullptr);
     fonts.reset();
-    QVStopGraphics();
+    (void)QVStopGraphics();  // always answers 0
     QVGetResourceManager()->reset();
     g_startupConfig.blobMapSize = 0;
     g_startupConfig.planeTableSize = 0;
