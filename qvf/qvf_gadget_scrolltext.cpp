@@ -111,6 +111,7 @@ void CQVFGadgetScrollText::computeSize() {
     m_wrapWidth = 0;
     m_textHeight = 0;
     m_lineCount = 0;
+    m_scrollBar = 0;  // nothing to scroll
     height = 0;
   }
   if (m_scrollBar)
