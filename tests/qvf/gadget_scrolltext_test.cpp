@@ -18,8 +18,8 @@ class ScrollText : public ScrollGadgetEnv {
     PutString(kShort, "cccc bbbb");
     PutString(kTwoWords, "cc bb");
   }
-  CQVFGadgetScrollText* OpenText(const ScrollTextSpec& s, Axis x = At(0), Axis y = At(0), uint16_t padding = 0xFFFF,
-                                 uint8_t align = 0) {
+  CQVFGadgetScrollText* OpenText(const ScrollTextSpec& s, Axis x = At(0), Axis y = At(0),
+                                 uint16_t padding = 0xFFFF, uint8_t align = 0) {
     std::vector<uint8_t> rec = ScrollTextRecord(7, x, y, s);
     rec[13] = align;
     form = OpenWith(rec, 200, 200, padding);
@@ -51,7 +51,8 @@ TEST_F(ScrollText, SizesFromTheBoxAndTheWrappedText) {
       {"no up arrow: no bar", kTenLines, 100, 40, 0xFFFF, 0xFFFF, 0, At(0), At(0), 100, 40, 4, 10, 12, false},
       {"empty: 0 high", 0xFFFF, 100, 40, 130, 0xFFFF, 0, At(0), At(0), 100, 0, 4, 0, 0, false},
       // From the container: the final height gives the visible lines.
-      {"height from container", kTenLines, 100, 0xFFFF, 130, 0xFFFF, 0, At(0), At(20), 100, 180, 18, 10, 12, false},
+      {"height from container", kTenLines, 100, 0xFFFF, 130, 0xFFFF, 0, At(0), At(20), 100, 180, 18, 10, 12,
+       false},
       {"width from container", kShort, 0xFFFF, 40, 130, 0xFFFF, 0, At(30), At(0), 170, 40, 4, 1, 54, false},
       {"centred width", kShort, 0xFFFF, 40, 130, 0xFFFF, 1, At(40), At(0), 80, 40, 4, 1, 54, false},
   };

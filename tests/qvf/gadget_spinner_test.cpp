@@ -33,8 +33,11 @@ class Spinner : public ScrollGadgetEnv {
   CQVFGadgetSpinner* OpenDropDown(int n, uint16_t formH = 48) {
     CQVFGadgetSpinner* sp = OpenSpinner(SpinnerSpec{}, At(20), At(2), formH);
     if (!sp) return nullptr;
-    QVFDropDownStyle style{kRed.screen(), 255, kCyan.screen(), 255, {130, 132, 132, 130, 255, kGrey.screen(), 255,
-                                                                    kYellow.screen(), 255}};
+    QVFDropDownStyle style{kRed.screen(),
+                           255,
+                           kCyan.screen(),
+                           255,
+                           {130, 132, 132, 130, 255, kGrey.screen(), 255, kYellow.screen(), 255}};
     sp->configureDropDown(style);
     for (int i = 0; i < n; ++i) {
       const WCHAR text[3] = {u'i', WCHAR(u'0' + i), 0};
@@ -292,7 +295,7 @@ TEST_F(Spinner, DrawsTheHighlightOnlyOnAVisibleRow) {
   FullFrame();
   EXPECT_EQ(ClientPx(form, 20 + 5, 2 + 5), kRed.screen());
   EXPECT_EQ(ClientPx(form, 20 + 5, 2 + 15), kCyan.screen());
-  EXPECT_EQ(ClientPx(form, 20, 2 + 20), kRed.screen());  // the frame
+  EXPECT_EQ(ClientPx(form, 20, 2 + 20), kRed.screen());          // the frame
   EXPECT_EQ(ClientPx(form, 20 + 25, 2 + 14), kYellow.screen());  // thumb 12..19
   EXPECT_EQ(ClientPx(form, 20 + 25, 2 + 25), kGrey.screen());
   // Scrolled past the value: no highlight anywhere in the list.
@@ -312,7 +315,8 @@ TEST_F(Spinner, SavesItsTextAndLastIndexAndReadsUnterminatedTexts) {
   ASSERT_NE(sp, nullptr);
   sp->setValue(4);
   const std::vector<uint8_t> bytes = Save(sp);
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{0xFF, 0xFF, 0x00, 0x03, 0x09, 0x00, 'i', 0x00, '4', 0x00, 0x00, 0x01}));
+  EXPECT_EQ(bytes,
+            (std::vector<uint8_t>{0xFF, 0xFF, 0x00, 0x03, 0x09, 0x00, 'i', 0x00, '4', 0x00, 0x00, 0x01}));
   sp->setText(u"zz");
   EXPECT_EQ(Restore(sp, bytes), 0);
   EXPECT_EQ(std::u16string(sp->getText()), u"i4");
@@ -323,7 +327,8 @@ TEST_F(Spinner, SavesItsTextAndLastIndexAndReadsUnterminatedTexts) {
   EXPECT_EQ(std::u16string(sp->getText()), u"ok");
   EXPECT_EQ(sp->getRect().w, 60);  // the restored minimum width
   for (size_t n = 0; n < bytes.size(); ++n)
-    EXPECT_EQ(Restore(sp, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n))), QVSTATUS_NODATA) << n;
+    EXPECT_EQ(Restore(sp, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n))), QVSTATUS_NODATA)
+        << n;
 }
 
 // id 7, type 13, at (20, 20), caption 30, pieces 100-102 / 104-106 / none, alphas 255,

@@ -113,7 +113,7 @@ TEST_F(Table, CellsKeepTheirKind) {
   EXPECT_EQ(t->cellBlob(0, 0), 0);
   t->replaceCellText(1, 0, u"or", u"ee");
   EXPECT_EQ(std::u16string(t->cellText(1, 0)), u"weed");
-  t->setCellText(0, 5, u"x", 0);  // no such row
+  t->setCellText(0, 5, u"x", 0);               // no such row
   t->setCellText(0, 0, t->cellText(0, 0), 1);  // its own text
   EXPECT_EQ(std::u16string(t->cellText(0, 0)), u"r0");
 }
@@ -156,12 +156,12 @@ TEST_F(Table, PensSelectRowsAndAReleaseActivates) {
     int selected;
     std::vector<int> events;
   } cases[] = {
-      {10, 10, QVFPEN_DOWN, 1, 0, {}},        // the top-left edge
-      {50, 32, QVFPEN_MOVE, 1, 1, {}},        // (32 - 2 - 10) / 20 = 1
-      {115, 31, QVFPEN_DOWN, 1, 0, {}},       // the right edge, (31 - 12) / 20 = 0
-      {116, 31, QVFPEN_DOWN, 2, 0, {}},       // outside
-      {50, 60, QVFPEN_UP, 1, 1, {1}},         // below the last row: the last row
-      {50, 70, QVFPEN_UP, 1, 1, {1}},         // the bottom edge
+      {10, 10, QVFPEN_DOWN, 1, 0, {}},   // the top-left edge
+      {50, 32, QVFPEN_MOVE, 1, 1, {}},   // (32 - 2 - 10) / 20 = 1
+      {115, 31, QVFPEN_DOWN, 1, 0, {}},  // the right edge, (31 - 12) / 20 = 0
+      {116, 31, QVFPEN_DOWN, 2, 0, {}},  // outside
+      {50, 60, QVFPEN_UP, 1, 1, {1}},    // below the last row: the last row
+      {50, 70, QVFPEN_UP, 1, 1, {1}},    // the bottom edge
       {50, 71, QVFPEN_UP, 2, 1, {}},
   };
   for (const Case& k : cases) {
@@ -240,7 +240,7 @@ TEST_F(Table, DrawsHighlightsAndRightAlignedImages) {
   EXPECT_EQ(ClientPx(form, 10 + 50, 10 + 5), kRed.screen());  // the selected row, focused
   EXPECT_EQ(ClientPx(form, 10 + 50, 10 + 16 + 5), kGreen.screen());
   EXPECT_EQ(ClientPx(form, 10 + 50, 10 + 16 + 1), kWhite.screen());  // the band's inset
-  EXPECT_EQ(ClientPx(form, 10 + 98, 10 + 5), PieceColour(131));   // 82 + 20 - 6 = 96 ..101
+  EXPECT_EQ(ClientPx(form, 10 + 98, 10 + 5), PieceColour(131));      // 82 + 20 - 6 = 96 ..101
   EXPECT_EQ(ClientPx(form, 10 + 50, 10 + 32 + 5), kWhite.screen());
   t->setFocused(false);
   Frame();
@@ -308,11 +308,11 @@ TEST_F(Table, SavesEveryCellAndChecksRestoredIndexesAgainstTheRows) {
 // 132, 132, 130, grey track, yellow thumb, flags 2, 3 rows, font 0, three columns.
 TEST_F(Table, AHandWrittenRecordReads) {
   const std::vector<uint8_t> rec = {
-      0x00, 0x07, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0xFF, 0xFF,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x69, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF,
-      0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x82, 0x00, 0x84, 0x00, 0x84, 0x00, 0x82, 0xFF, 0xFF,
-      0x80, 0x80, 0x80, 0xFF, 0xFF, 0xFF, 0x00, 0x02, 0x03, 0x00, 0x00, 0x03, 0x32, 0x00, 0x00, 0x1E,
-      0x01, 0x00, 0x14, 0x02, 0x01,
+      0x00, 0x07, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x69, 0xFF, 0xFF, 0xFF, 0xFF,
+      0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x82, 0x00, 0x84,
+      0x00, 0x84, 0x00, 0x82, 0xFF, 0xFF, 0x80, 0x80, 0x80, 0xFF, 0xFF, 0xFF, 0x00, 0x02,
+      0x03, 0x00, 0x00, 0x03, 0x32, 0x00, 0x00, 0x1E, 0x01, 0x00, 0x14, 0x02, 0x01,
   };
   ASSERT_EQ(rec.size(), 69u);
   EXPECT_EQ(rec, TableRecord(7, At(10), At(10), TableSpec{}));

@@ -163,7 +163,8 @@ class ButtonRow : public BoxGadget {
  public:
   ButtonRow() : BoxGadget("gdtButton") {}
   QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override {
-    const bool inside = x >= m_rect.x && x <= m_rect.x + m_rect.w && y >= m_rect.y && y <= m_rect.y + m_rect.h;
+    const bool inside =
+        x >= m_rect.x && x <= m_rect.x + m_rect.w && y >= m_rect.y && y <= m_rect.y + m_rect.h;
     if (!inside) {
       pressed = false;
       return 2;
@@ -232,7 +233,9 @@ class ScrollGadgetEnv : public FormEnv {
     Frame();
   }
   // Screen pixel at a point of the client area.
-  uint16_t ClientPx(const CQVFForm* f, int x, int y) const { return Px(f->clientRect().x + x, f->clientRect().y + y); }
+  uint16_t ClientPx(const CQVFForm* f, int x, int y) const {
+    return Px(f->clientRect().x + x, f->clientRect().y + y);
+  }
   // Controls the form heard, as "id code".
   std::vector<std::string> Controls() const {
     std::vector<std::string> out;
@@ -254,7 +257,8 @@ inline std::vector<uint8_t> Save(CQVFGadget* g) {
 }
 inline QVStatus Restore(CQVFGadget* g, std::vector<uint8_t> bytes) {
   uint8_t dummy = 0;
-  QVStream in = QVStream::Memory(QVSTREAM_READMEM, bytes.empty() ? &dummy : bytes.data(), uint16_t(bytes.size()));
+  QVStream in =
+      QVStream::Memory(QVSTREAM_READMEM, bytes.empty() ? &dummy : bytes.data(), uint16_t(bytes.size()));
   return g->serialise(&in);
 }
 
