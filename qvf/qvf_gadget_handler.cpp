@@ -656,3 +656,30 @@ QVStatus CQVFGadgetHandler::serialise(QVStream* stream) {
   if (reading && focus != 0xFFFF) setFocus(focus);
   return 0;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Hooks for the list gadget's rows.
+
+void CQVFGadgetHandler::moveTo(int16_t x, int16_t y) {
+  const int16_t dx = int16_t(x - m_rect.x), dy = int16_t(y - m_rect.y);
+  m_xAnchor.position = int16_t(m_xAnchor.position + dx);
+  m_yAnchor.position = int16_t(m_yAnchor.position + dy);
+  m_rect.x = int16_t(m_rect.x + dx);
+  m_rect.y = int16_t(m_rect.y + dy);
+  m_content.x = int16_t(m_content.x + dx);
+  m_content.y = int16_t(m_content.y + dy);
+  m_frameTop = int16_t(m_frameTop + dy);
+}
+
+uint32_t CQVFGadgetHandler::beginOuterWalk() {
+  CQVFGadgetHandler* root = walkRoot();
+  ++root->m_walkDepth;
+  return root->m_mutations;
+}
+
+void CQVFGadgetHandler::endOuterWalk() {
+  CQVFGadgetHandler* root = walkRoot();
+  if (root->m_walkDepth > 0 && --root->m_walkDepth == 0) root->buryRemoved();
+}
+
+bool CQVFGadgetHandler::changedSince(uint32_t count) { return walkRoot()->m_mutations != count; }

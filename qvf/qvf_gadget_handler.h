@@ -107,6 +107,17 @@ class CQVFGadgetHandler : public CQVFGadget {
   // Root handler: arrows, Enter, Tab and back-tab along the neighbours.
   [[nodiscard]] QVStatus moveFocus(uint16_t key, uint8_t flag);
 
+  // For the list gadget, which keeps its rows in a handler of its own and hands each row its
+  // band in turn. moveTo places an unanchored handler's content at (x, y) without laying the
+  // children out again (their rectangles are relative to it). beginOuterWalk / endOuterWalk
+  // bracket calls into the children made from outside the handler: removals during them wait
+  // until the outermost walk ends, and changedSince tells whether the children changed since the
+  // count beginOuterWalk answered.
+  void moveTo(int16_t x, int16_t y);
+  uint32_t beginOuterWalk();
+  void endOuterWalk();
+  bool changedSince(uint32_t count);
+
  private:
   friend class QVFGadgetWalk;
 
