@@ -26,7 +26,7 @@ struct QVFGadgetNode;
 class CQVFListFormPart : public CQVFForm {
  public:
   explicit CQVFListFormPart(CQVFGadgetList* list);
-  QVStatus onControl(const CQVFControlEvent& event) override;
+  [[nodiscard]] QVStatus onControl(const CQVFControlEvent& event) override;
   void setClient(const QVRect& r) { m_clientRect = r; }
   void setGadgets(CQVFGadgetHandler* handler) { m_gadgets = handler; }
   // The rows see their form active while the list's form is.
@@ -56,8 +56,8 @@ class CQVFGadgetList : public CQVFGadget {
   void drawFocus(const QVRect&, uint8_t) override {}
   // -9 when the inner handler cannot be made.
   [[nodiscard]] QVStatus initialise(const CQVFGadgetDesc* desc) override;
-  QVStatus handleKey(uint16_t key, uint8_t flag) override;
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t key, uint8_t flag) override;
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void update() override;
   void layout() override;
   void setValue(uint32_t) override {}
@@ -68,23 +68,26 @@ class CQVFGadgetList : public CQVFGadget {
   CQVFGadget* getGadget() override { return this; }
 
   // Every control event of a row gadget, posted on unchanged to the list's form.
-  QVStatus onControl(const CQVFControlEvent& event);
+  [[nodiscard]] QVStatus onControl(const CQVFControlEvent& event);
 
   // Rows. Each is made through the application's factory of its kind; each call lays the list
   // out and answers the row gadget's status (-1 without such a factory).
-  QVStatus addLabelRow(uint16_t id, uint32_t alignment, uint16_t font, const WCHAR* text);
-  QVStatus addGraphicRow(uint16_t id, uint32_t alignment, uint16_t blob, uint8_t alpha);
-  QVStatus addButtonRow(uint16_t id, uint32_t alignment, const Look3& normal, const Look3& pressed,
-                        uint16_t font, const WCHAR* text, uint16_t minWidth);
-  QVStatus addCheckboxRow(uint16_t id, uint32_t alignment, uint16_t radioGroup, uint16_t off, uint16_t on,
-                          uint8_t alpha, uint16_t gap, uint16_t font, const WCHAR* text);
-  QVStatus addSliderRow(uint16_t id, uint32_t alignment, uint16_t track, uint16_t thumb, uint8_t alpha,
-                        uint8_t step);
-  QVStatus addURLRow(uint16_t id, uint32_t alignment, uint16_t font, uint8_t normalColour,
-                     uint8_t pressedColour, const WCHAR* caption, const WCHAR* address, const WCHAR* altText);
+  [[nodiscard]] QVStatus addLabelRow(uint16_t id, uint32_t alignment, uint16_t font, const WCHAR* text);
+  [[nodiscard]] QVStatus addGraphicRow(uint16_t id, uint32_t alignment, uint16_t blob, uint8_t alpha);
+  [[nodiscard]] QVStatus addButtonRow(uint16_t id, uint32_t alignment, const Look3& normal,
+                                      const Look3& pressed, uint16_t font, const WCHAR* text,
+                                      uint16_t minWidth);
+  [[nodiscard]] QVStatus addCheckboxRow(uint16_t id, uint32_t alignment, uint16_t radioGroup, uint16_t off,
+                                        uint16_t on, uint8_t alpha, uint16_t gap, uint16_t font,
+                                        const WCHAR* text);
+  [[nodiscard]] QVStatus addSliderRow(uint16_t id, uint32_t alignment, uint16_t track, uint16_t thumb,
+                                      uint8_t alpha, uint8_t step);
+  [[nodiscard]] QVStatus addURLRow(uint16_t id, uint32_t alignment, uint16_t font, uint8_t normalColour,
+                                   uint8_t pressedColour, const WCHAR* caption, const WCHAR* address,
+                                   const WCHAR* altText);
   // Any gadget as a row (taken, also on failure), with the list's common part filled in over
   // desc's: the id, the padding and focus look, no neighbours, the row's x by alignment.
-  QVStatus addRowGadget(CQVFGadgetDesc desc, CQVFGadget* gadget);
+  [[nodiscard]] QVStatus addRowGadget(CQVFGadgetDesc desc, CQVFGadget* gadget);
 
   void clearRows();
   void removeRow(uint16_t id);
@@ -123,7 +126,7 @@ class CQVFGadgetList : public CQVFGadget {
   QVRect bandRect(int32_t n) const;
 
  private:
-  QVStatus addMadeRow(const char* typeName, CQVFGadgetDesc& desc);
+  [[nodiscard]] QVStatus addMadeRow(const char* typeName, CQVFGadgetDesc& desc);
   // Places the inner handler so that the row gadget lies centred in the n-th visible band.
   void placeRow(const CQVFGadget* row, int32_t n);
   void placeCursorRow();

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Bytes of the record at the view's start (children of a group included), or -10.
 int32_t RecordSize(QVByteReader rec, int depth) {
   const uint8_t type = rec.u8At(2);

@@ -20,8 +20,8 @@ class CQVFGadgetScrollText : public CQVFGadget {
   [[nodiscard]] QVStatus serialise(QVStream* stream) override;
   void draw(const QVRect& screen, uint8_t alpha) override;
   [[nodiscard]] QVStatus initialise(const CQVFGadgetDesc* desc) override;
-  QVStatus handleKey(uint16_t key, uint8_t flag) override;
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t key, uint8_t flag) override;
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void layout() override;
   // The text becomes the string resource of that id (none when it is empty).
   void setValue(uint32_t stringId) override;

@@ -35,8 +35,8 @@ class CQVFGadgetSpinner : public CQVFGadget {
   void draw(const QVRect& screen, uint8_t alpha) override;
   void drawFocus(const QVRect& screen, uint8_t alpha) override;
   [[nodiscard]] QVStatus initialise(const CQVFGadgetDesc* desc) override;
-  QVStatus handleKey(uint16_t key, uint8_t flag) override;
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t key, uint8_t flag) override;
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void layout() override;
   // The current index; the item's text (when the item exists) becomes the shown text.
   void setValue(uint32_t index) override;

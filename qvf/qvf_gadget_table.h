@@ -40,8 +40,8 @@ class CQVFGadgetTable : public CQVFGadget {
   // The selected row's highlight shows the focus.
   void drawFocus(const QVRect&, uint8_t) override {}
   [[nodiscard]] QVStatus initialise(const CQVFGadgetDesc* desc) override;
-  QVStatus handleKey(uint16_t key, uint8_t flag) override;
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t key, uint8_t flag) override;
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void update() override {}
   void layout() override;
   void setValue(uint32_t) override {}
