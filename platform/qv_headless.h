@@ -83,3 +83,11 @@ void QVHeadlessFakeOrientation(int dmdo);
 // null: the platform-type query fails with platformError; oem null keeps "Linux".
 void QVHeadlessSetIdentity(DWORD major, DWORD minor, DWORD build, const char16_t* platformType,
                            DWORD platformError, const char16_t* oem);
+
+// ---- launcher, wall clock --------------------------------------------------------------------
+// The web addresses handed to the launcher (CreateProcessW of the browser, QVLaunchAddress),
+// in order; nothing is started on the headless backend.
+const std::vector<std::u16string>& QVHeadlessLaunches();
+// Fixes the wall clock: GetLocalTime and GetSystemTime answer this time (local and universal
+// time alike), moved on by the virtual clock from now. Null returns to the host's clock.
+void QVHeadlessSetWallClock(const SYSTEMTIME* time);
