@@ -116,8 +116,9 @@ QVStatus CQVFGadgetSliderbar::serialise(QVStream* stream) {
   uint32_t value = m_value;
   QVStatus r = QVStreamSerialiseU32(stream, &value, 1);
   if (r < 0) return QVF_REPORT(kSource, r);
-  if (QVStreamDirection(stream) == 1) setValue(value > 100 ? 100 : value);
   r = CQVFGadget::serialise(stream);
   if (r < 0) return QVF_REPORT(kSource, r);
+  // Taken only once the whole state has read.
+  if (QVStreamDirection(stream) == 1) setValue(value > 100 ? 100 : value);
   return 0;
 }

@@ -14,7 +14,8 @@ class CQVFGadgetSliderbar : public CQVFGadget {
 
   CQVFGadgetSliderbar();
 
-  // The value (u32), then the base state. A value read back is clamped to 0..100.
+  // The value (u32), then the base state. A value read back is clamped to 0..100
+  // and taken only once the whole state has read.
   [[nodiscard]] QVStatus serialise(QVStream* stream) override;
   void draw(const QVRect& screen, uint8_t alpha) override;
   // The base focus fill only when there is no focused track.

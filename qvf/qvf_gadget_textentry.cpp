@@ -296,19 +296,21 @@ QVStatus CQVFGadgetTextEntry::serialise(QVStream* stream) {
   uint16_t units = m_text ? uint16_t(m_length + 1) : 0;
   QVStatus r = QVStreamSerialiseU16(stream, &units, 1);
   if (r < 0) return QVF_REPORT(kSource, r);
+  std::unique_ptr<WCHAR[]> read;
   if (reading) {
     // Read into a temporary of its own, terminated whether the stored units are or not.
-    std::unique_ptr<WCHAR[]> text(new (std::nothrow) WCHAR[size_t(units) + 1]);
-    if (!text) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
-    r = QVStreamSerialiseChars(stream, units, text.get(), 1);
+    read.reset(new (std::nothrow) WCHAR[size_t(units) + 1]);
+    if (!read) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    r = QVStreamSerialiseChars(stream, units, read.get(), 1);
     if (r < 0) return QVF_REPORT(kSource, r);
-    text[units] = 0;
-    setText(text.get());
+    read[units] = 0;
   } else if (units) {
     r = QVStreamSerialiseChars(stream, units, m_text, 1);
     if (r < 0) return QVF_REPORT(kSource, r);
   }
   r = CQVFGadget::serialise(stream);
   if (r < 0) return QVF_REPORT(kSource, r);
+  // Taken only once the whole state has read: filtered, cut to the maximum, caret at the end.
+  if (reading) setText(read.get());
   return 0;
 }

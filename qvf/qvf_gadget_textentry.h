@@ -28,7 +28,7 @@ class CQVFGadgetTextEntry : public CQVFGadget {
 
   // u16 length (units with the terminator; 0 without buffer) and the units, then the base
   // state. A text read back is set through setText (filtered, cut to the maximum) only once
-  // it has read whole; the caret goes to its end.
+  // the whole state has read; the caret goes to its end.
   [[nodiscard]] QVStatus serialise(QVStream* stream) override;
   void draw(const QVRect& screen, uint8_t alpha) override;
   void drawFocus(const QVRect& screen, uint8_t alpha) override;

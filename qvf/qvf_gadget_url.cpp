@@ -209,12 +209,13 @@ QVStatus CQVFGadgetURL::serialise(QVStream* stream) {
     const QVStatus r = SerialiseText(stream, texts[i], &read[i]);
     if (r < 0) return QVF_REPORT(kSource, r);
   }
+  const QVStatus r = CQVFGadget::serialise(stream);
+  if (r < 0) return QVF_REPORT(kSource, r);
+  // Taken only once the whole state has read.
   if (QVStreamDirection(stream) == 1) {
     setCaption(read[0].get());
     setURL(read[1].get());
     setAltText(read[2].get());
   }
-  const QVStatus r = CQVFGadget::serialise(stream);
-  if (r < 0) return QVF_REPORT(kSource, r);
   return 0;
 }

@@ -17,8 +17,8 @@ class CQVFGadgetURL : public CQVFGadget {
   ~CQVFGadgetURL() override;
 
   // Caption, address and alternative text (each a u16 length with the terminator, 0 when
-  // absent, then the units), then the base state. The texts read back are set only once all
-  // three have read whole.
+  // absent, then the units), then the base state. Nothing read back is taken before the whole
+  // state has read.
   [[nodiscard]] QVStatus serialise(QVStream* stream) override;
   void draw(const QVRect& screen, uint8_t alpha) override;
   // The base focus fill only when there is no focused colour.
