@@ -214,7 +214,9 @@ QVStatus CQVFGadgetTextEntry::handlePen(uint32_t type, int16_t x, int16_t y) {
   if (d < 1 || !m_text || !m_fonts) {
     m_caret = int16_t(m_firstVisible);
   } else {
-    const int32_t fit = m_fonts->fitChars(m_text, m_firstVisible, d, m_font, true);
+    // Fitted over the shown text itself: a fit from a start index answers a cut as an index
+    // into the whole text.
+    const int32_t fit = m_fonts->fitChars(m_text + m_firstVisible, 0, d, m_font, true);
     m_caret = int16_t(std::min<int32_t>(m_firstVisible + fit + 2, m_length));
   }
   scrollToCaret();

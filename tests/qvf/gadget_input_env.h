@@ -215,7 +215,8 @@ inline QVStatus Load(CQVFGadget* g, const std::vector<uint8_t>& bytes) {
   return Load(g, bytes, bytes.size());
 }
 
-inline std::string Narrow(const WCHAR* t) {
+template <class C>
+inline std::string Narrow(const C* t) {
   std::string s;
   for (int i = 0; t && t[i]; ++i) s += char(t[i]);
   return s;
