@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qv_font.h"
 #include "qvf/qvf_gadget_keyboard.h"
 #include "qvf/qvf_gadget_sliderbar.h"
 #include "qvf/qvf_gadget_textentry.h"
@@ -234,6 +235,7 @@ class InputEnv : public ::testing::Test {
     g_startupConfig.blobMapSize = 7000;
     g_startupConfig.planeTableSize = 64;
     ASSERT_EQ(QVStartGraphics(), QVSTATUS_OK);
+    ASSERT_EQ(QVStartFont(), 0);  // the system fonts the web-address gadget draws with
     QVGetResourceManager()->reset();
     source = new vzgfx::MemorySource;
     source->put(QVRES_AGML, 0, vzgfx::ModeList({68}));
@@ -254,6 +256,7 @@ class InputEnv : public ::testing::Test {
     (void)app.shutDown();
     app.setFontManager(nullptr);
     fonts.reset();
+    QVDeleteAllFonts();
     QVStopGraphics();
     QVGetResourceManager()->reset();
     g_startupConfig.blobMapSize = 0;
