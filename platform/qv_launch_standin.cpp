@@ -1,11 +1,13 @@
-// Branch-local stand-in for the platform launcher (platform/qv_launch.h) until the platform's
-// own lands beside the gadgets: it checks addresses as the platform does and records them as
-// the headless backend does. Remove this file when the platform's launcher is in the tree.
+// Stand-in for the launcher (platform/qv_launch.h) on a tree without the platform's own, which
+// lives with the other shell stand-ins in qv_win_shell.cpp: it checks addresses the same way
+// and records them on the headless backend, and starts nothing on the sdl backend. This file
+// goes when qv_win_shell.cpp is in the tree (the two define the same functions).
 #include <string>
 #include <vector>
 
 #include "platform/qv_headless.h"
 #include "platform/qv_launch.h"
+#include "platform/qv_platform.h"
 
 namespace {
 std::vector<std::u16string>& Launches() {
@@ -43,9 +45,12 @@ bool QVLaunchAddressAllowed(LPCWSTR address) {
 }
 
 BOOL QVLaunchAddress(LPCWSTR address) {
-  if (!QVLaunchAddressAllowed(address)) return FALSE;
+  if (!QVLaunchAddressAllowed(address) || !QVPlatformIsHeadless()) return FALSE;
   Launches().push_back(address);
   return TRUE;
 }
+
+BOOL QVLaunchSpawn(LPCWSTR) { return FALSE; }
+void QVLaunchWaitAll() {}
 
 const std::vector<std::u16string>& QVHeadlessLaunches() { return Launches(); }
