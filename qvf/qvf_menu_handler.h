@@ -1,6 +1,11 @@
 // CQVFMenuHandler: the stack of a form's open menus (a root menu from the form's 'aMNU' id and
 // the submenus above it). The form reaches it through the operations below only; the menu
 // kinds themselves live in qvf_menu*.
+//
+// What the form relies on: when the form's menu id changes while a menu is open modally, the
+// form deletes the handler and makes a new one whose root it toggles; so deleting the handler
+// gives back any suspension of the form its menus took, and toggling a root that is always
+// shown (soft keys, button bar) does nothing.
 #pragma once
 
 #include <cstdint>
