@@ -20,7 +20,7 @@ bool Empty(const WCHAR* t) { return !t || !t[0]; }
 
 // One stored text: a u16 count of units with the terminator (0 when absent), then the units.
 // Reading fills *read with a terminated copy (null for 0) whatever the stored units hold.
-QVStatus SerialiseText(QVStream* stream, const WCHAR* text, std::unique_ptr<WCHAR[]>* read) {
+[[nodiscard]] QVStatus SerialiseText(QVStream* stream, const WCHAR* text, std::unique_ptr<WCHAR[]>* read) {
   uint16_t units = text ? uint16_t(QVFStrLenW(text) + 1) : 0;
   QVStatus r = QVStreamSerialiseU16(stream, &units, 1);
   if (r < 0) return r;
