@@ -110,7 +110,7 @@ struct QVFGraphicDesc {
 };
 struct QVFUrlDesc {
   uint16_t font, width;
-  uint8_t normalColour, focusedColour, pressedColour;  // colour-table indexes
+  uint16_t normalColour, focusedColour, pressedColour;  // colour-table indexes; 0xFFFF none
   const WCHAR* caption;
   const WCHAR* address;
   const WCHAR* altText;
