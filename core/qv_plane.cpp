@@ -2,6 +2,7 @@
 // buffers), id lookup, the drawing plane, and drawing a table plane through the sprite copy.
 #include "core/qv_plane.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +21,11 @@ QVStatus QVCreatePlaneBitmap(QVBitmapHandle* handle, int16_t width, int16_t heig
   if (!handle) return QVSTATUS_NOROOM;
   *handle = nullptr;
   if (width <= 0 || height <= 0) return QVSTATUS_NOROOM;
-  size_t words = size_t(QVPlaneStride(width)) * size_t(height);
+  // A plane's stride is a 16-bit count of 16-bit words: at 32 bits a pixel, a width past
+  // 16383 has no stride to name it.
+  const int32_t stride = (int32_t(width) * g_screenDepth + 15) / 16;
+  if (stride > INT16_MAX) return QVSTATUS_NOROOM;
+  size_t words = size_t(stride) * size_t(height);
   auto* bits = static_cast<uint16_t*>(std::calloc(words, sizeof(uint16_t)));
   if (!bits) return QVSTATUS_NOROOM;
   *handle = bits;

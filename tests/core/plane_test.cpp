@@ -75,6 +75,26 @@ TEST_F(PlaneTable, BadSizeLeavesTheRecordClear) {
   EXPECT_EQ(p->colour, nullptr);
 }
 
+// The stride is a 16-bit word count: at 32 bits a pixel the widest plane is 16383 pixels, and
+// a wider one is refused rather than given a stride that wrapped negative.
+TEST_F(PlaneTable, WidthsWhoseStrideCannotBeNamedAreRefused) {
+  struct Case {
+    int16_t depth, width;
+    QVStatus answer;
+  } cases[] = {{16, 32767, QVSTATUS_OK},
+               {32, 16383, QVSTATUS_OK},
+               {32, 16384, QVSTATUS_NOROOM},
+               {32, 31239, QVSTATUS_NOROOM}};
+  for (const Case& c : cases) {
+    g_screenDepth = c.depth;
+    QVBitmapHandle bits = nullptr;
+    EXPECT_EQ(QVCreatePlaneBitmap(&bits, c.width, 1), c.answer) << c.depth << " bits, width " << c.width;
+    EXPECT_EQ(bits != nullptr, c.answer == QVSTATUS_OK);
+    QVDeletePlaneBitmap(&bits);
+  }
+  g_screenDepth = 16;
+}
+
 TEST_F(PlaneTable, GetPixelReadsInsideAndAnswersZeroOutside) {
   ASSERT_EQ(QVCreatePlane(3, 3, 2, 0), QVSTATUS_OK);
   QVPlane* p = QVGetPlane(3, 0);
