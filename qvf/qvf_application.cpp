@@ -14,6 +14,20 @@
 #include "qvf/qvf_controls.h"
 #include "qvf/qvf_events.h"
 #include "qvf/qvf_form_handler.h"
+#include "qvf/qvf_gadget_button.h"
+#include "qvf/qvf_gadget_checkbox.h"
+#include "qvf/qvf_gadget_divider.h"
+#include "qvf/qvf_gadget_graphic.h"
+#include "qvf/qvf_gadget_keyboard.h"
+#include "qvf/qvf_gadget_label.h"
+#include "qvf/qvf_gadget_list.h"
+#include "qvf/qvf_gadget_scrolltext.h"
+#include "qvf/qvf_gadget_sliderbar.h"
+#include "qvf/qvf_gadget_spinner.h"
+#include "qvf/qvf_gadget_table.h"
+#include "qvf/qvf_gadget_textentry.h"
+#include "qvf/qvf_gadget_timer.h"
+#include "qvf/qvf_gadget_url.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_load_screen.h"
 #include "qvf/qvf_metrics.h"
@@ -104,10 +118,23 @@ void CQVFApplication::stepLoadScreen() {
   if (m_loadScreen) m_loadScreen->step();
 }
 
-// [service:gadgets] "gdtButton", "gdtSpinne", "gdtChkBox", "gdtGrphc", "gdtKybd", "gdtLbl",
-// "gdtLst", "gdtSdrbr", "gdtTxtEnt", "gdtTmr", "gdtURL", "gdtSclTxt", "gdtTable", "gdtDvdr"
-// take their lines here, in that order, as the gadget classes arrive.
+// The framework's gadgets, in the order the saved forms' type names are looked up; the
+// spinner's name is kept in nine characters ("gdtSpinne").
 const QVFFactoryEntry g_frameworkGadgetFactories[] = {
+    {"gdtButton", QVFCreateGadgetButton},
+    {"gdtSpinner", QVFCreateGadgetSpinner},
+    {"gdtChkBox", QVFCreateGadgetCheckbox},
+    {"gdtGrphc", QVFCreateGadgetGraphic},
+    {"gdtKybd", QVFCreateGadgetKeyboard},
+    {"gdtLbl", QVFCreateGadgetLabel},
+    {"gdtLst", QVFCreateGadgetList},
+    {"gdtSdrbr", QVFCreateGadgetSliderbar},
+    {"gdtTxtEnt", QVFCreateGadgetTextEntry},
+    {"gdtTmr", QVFCreateGadgetTimer},
+    {"gdtURL", QVFCreateGadgetURL},
+    {"gdtSclTxt", QVFCreateGadgetScrollText},
+    {"gdtTable", QVFCreateGadgetTable},
+    {"gdtDvdr", QVFCreateGadgetDivider},
     {nullptr, nullptr},
 };
 

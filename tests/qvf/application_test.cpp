@@ -306,6 +306,8 @@ TEST_F(Application, OnlyATurnedDisplayRestartsAndARestartKeepsTheApplication) {
   TestApp app;
   ASSERT_EQ(app.addTypeFactory("gdtButton", []() -> CQVFObject* { return nullptr; }), 0);
   ASSERT_EQ(app.startUp(), 0);
+  const uint32_t factories = app.factoryCount();
+  EXPECT_EQ(factories, 15u) << "ours, then the framework's fourteen gadgets";
   QVSetFullScreen(1);
   g_instance.requiredOrientation = 1;  // portrait
 
@@ -341,7 +343,9 @@ TEST_F(Application, OnlyATurnedDisplayRestartsAndARestartKeepsTheApplication) {
   EXPECT_EQ(app.restartPending(), 0);
   EXPECT_EQ(app.started(), 1);
   EXPECT_NE(app.metrics(), nullptr);
-  EXPECT_EQ(app.factoryCount(), 1u);  // the type factories outlive a restart
+  // The type factories outlive a restart, which appends the framework's again behind them
+  // (a name is found at its first factory, so the lookups do not change).
+  EXPECT_EQ(app.factoryCount(), factories + 14);
   EXPECT_NE(app.findTypeFactory("gdtButton"), nullptr);
   EXPECT_EQ(app.findTypeFactory("gdtButto"), nullptr);
 }

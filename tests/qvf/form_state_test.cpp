@@ -3,6 +3,7 @@
 // waits on; the factory table and the lookup of saved type names.
 #include <gtest/gtest.h>
 
+#include "qvf/qvf_gadget_spinner.h"
 #include "qvf/qvf_menu_handler.h"
 #include "tests/qvf/form_test_env.h"
 
@@ -116,6 +117,12 @@ TEST_F(FormState, AMenuThatCannotBeOpenedWaitsForTheNextMenuId) {
 }
 
 TEST_F(FormState, FactoriesAreAddedInTableOrderAndFoundByTheirSavedNames) {
+  // The framework's own table: the fourteen gadgets, the spinner's name in nine characters;
+  // a name is found at its first factory, so a later one of the same name changes nothing.
+  size_t n = 0;
+  while (g_frameworkGadgetFactories[n].typeName) ++n;
+  EXPECT_EQ(n, 14u);
+  EXPECT_EQ(app.findTypeFactory("gdtSpinne"), nullptr) << "the test application registers no spinner";
   static int made = 0;
   const QVFFactoryEntry table[] = {
       {"gdtSpinne",
@@ -132,10 +139,14 @@ TEST_F(FormState, FactoriesAreAddedInTableOrderAndFoundByTheirSavedNames) {
   EXPECT_EQ(app.findTypeFactory("gdtSpinne"), table[0].factory);
   CQVFObject* o = CQVFFormHandler::createByTypeName(&app, "gdtSpinne");
   ASSERT_NE(o, nullptr);
-  EXPECT_EQ(made, 1);
+  EXPECT_EQ(made, 1) << "the first of the two names is the one found";
   delete o;
+  // The framework's own spinner answers to the same nine characters.
+  ASSERT_EQ(app.addTypeFactories(g_frameworkGadgetFactories), 0);
+  CQVFObject* spinner = CQVFFormHandler::createByTypeName(&app, "gdtSpinne");
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_EQ(made, 2) << "still the test's, added first";
+  delete spinner;
   EXPECT_EQ(CQVFFormHandler::createByTypeName(&app, "gdtSpin"), nullptr);
   EXPECT_EQ(CQVFFormHandler::createByTypeName(nullptr, "gdtSpinne"), nullptr);
-  // The framework's own table is empty until the gadgets arrive: a null name ends it at once.
-  EXPECT_EQ(g_frameworkGadgetFactories[0].typeName, nullptr);
 }

@@ -230,9 +230,9 @@ class FormApp : public CQVFApplication {
     return 1;
   }
   const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &kLayout; }
+  // Only the test's stand-ins, not the framework's gadgets: each test adds the real kinds it
+  // builds, so a record of any other kind is read and skipped.
   QVStatus registerFactories() override {
-    QVStatus r = CQVFApplication::registerFactories();
-    if (r < 0) return r;
     static const QVFFactoryEntry kTest[] = {
         {"gdtLbl", [] { return static_cast<CQVFObject*>(new BoxGadget("gdtLbl")); }},
         {"gdtGrphc", [] { return static_cast<CQVFObject*>(new BoxGadget("gdtGrphc")); }},

@@ -69,9 +69,8 @@ class InputApp : public CQVFApplication {
     return 1;
   }
   const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &kLayout; }
+  // Only the kinds these tests build, the label a stand-in: nothing else of the framework's.
   QVStatus registerFactories() override {
-    QVStatus r = CQVFApplication::registerFactories();
-    if (r < 0) return r;
     static const QVFFactoryEntry kOurs[] = {
         {"gdtSdrbr", QVFCreateGadgetSliderbar},
         {"gdtTxtEnt", QVFCreateGadgetTextEntry},
