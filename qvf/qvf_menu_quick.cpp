@@ -49,11 +49,7 @@ QVStatus CQVFMenuQuick::load(uint16_t menuId, QVByteReader record, int16_t x, in
     key.x = k == 0 ? int16_t(0) : int16_t(sw - key.w);
     key.y = (m_placement & QVFPLACE_TOP) ? int16_t(0) : int16_t(sh - key.h);
     key.label = loadText(key.labelId);
-    if (key.y < m_rect.y) {
-      // The menu's rectangle grows upward to hold the key.
-      m_rect.h = int16_t(m_rect.h + (m_rect.y - key.y));
-      m_rect.y = key.y;
-    }
+    if (key.y < m_rect.y) m_rect.y = key.y;
     if (key.h > m_rect.h) m_rect.h = key.h;
   }
   if (rec.failed()) return QVF_REPORT(kSource, QVSTATUS_NODATA);
