@@ -132,9 +132,9 @@ class CQVFMenu : public CQVFObject {
   virtual uint8_t getType() const = 0;
   virtual void update();
   // 1 handled, 2 not.
-  virtual QVStatus handleKey(uint16_t code, uint8_t flag) = 0;
+  [[nodiscard]] virtual QVStatus handleKey(uint16_t code, uint8_t flag) = 0;
   // 1 handled, 2 outside (the handler closes the menu), 0 not handled.
-  virtual QVStatus handlePen(uint32_t type, int16_t x, int16_t y) = 0;
+  [[nodiscard]] virtual QVStatus handlePen(uint32_t type, int16_t x, int16_t y) = 0;
   virtual void updateItems();
   virtual void draw() = 0;
 

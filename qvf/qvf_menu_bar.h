@@ -19,8 +19,8 @@ class CQVFMenuBar : public CQVFMenu {
   [[nodiscard]] QVStatus create(uint16_t menuId, QVByteReader record) override;
   void setItemFlags(uint16_t itemId, uint16_t flags) override;
   uint8_t getType() const override { return QVFMENU_BAR; }
-  QVStatus handleKey(uint16_t code, uint8_t flag) override;
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t code, uint8_t flag) override;
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void draw() override;
 
   void relayout();
@@ -28,7 +28,7 @@ class CQVFMenuBar : public CQVFMenu {
   void selectPrevious();
   // Selects the shown title (and with open, opens it or sends its command): 2 after a
   // command, else 1.
-  QVStatus activate(int32_t title, bool open);
+  [[nodiscard]] QVStatus activate(int32_t title, bool open);
   int32_t titleX(int32_t title) const;
   int32_t titleAt(int32_t x) const;
 

@@ -68,13 +68,13 @@ class CQVFMenuBarQuick : public CQVFMenu {
   void setItemFlags(uint16_t itemId, uint16_t flags) override;
   void show(bool) override {}
   uint8_t getType() const override { return QVFMENU_BARQUICK; }
-  QVStatus handleKey(uint16_t, uint8_t) override { return QVSTATUS_NOTHANDLED; }
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t, uint8_t) override { return QVSTATUS_NOTHANDLED; }
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void draw() override;
 
   void relayout();
   // Presses the shown cell (and with choose, chooses it and releases it): 1.
-  QVStatus activate(int32_t cell, bool choose);
+  [[nodiscard]] QVStatus activate(int32_t cell, bool choose);
   // The cell under x, or -1.
   int32_t cellAt(int32_t x) const;
 

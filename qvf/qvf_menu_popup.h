@@ -21,8 +21,8 @@ class CQVFMenuPopup : public CQVFMenu {
   [[nodiscard]] QVStatus create(uint16_t menuId, QVByteReader record) override;
   void setItemFlags(uint16_t itemId, uint16_t flags) override;
   uint8_t getType() const override { return QVFMENU_POPUP; }
-  QVStatus handleKey(uint16_t code, uint8_t flag) override;
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t code, uint8_t flag) override;
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void draw() override;
 
   void relayout();
@@ -30,7 +30,7 @@ class CQVFMenuPopup : public CQVFMenu {
   void selectPrevious();
   // Selects the shown row (and with open, opens its submenu or sends its command): 2 after a
   // command, else 1.
-  QVStatus activate(int32_t row, bool open);
+  [[nodiscard]] QVStatus activate(int32_t row, bool open);
 
   int16_t selectedRow() const { return m_selectedRow; }
   uint16_t shownRows() const { return m_shownRows; }
@@ -48,7 +48,7 @@ class CQVFMenuPopup : public CQVFMenu {
   bool selectable(int32_t item) const;
   int32_t rowOfItem(int32_t item) const;
   int32_t itemOfRow(int32_t row) const;
-  QVStatus sideKey(bool right);
+  [[nodiscard]] QVStatus sideKey(bool right);
 
   QVFMenuList m_list;
   uint8_t m_placement = 0;

@@ -37,8 +37,8 @@ class CQVFMenuPopupFullScreen : public CQVFMenu {
   void setItemFlags(uint16_t itemId, uint16_t flags) override;
   uint8_t getType() const override { return QVFMENU_FULLSCREEN; }
   void update() override;
-  QVStatus handleKey(uint16_t code, uint8_t flag) override;
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t code, uint8_t flag) override;
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void draw() override;
 
   void setTitle(uint16_t titleId, uint16_t backLabelId);
@@ -70,8 +70,8 @@ class CQVFMenuPopupFullScreen : public CQVFMenu {
   void markRowDirty(int32_t row);
   int32_t travelOf(const QVFMenuItem& it) const;
   // Activates a row: -1 when it cannot be selected, else 1, or 2 after a command.
-  QVStatus activate(int32_t row, bool chosen, int32_t penX, int32_t penY);
-  QVStatus choose(int32_t row, int32_t item);
+  [[nodiscard]] QVStatus activate(int32_t row, bool chosen, int32_t penX, int32_t penY);
+  [[nodiscard]] QVStatus choose(int32_t row, int32_t item);
   void fillScreenBackground(int32_t x, int32_t y, int32_t w, int32_t h, int32_t alpha) const;
   void drawSwitch(const QVFMenuItem& it, int32_t rowY, int32_t alpha) const;
 

@@ -36,8 +36,8 @@ class CQVFMenuQuick : public CQVFMenu {
   void setItemFlags(uint16_t, uint16_t) override {}
   void show(bool) override {}
   uint8_t getType() const override { return QVFMENU_QUICK; }
-  QVStatus handleKey(uint16_t code, uint8_t flag) override;
-  QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t code, uint8_t flag) override;
+  [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override;
   void draw() override;
 
   const CQVFMenuQuickKey& key(int k) const { return m_keys[k & 1]; }
@@ -45,7 +45,7 @@ class CQVFMenuQuick : public CQVFMenu {
 
  private:
   void activate(int k);
-  QVStatus penToKey(int k, uint32_t type, int16_t x, int16_t y);
+  [[nodiscard]] QVStatus penToKey(int k, uint32_t type, int16_t x, int16_t y);
 
   uint8_t m_placement = 0;
   uint16_t m_font = 0;
