@@ -117,9 +117,9 @@ void CQVFMenu::drawIfVisible() {
   if (m_fadeLevel < 255) draw();
 }
 void CQVFMenu::markDirty() {
-  if (m_graphics) m_graphics->markDirty(m_rect);
+  if (m_graphics) m_graphics->markDirty(drawnArea());
 }
-bool CQVFMenu::isDirty() const { return m_graphics && m_graphics->isDirty(m_rect); }
+bool CQVFMenu::isDirty() const { return m_graphics && m_graphics->isDirty(drawnArea()); }
 
 CQVFForm* CQVFMenu::form() const { return findByKind<CQVFForm>(QVFKIND_FORM); }
 CQVFMenuHandler* CQVFMenu::handler() const { return findByKind<CQVFMenuHandler>(QVFKIND_MENUHANDLER); }

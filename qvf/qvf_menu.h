@@ -139,6 +139,8 @@ class CQVFMenu : public CQVFObject {
   virtual void draw() = 0;
 
   void drawIfVisible();
+  // Marks, or tests, the area the menu draws over: its rectangle (the full-screen menu's
+  // dimming covers the whole screen).
   void markDirty();
   bool isDirty() const;
 
@@ -156,6 +158,7 @@ class CQVFMenu : public CQVFObject {
   void setOpenedFromBar(bool on) { m_openedFromBar = on; }
 
  protected:
+  virtual QVRect drawnArea() const { return m_rect; }
   CQVFForm* form() const;
   CQVFMenuHandler* handler() const;
   int16_t screenWidth() const;

@@ -22,10 +22,7 @@ CQVFMenuPopupFullScreen::CQVFMenuPopupFullScreen(CQVFObject* parent) : CQVFMenu(
   for (uint16_t& w : m_style) w = 0xFFFF;
 }
 
-CQVFMenuPopupFullScreen::~CQVFMenuPopupFullScreen() {
-  // The dimming covered the whole screen.
-  if (m_graphics) m_graphics->markDirty(0, 0, screenWidth(), screenHeight());
-}
+CQVFMenuPopupFullScreen::~CQVFMenuPopupFullScreen() { markDirty(); }
 
 QVStatus CQVFMenuPopupFullScreen::create(uint16_t menuId, QVByteReader record) {
   QVStatus r = CQVFMenu::create(menuId, record);

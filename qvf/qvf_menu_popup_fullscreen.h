@@ -61,6 +61,9 @@ class CQVFMenuPopupFullScreen : public CQVFMenu {
   const QVFMenuItem* item(int32_t i) const { return i >= 0 && i < m_list.count ? &m_list.items[i] : nullptr; }
   int16_t contentHeight() const { return m_contentH; }
 
+ protected:
+  QVRect drawnArea() const override { return QVRect{0, 0, screenWidth(), screenHeight()}; }
+
  private:
   static bool IsSwitch(uint16_t flags) { return (flags & QVFITEM_MARKER) && (flags & QVFITEM_SWITCH); }
   bool selectable(int32_t item) const;

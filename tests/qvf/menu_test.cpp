@@ -172,6 +172,21 @@ TEST_F(Menus, ClosingASubmenuMarksItsRectangleForTheFormBelowToRedraw) {
   EXPECT_TRUE(presented());
 }
 
+TEST_F(Menus, HidingAFullScreenMenuMarksTheWholeDimmedScreen) {
+  PutMenu(78, Popup({{780, 21}}, 4));
+  MenuForm* f = OpenWithMenu(78);
+  ASSERT_EQ(f->handleKey(QVFKEY_MENU, 0, 0), 1);
+  const QVRect panel = f->menus()->rootMenu()->rect();
+  ASSERT_GT(panel.y, 20);
+  Frame();
+  ASSERT_EQ(f->handleKey(QVFKEY_MENU, 0, 0), 1);
+  gfx()->buildPresentRects();
+  bool corner = false;
+  for (const QVRect& r : gfx()->updateRegion().presentRects())
+    corner |= r.x <= 2 && r.y <= 2 && r.w > 0 && r.h > 0;
+  EXPECT_TRUE(corner);  // above the panel, where only the dimming was
+}
+
 // ---------------------------------------------------------------------------------------------
 // Keys past hidden and closing menus.
 

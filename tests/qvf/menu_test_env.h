@@ -207,7 +207,8 @@ class MenuEnv : public vzform::FormEnv {
     for (const Art& a : kArt) blobs.push_back({a.id, vzgfx::Solid(a.w, a.h, a.colour)});
     source->put(CQVFResourceManager::kBlobSetType, 2, vzgfx::SetOf(blobs));
     ASSERT_EQ(gfx()->loadBlobSet(2, 0, 0), 0);
-    for (uint16_t id = 1; id <= 9; ++id) PutString(uint16_t(20 + id), std::string(id, '#').c_str());  // no glyphs: 6 each
+    for (uint16_t id = 1; id <= 9; ++id)
+      PutString(uint16_t(20 + id), std::string(id, '#').c_str());  // no glyphs: 6 each
   }
   void PutMenu(uint16_t id, const std::vector<uint8_t>& record) {
     source->put(QVF_MENU_RECORD_TYPE, id, record);
