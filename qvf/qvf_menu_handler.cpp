@@ -36,9 +36,14 @@ CQVFMenuHandler::CQVFMenuHandler(CQVFObject* parent) : CQVFObject(parent) {
 }
 
 CQVFMenuHandler::~CQVFMenuHandler() {
-  m_holdsSuspend = false;
   m_busy = 0;
   deleteAll();
+  // A modal menu's suspension of the form is given back (the stack is empty by now, so the
+  // form's resume finds nothing here to mark).
+  if (m_holdsSuspend) {
+    m_holdsSuspend = false;
+    if (CQVFForm* f = form()) f->resume();
+  }
 }
 
 CQVFMenu* CQVFMenuHandler::makeMenu(uint8_t kind) {

@@ -3,6 +3,12 @@
 // and pens to the menus from the top down, shows and hides the root on the menu key, keeps
 // the form suspended while a modal menu is open, ticks the menus, removes the closed ones and
 // draws them. The menu kinds themselves live in qvf_menu*.
+//
+// What the form relies on: when its menu id changes while a menu is open modally, the form
+// drops the handler (destroyAll, then delete) and makes a new one whose root it shows again
+// with showRootMenu; destroyAll and the destructor both give back any suspension of the form
+// its menus took, and showRootMenu leaves roots that are always shown (soft keys, button bar)
+// alone, so nothing is chosen on their behalf.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +27,7 @@ class CQVFMenuHandler : public CQVFObject {
   static constexpr int kMaxNesting = 8;
 
   explicit CQVFMenuHandler(CQVFObject* parent);
-  // Deletes every menu; the form is not resumed (it is going away or rebuilding).
+  // Deletes every menu and gives back a modal menu's suspension of the form.
   ~CQVFMenuHandler() override;
 
   // Replaces every open menu with the root menu of that id, hidden. -50 when the record or the

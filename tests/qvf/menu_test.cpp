@@ -259,6 +259,21 @@ TEST_F(Menus, AMenuIdChangeWhileABarIsOpenOpensTheNewBarWithTheFormSuspendedOnce
   EXPECT_EQ(f->suspendCount(), 0);
 }
 
+TEST_F(Menus, DroppingAHandlerWhoseMenuIsModalGivesTheFormsSuspensionBack) {
+  PutMenu(96, Popup({{960, 21}}));
+  MenuForm* f = OpenWithMenu(0xFFFF);
+  for (bool destroyFirst : {false, true}) {
+    auto* h = new CQVFMenuHandler(f);
+    ASSERT_EQ(h->openRootMenu(96), 0);
+    h->toggleRootMenu();
+    ASSERT_TRUE(h->isModal());
+    ASSERT_EQ(f->suspendCount(), 1);
+    if (destroyFirst) h->destroyAll();
+    delete h;
+    EXPECT_EQ(f->suspendCount(), 0) << destroyFirst;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The menu bar.
 
