@@ -227,7 +227,8 @@ void CQVFForm::toggleMenu() {
 QVStatus CQVFForm::tick() {
   const uint16_t rootId = m_menus ? m_menus->rootMenuId() : uint16_t(0xFFFF);
   const bool changed = m_menus ? m_menuId != rootId : m_menuId != 0xFFFF;
-  if (changed && m_menuId != m_failedMenuId) {
+  // A root menu that failed to open waits for the next setMenuId; dropping the menu never fails.
+  if (changed && (m_menuId == 0xFFFF || m_menuId != m_failedMenuId)) {
     const bool wasModal = m_menus && m_menus->isModal();
     rebuildMenus(wasModal);
   }

@@ -169,7 +169,7 @@ class CQVFForm : public CQVFObject {
   void setGadgetValue(uint16_t id, uint32_t value);
   void setGadgetText(uint16_t id, const WCHAR* text);
   void replaceGadgetText(uint16_t id, const WCHAR* token, const WCHAR* replacement);
-  QVStatus removeGadget(uint16_t id);
+  [[nodiscard]] QVStatus removeGadget(uint16_t id);
   uint32_t getGadgetValue(uint16_t id) const;
   QVRect getGadgetRect(uint16_t id) const;
   uint16_t getGadgetNeighbour(uint16_t id, uint16_t direction) const;

@@ -77,6 +77,11 @@ void CQVFFormHandler::closeAll() {
 }
 
 void CQVFFormHandler::tick() {
+  // A tick asked for from inside a tick (a hook that closes everything and ticks at once)
+  // would free the nodes the outer walk holds: the outer walk removes what it still meets,
+  // the rest goes at the next tick.
+  if (m_ticking) return;
+  m_ticking = true;
   for (QVFFormNode* n = m_top; n;) {
     QVFFormNode* below = n->below;
     if (n->form->isClosing())
@@ -85,6 +90,7 @@ void CQVFFormHandler::tick() {
       (void)n->form->tick();
     n = below;
   }
+  m_ticking = false;
 }
 
 void CQVFFormHandler::removeForm(QVFFormNode* node) {

@@ -62,4 +62,5 @@ class CQVFFormHandler : public CQVFObject {
   uint16_t m_language;
   QVFFormNode* m_top = nullptr;
   QVFFormNode* m_bottom = nullptr;
+  bool m_ticking = false;
 };

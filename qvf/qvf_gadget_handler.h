@@ -60,7 +60,7 @@ class CQVFGadgetHandler : public CQVFGadget {
   [[nodiscard]] int32_t buildGadgets(uint16_t count, QVByteReader records, int16_t padding,
                                      uint16_t focusColour, uint8_t focusAlpha);
   // 0, or -1 when no gadget has the id.
-  QVStatus removeGadget(uint16_t id);
+  [[nodiscard]] QVStatus removeGadget(uint16_t id);
   void clear();
   // 0xFFFF height: fit the children.
   void setSize(uint16_t width, uint16_t height);

@@ -360,8 +360,9 @@ int32_t CQVFGadgetHandler::buildOne(QVByteReader whole, int16_t padding, uint16_
     auto* group = new (std::nothrow) CQVFGadgetHandler(this);
     if (!group) return size;  // no room for the group: its children are passed over
     if (addGadget(&d, group) < 0) return size;
-    const int32_t taken =
-        group->buildList(f.u16(52), whole.from(54), padding, focusColour, focusAlpha, depth + 1);
+    // The children read only inside the group's own bytes.
+    const int32_t taken = group->buildList(f.u16(52), whole.sub(54, size_t(size) - 54), padding, focusColour,
+                                           focusAlpha, depth + 1);
     if (taken < 0) return taken;
     return size;
   }

@@ -3,6 +3,8 @@
 // close or remove while a walk stands on them (the sanitizers watch for freed nodes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/qvf/form_test_env.h"
 
 using namespace vzform;
@@ -109,10 +111,8 @@ TEST_F(FormStack, CloseFormsAboveMarksDownToTheTopmostFormOfTheId) {
     std::vector<bool> closing;  // bottom first: forms 1, 2, 3, 2
   } cases[] = {
       {2, false, {false, false, false, false}},  // the topmost 2 is the top: nothing above it
-      {2, true, {false, false, false, true}},
-      {3, false, {false, false, false, true}},
-      {1, true, {true, true, true, true}},
-      {1, false, {false, true, true, true}},
+      {2, true, {false, false, false, true}},   {3, false, {false, false, false, true}},
+      {1, true, {true, true, true, true}},      {1, false, {false, true, true, true}},
       {77, false, {true, true, true, true}},  // no form has the id: all of them
   };
   for (const Case& c : cases) {
@@ -191,7 +191,8 @@ TEST_F(FormStack, AKeyboardThatTypesIntoTheTopFormFromThePenWalkAndAGadgetRemovi
   s.widthIndex = 200;
   s.heightIndex = 200;
   s.count = 3;
-  s.gadgets = Join({Keyboard(1, At(0), At(0), 2), Label(2, At(100), At(100)), Label(3, At(0), At(0), 30, 30)});
+  s.gadgets =
+      Join({Keyboard(1, At(0), At(0), 2), Label(2, At(100), At(100)), Label(3, At(0), At(0), 30, 30)});
   PutForm(10, s);
   LogForm* f = Open(10, "f");
   auto* kb = static_cast<KeyboardGadget*>(f->getGadget(1));
@@ -241,8 +242,9 @@ TEST_F(FormStack, AGroupRemovedByItsOwnChildDuringThePenWalkIsFreedAfterTheWalk)
   s.heightIndex = 200;
   s.count = 2;
   s.focusId = 6;
-  s.gadgets = Join({Label(4, At(150), At(150)),
-                    Group(5, At(0), At(0), GroupSpec{}, {Label(6, At(0), At(0), 20, 20), Label(7, At(40), At(0))})});
+  s.gadgets =
+      Join({Label(4, At(150), At(150)),
+            Group(5, At(0), At(0), GroupSpec{}, {Label(6, At(0), At(0), 20, 20), Label(7, At(40), At(0))})});
   PutForm(11, s);
   LogForm* f = Open(11, "f");
   ASSERT_EQ(f->gadgets()->focusedId(), 6);
@@ -259,4 +261,23 @@ TEST_F(FormStack, AGroupRemovedByItsOwnChildDuringThePenWalkIsFreedAfterTheWalk)
   EXPECT_NE(f->gadgets()->focusedId(), 7);
   gfx()->requestFullRedraw();
   Frame();
+}
+
+TEST_F(FormStack, ATickAskedForFromInsideATickLeavesTheRemovalsToTheOuterOne) {
+  LogForm* a = Open(1, "a");
+  LogForm* b = Open(2, "b");
+  LogForm* c = Open(3, "c");
+  b->onTickHook = [this] {
+    forms()->closeAll();
+    forms()->tick();
+  };
+  (void)a;
+  (void)c;
+  log.clear();
+  forms()->tick();
+  // c had its tick before b closed everything; a, below b, was removed by the same walk.
+  EXPECT_EQ(forms()->formCount(), 2u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a deleted"), 1);
+  forms()->tick();
+  EXPECT_EQ(forms()->formCount(), 0u);
 }

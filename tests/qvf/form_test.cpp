@@ -100,7 +100,7 @@ TEST_F(Forms, TheFormsPenHookHearsOnlyPensInsideTheClientBothEdgesIncluded) {
     bool hook;
   } cases[] = {
       {c.x, c.y, true},           {c.x + c.w, c.y + c.h, true}, {c.x - 1, c.y, false},
-      {c.x, c.y - 1, false},      {c.x + c.w + 1, c.y, false}, {c.x, c.y + c.h + 1, false},
+      {c.x, c.y - 1, false},      {c.x + c.w + 1, c.y, false},  {c.x, c.y + c.h + 1, false},
       {c.x + 50, c.y + 40, true},
   };
   for (const Case& k : cases) {
@@ -127,8 +127,9 @@ TEST_F(Forms, OverlappingGadgetsTakeThePenLastAddedFirst) {
   const QVRect c = f->clientRect();
   log.clear();
   EXPECT_EQ(f->handlePen(1, int16_t(c.x + 20), int16_t(c.y + 20)), 1);
-  EXPECT_EQ(log, (std::vector<std::string>{"f onPen 1 " + std::to_string(c.x + 20) + "," + std::to_string(c.y + 20),
-                                           "pen 2 1 20,20"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"f onPen 1 " + std::to_string(c.x + 20) + "," + std::to_string(c.y + 20),
+                                     "pen 2 1 20,20"}));
   static_cast<BoxGadget*>(f->getGadget(2))->penAnswer = 2;
   log.clear();
   EXPECT_EQ(f->handlePen(1, int16_t(c.x + 20), int16_t(c.y + 20)), 1);
@@ -229,8 +230,8 @@ TEST_F(Forms, AFramedStandardFormRoundsToItsPiecesAndIsCentred) {
   EXPECT_EQ(frame.w, 112);  // 100 rounded to the top edge's 16
   EXPECT_EQ(form.w, 128);   // + two 8-wide corners
   EXPECT_EQ(client.x - frame.x, 6);
-  EXPECT_EQ(frame.h, 81);                // 80 rounded to the right edge's 3
-  EXPECT_EQ(form.h, 81 + 12 + 12);       // + the bottom-right and top-left heights
+  EXPECT_EQ(frame.h, 81);           // 80 rounded to the right edge's 3
+  EXPECT_EQ(form.h, 81 + 12 + 12);  // + the bottom-right and top-left heights
   EXPECT_EQ(frame.y, form.y + 12);
   EXPECT_EQ(form.x, (240 - 128) / 2);
   EXPECT_EQ(form.y, (320 - 105) / 2);
@@ -301,8 +302,8 @@ TEST_F(Forms, SpecialPositionsFollowTheHandlersContentSize) {
   s.widthIndex = 201;
   s.heightIndex = 80;
   s.count = 6;
-  s.gadgets = Join({Label(1, At(0xFFF1), At(0xFFF2)), Label(2, At(0xFFF2), At(0xFFF1)), Label(3, At(0xFFF5), At(0xFFF4)),
-                    Label(4, At(0xFFFF), At(7))});
+  s.gadgets = Join({Label(1, At(0xFFF1), At(0xFFF2)), Label(2, At(0xFFF2), At(0xFFF1)),
+                    Label(3, At(0xFFF5), At(0xFFF4)), Label(4, At(0xFFFF), At(7))});
   s.count = 4;
   PutForm(1, s);
   LogForm* f = Open(1, "f");
@@ -321,13 +322,17 @@ TEST_F(Forms, AnchorsFollowEveryAlignmentAndPassThroughHiddenAnchoredGadgets) {
     uint8_t xAlign, yAlign;
     int x, y;
   } cases[] = {
-      {0, 0, 10 + 4, 20 + 6}, {1, 1, 10 + 25 + 4, 20 + 15 + 6}, {2, 4, 10 + 50 + 4, 20 + 30 + 6}, {7, 9, 14, 26},
+      {0, 0, 10 + 4, 20 + 6},
+      {1, 1, 10 + 25 + 4, 20 + 15 + 6},
+      {2, 4, 10 + 50 + 4, 20 + 30 + 6},
+      {7, 9, 14, 26},
   };
   uint16_t id = 1;
   for (const Case& c : cases) {
     FormSpec s;
     s.count = 2;
-    s.gadgets = Join({Label(1, At(10), At(20), 50, 30), Label(2, Anchored(1, c.xAlign, 4), Anchored(1, c.yAlign, 6))});
+    s.gadgets = Join(
+        {Label(1, At(10), At(20), 50, 30), Label(2, Anchored(1, c.xAlign, 4), Anchored(1, c.yAlign, 6))});
     PutForm(id, s);
     LogForm* f = Open(id++, "f");
     EXPECT_EQ(f->getGadgetRect(2).x, c.x) << int(c.xAlign);
@@ -357,7 +362,8 @@ TEST_F(Forms, AnchorsFollowEveryAlignmentAndPassThroughHiddenAnchoredGadgets) {
 TEST_F(Forms, AnAnchorCycleThroughHiddenGadgetsEndsAtTheOffset) {
   FormSpec s;
   s.count = 3;
-  s.gadgets = Join({Label(1, Anchored(2, 2, 0), At(0)), Label(2, Anchored(1, 2, 0), At(0)), Label(3, Anchored(1, 2, 9), At(0))});
+  s.gadgets = Join({Label(1, Anchored(2, 2, 0), At(0)), Label(2, Anchored(1, 2, 0), At(0)),
+                    Label(3, Anchored(1, 2, 9), At(0))});
   PutForm(1, s);
   LogForm* f = Open(1, "f");
   f->setGadgetVisible(1, false);
@@ -422,7 +428,8 @@ TEST_F(Forms, AGroupTakesItsHeaderAndItsChildrensBytesAndATypeZeroEndsTheList) {
   PutForm(1, FormSpec{});
   LogForm* f = Open(1, "f");
   root = f->gadgets();
-  const std::vector<uint8_t> group = Group(9, At(0), At(0), GroupSpec{}, {Label(1, At(0), At(0)), Keyboard(2, At(0), At(0), 3)});
+  const std::vector<uint8_t> group =
+      Group(9, At(0), At(0), GroupSpec{}, {Label(1, At(0), At(0)), Keyboard(2, At(0), At(0), 3)});
   EXPECT_EQ(root->buildGadgets(1, QVByteReader(group.data(), group.size()), 0, 0, 255), 54 + 30 + 31 + 39);
   EXPECT_NE(f->getGadget(2), nullptr);
 
@@ -479,7 +486,7 @@ TEST_F(Forms, OnlyDirtyGadgetsRedrawAndAQuietFramePresentsNothing) {
   EXPECT_EQ(log, (std::vector<std::string>{"draw 1", "draw 2"}));
   EXPECT_EQ(f->backgroundDraws, 1);
   const QVRect c = f->clientRect();
-  EXPECT_EQ(Px(c.x + 1, c.y + 1), 0x07E0);  // the box
+  EXPECT_EQ(Px(c.x + 1, c.y + 1), 0x07E0);                                 // the box
   EXPECT_EQ(Px(c.x + 30, c.y + 30), CQVFGraphics::makeColour(0, 0, 255));  // the background
 
   log.clear();
@@ -561,4 +568,82 @@ TEST_F(Forms, TheFullScreenBackgroundHookRunsOnlyWhenTheBackgroundIsDrawn) {
   gfx()->requestFullRedraw();
   Frame();
   EXPECT_EQ(g->backgroundDraws, 1);
+}
+
+TEST_F(Forms, FramesTitleBarsAndGroupsDrawTheirPiecesWhereTheyBelong) {
+  auto colour = [](uint16_t id) { return uint16_t(0x1000 + id); };
+  FormSpec s = Framed();
+  s.titleBar[0] = 110;
+  s.titleBar[1] = 111;
+  s.titleBar[2] = 112;
+  s.titleId = kTitle;
+  s.titleFont = 121;
+  s.count = 1;
+  GroupSpec g;
+  for (int i = 0; i < 8; ++i) g.frame[i] = uint16_t(100 + i);
+  g.frameAlpha = 255;
+  g.backgroundAlpha = 255;  // black
+  g.width = 60;
+  g.height = 40;
+  s.gadgets = Group(1, At(20), At(20), g, {});
+  PutForm(1, s);
+  LogForm* f = Open(1, "f");
+  gfx()->requestFullRedraw();
+  Frame();
+  const QVRect r = f->formRect();
+  const int right = r.x + r.w, bottom = r.y + r.h;
+  struct Case {
+    const char* what;
+    int x, y;
+    uint16_t expect;
+  } cases[] = {
+      {"top-left", r.x, r.y, colour(100)},
+      {"top edge", r.x + 8, r.y + 1, colour(101)},
+      {"top-right", right - 8, r.y, colour(102)},
+      {"right edge", right - 8, r.y + 12, colour(103)},
+      {"bottom-right", right - 8, bottom - 12, colour(104)},
+      {"bottom edge", r.x + 8 + 16, bottom - 12, colour(105)},
+      {"bottom-left", r.x, bottom - 12, colour(106)},
+      {"left edge", r.x + 1, r.y + 40, colour(107)},
+      {"background", f->frameRect().x + 1, f->frameRect().y + f->frameRect().h - 2,
+       CQVFGraphics::makeColour(0, 0, 255)},
+      {"title-bar left", f->titleRect().x, f->titleRect().y + 15, colour(110)},
+      {"title-bar middle", f->titleRect().x + 10, f->titleRect().y + 15, colour(111)},
+      {"title-bar right", f->titleRect().x + f->titleRect().w - 1, f->titleRect().y + 15, colour(112)},
+      {"group top-left", f->clientRect().x + 20, f->clientRect().y + 20, colour(100)},
+      {"group bottom-right", f->clientRect().x + 80 - 8, f->clientRect().y + 60 - 12, colour(104)},
+      {"group content", f->clientRect().x + 30, f->clientRect().y + 35, 0x0000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Px(c.x, c.y), c.expect) << c.what;
+}
+
+TEST_F(Forms, TheFullScreenCoreTilesItsTitleBarAndBackground) {
+  FormSpec s = FullScreen(true, false);
+  s.block[3] = 0;  // background piece 140 (30 x 30)
+  s.block[4] = 140;
+  PutForm(1, s);
+  LogForm* f = Open(1, "f");
+  gfx()->requestFullRedraw();
+  Frame();
+  EXPECT_EQ(Px(237, 5), 0x1000 + 120);    // the title-bar piece, repeated to the right end
+  EXPECT_EQ(Px(1, 5), 0x1000 + 130);      // the left title button's cap over it
+  EXPECT_EQ(Px(235, 300), 0x1000 + 140);  // the background piece, tiled to the corner
+  EXPECT_EQ(f->backgroundDraws, 1);
+}
+
+TEST_F(Forms, AFormWiderOrTallerThanTheScreenStartsAtItsLeftOrTopEdge) {
+  FormSpec s;
+  s.widthIndex = 247;
+  s.heightIndex = 0xFFFF;
+  s.count = 1;
+  s.gadgets = Label(1, At(0), At(0), 10, 400 - 256);  // 144 high; the form grows by the frame
+  for (int i = 0; i < 8; ++i) s.frame[i] = uint16_t(100 + i);
+  PutForm(1, s);
+  LogForm* f = Open(1, "f");
+  EXPECT_EQ(f->formRect().x, 0);
+  EXPECT_GT(f->formRect().w, 240);
+  // Pushed against the right and bottom edges it comes back to x = 0, inside the screen below.
+  f->moveBy(50, 500, true);
+  EXPECT_EQ(f->formRect().x, 0);
+  EXPECT_EQ(f->formRect().y + f->formRect().h, 320);
 }

@@ -95,7 +95,8 @@ class BoxGadget : public CQVFGadget {
   }
   QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override {
     if (x < m_rect.x || x > m_rect.x + m_rect.w || y < m_rect.y || y > m_rect.y + m_rect.h) return 2;
-    Log("pen " + std::to_string(m_id) + " " + std::to_string(type) + " " + std::to_string(x) + "," + std::to_string(y));
+    Log("pen " + std::to_string(m_id) + " " + std::to_string(type) + " " + std::to_string(x) + "," +
+        std::to_string(y));
     if (onPenHook) onPenHook(type);
     return penAnswer;
   }
@@ -141,16 +142,30 @@ class BoxGadget : public CQVFGadget {
 class KeyboardGadget : public BoxGadget {
  public:
   KeyboardGadget() : BoxGadget("gdtKybd") {}
+  QVStatus initialise(const CQVFGadgetDesc* desc) override {
+    if (desc && desc->type == QVFGADGET_KEYBOARD) {
+      const QVFKeyboardDesc& k = desc->part.keyboard;
+      columns = k.columns;
+      rows = k.rows;
+      cellWidth = k.cellWidth;
+      cellHeight = k.cellHeight;
+      keys.assign(k.keys, k.keys + k.keyCount);
+    }
+    return BoxGadget::initialise(desc);
+  }
   QVStatus handlePen(uint32_t type, int16_t x, int16_t y) override {
     if (BoxGadget::handlePen(type, x, y) == 2) return 2;
     if (type == 1)
-      if (auto* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER)) (void)forms->dispatchKey(u'k', 0, 0);
+      if (auto* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER))
+        (void)forms->dispatchKey(u'k', 0, 0);
     return 1;
   }
   uint16_t translateKey(uint16_t key, uint8_t flag) override {
     return shift && !flag && key >= 'a' && key <= 'z' ? uint16_t(key - 32) : key;
   }
   bool shift = false;
+  int columns = 0, rows = 0, cellWidth = 0, cellHeight = 0;
+  std::vector<QVFKeyboardKey> keys;
 };
 
 // A form that logs its events as "<tag> <what>" and lets a test hook in.
@@ -172,6 +187,7 @@ class LogForm : public CQVFForm {
   }
   QVStatus onKey(const CQVFKeyEvent& e) override {
     Log(m_tag + " onKey " + std::to_string(e.key));
+    keys.push_back({e.key, e.flag});
     return keyAnswer;
   }
   QVStatus onPen(const CQVFPenEvent& e) override {
@@ -196,6 +212,7 @@ class LogForm : public CQVFForm {
   std::function<void()> onTickHook;
   std::vector<uint8_t> payload;
   std::vector<uint16_t> focusEvents;
+  std::vector<std::pair<uint16_t, uint8_t>> keys;  // (key, flag) as the hook heard them
   QVStatus keyAnswer = 2;
   QVStatus penAnswer = 2;
   int backgroundDraws = 0;
@@ -232,9 +249,9 @@ struct Piece {
   int w, h;
 };
 inline const Piece kPieces[] = {
-    {100, 8, 12}, {101, 16, 12}, {102, 8, 12}, {103, 8, 3},  {104, 8, 12}, {105, 16, 12}, {106, 8, 12},
-    {107, 8, 3},  {110, 10, 20}, {111, 10, 20}, {112, 10, 20}, {120, 4, 18}, {121, 20, 14}, {130, 12, 12},
-    {131, 6, 12}, {132, 12, 12}, {140, 30, 30}, {150, 0, 0},
+    {100, 8, 12},  {101, 16, 12}, {102, 8, 12},  {103, 8, 3},   {104, 8, 12},  {105, 16, 12},
+    {106, 8, 12},  {107, 8, 3},   {110, 10, 20}, {111, 10, 20}, {112, 10, 20}, {120, 4, 18},
+    {121, 20, 14}, {130, 12, 12}, {131, 6, 12},  {132, 12, 12}, {140, 30, 30}, {150, 0, 0},
 };
 
 // 'aFRM' fields in record order.
@@ -322,8 +339,8 @@ inline void Header(QVByteWriter& w, uint16_t id, uint8_t type, Axis x, Axis y, u
 }
 
 // A label record (type 3, 30 bytes) of a w x h box (layout indexes).
-inline std::vector<uint8_t> Label(uint16_t id, Axis x, Axis y, uint16_t w = 10, uint16_t h = 10, uint8_t align = 0,
-                                  Neighbours n = {}) {
+inline std::vector<uint8_t> Label(uint16_t id, Axis x, Axis y, uint16_t w = 10, uint16_t h = 10,
+                                  uint8_t align = 0, Neighbours n = {}) {
   QVByteWriter b;
   Header(b, id, 3, x, y, align, n);
   b.u16be(0xFFFF);  // no text
