@@ -187,6 +187,8 @@ QVStatus CQVFForm::open(uint16_t formId, uint32_t parameter) {
 // Menus.
 
 void CQVFForm::rebuildMenus(bool showRoot) {
+  // destroyAll first: a modal menu gives its suspension of the form back.
+  if (m_menus) m_menus->destroyAll();
   delete m_menus;
   m_menus = nullptr;
   if (m_menuId == 0xFFFF) return;
@@ -200,7 +202,8 @@ void CQVFForm::rebuildMenus(bool showRoot) {
     m_failedMenuId = m_menuId;
     return;
   }
-  if (showRoot) m_menus->toggleRootMenu();
+  // A modal menu opens again on the new root; roots that are always shown are not toggled.
+  if (showRoot) m_menus->showRootMenu();
 }
 
 void CQVFForm::setMenuId(uint16_t menuId) {

@@ -102,15 +102,21 @@ TEST_F(FormState, AMenuThatCannotBeOpenedWaitsForTheNextMenuId) {
   forms()->tick();
   forms()->tick();
   EXPECT_EQ(f->menus(), first);  // not rebuilt every tick
-  source->put(QV_FOURCC('a', 'M', 'N', 'U'), 9, {0, 2});
+  // A soft-key menu (26 bytes) whose two keys are both absent.
+  std::vector<uint8_t> quick(26, 0xFF);
+  quick[0] = 0;
+  quick[1] = 2;
+  quick[2] = quick[3] = 0;
+  source->put(QV_FOURCC('a', 'M', 'N', 'U'), 9, quick);
   f->setMenuId(9);
   forms()->tick();
   ASSERT_NE(f->menus(), nullptr);
   EXPECT_EQ(f->menus()->rootMenuId(), 9);
-  // With a menu handler the menu key goes to the menus, which pass it on.
+  // With a menu handler the menu key goes to the menus: no right key takes it, so the handler
+  // toggles the root (a soft-key menu stays shown) and the key ends there.
   log.clear();
-  EXPECT_EQ(f->handleKey(QVFKEY_MENU, 0, 1), 2);
-  EXPECT_EQ(log, (std::vector<std::string>{"m onKey 261"}));
+  EXPECT_EQ(f->handleKey(QVFKEY_MENU, 0, 1), 1);
+  EXPECT_TRUE(log.empty());
   f->setMenuId(0xFFFF);
   forms()->tick();
   EXPECT_EQ(f->menus(), nullptr);
