@@ -1,7 +1,5 @@
 // CQVFApplication: start-up and shut-down of the framework's services, the frame step, the
-// draw step, window-message and pen routing, activation and restart. Services that are not
-// part of the program yet are skipped on lines marked "[service:NAME]"; their owners put the
-// calls there when they wire them.
+// draw step, window-message and pen routing, activation and restart.
 #include "qvf/qvf_application.h"
 
 #include <cstring>
@@ -199,7 +197,7 @@ QVStatus CQVFApplication::startUp() {
   stepLoadScreen();
 
   if (!m_ui) {
-    m_ui.reset(new (std::nothrow) CQVFUI(this));  // [service:ui]
+    m_ui.reset(new (std::nothrow) CQVFUI(this));
     if (!m_ui) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
     r = m_ui->initialise();
     if (r < 0) return QVF_REPORT(kSource, r);
@@ -223,7 +221,7 @@ QVStatus CQVFApplication::shutDown() {
   }
   stepLoadScreen();
   if (m_ui) {
-    m_ui->shutdown();  // [service:ui] it closes every form
+    m_ui->shutdown();  // it closes every form
     m_ui.reset();
   }
   stepLoadScreen();
@@ -269,7 +267,7 @@ QVStatus CQVFApplication::runFrame() {
   const QVStatus r = frameUpdate();
   if (r < 0) return r;
   if (r == QVSTATUS_HANDLED) return QVSTATUS_HANDLED;
-  if (m_ui) m_ui->updateForms();  // [service:ui] the forms from the top down
+  if (m_ui) m_ui->updateForms();  // the forms from the top down
   return QVSTATUS_HANDLED;
 }
 
@@ -277,7 +275,7 @@ void CQVFApplication::drawFrame() {
   if (m_quitRequested || !m_graphics || !m_ui) return;
   m_graphics->drawToScreen();
   m_graphics->buildPresentRects();
-  // [service:ui] the forms, bottom to top, then the minimise button. Until the game opens its
+  // the forms, bottom to top, then the minimise button. Until the game opens its
   // first form the graphics service's test pattern stands in, so a started program shows a
   // picture.
   if (m_ui->forms() && m_ui->forms()->topForm())
@@ -323,24 +321,24 @@ QVStatus CQVFApplication::handleWindowMessage(QVWindowMessage* msg) {
       break;
     case kWmKeyDown:
     case kWmKeyUp:
-      // [service:controls] every key message reaches the controls, so short presses are kept.
+      // every key message reaches the controls, so short presses are kept.
       if (m_controls)
         m_controls->recordKeyDown(uint16_t(msg->wParam & 0xFFFF), msg->lParam, msg->message == kWmKeyDown);
       break;
     default: break;
   }
-  // [service:ui] the UI's answer (1 consumes the message); without a UI nothing consumes it.
+  // the UI's answer (1 consumes the message); without a UI nothing consumes it.
   return m_ui ? m_ui->handleWindowMessage(msg) : QVStatus(QVSTATUS_NOTHANDLED);
 }
 
 QVStatus CQVFApplication::handlePen(uint16_t type, int16_t x, int16_t y) {
-  // [service:ui] the minimise button first (1 ends it), then the UI's pen event and its answer
+  // the minimise button first (1 ends it), then the UI's pen event and its answer
   if (m_minimise && m_minimise->handlePen(type, x, y) == QVSTATUS_HANDLED) return QVSTATUS_HANDLED;
   return m_ui ? m_ui->penEvent(type, x, y) : QVStatus(QVSTATUS_NOTHANDLED);
 }
 
 QVStatus CQVFApplication::handleKey(uint16_t key, uint32_t parameter) {
-  // [service:ui] arrows, 13, 9, 0xA003, 112, 113 and 0 as virtual keys, others as characters
+  // arrows, 13, 9, 0xA003, 112, 113 and 0 as virtual keys, others as characters
   if (!m_ui) return QVSTATUS_NOTHANDLED;
   const bool virtualKey = key == QVFKEY_UP || key == QVFKEY_DOWN || key == QVFKEY_LEFT ||
                           key == QVFKEY_RIGHT || key == QVFKEY_ENTER || key == QVFKEY_TAB ||
@@ -350,6 +348,6 @@ QVStatus CQVFApplication::handleKey(uint16_t key, uint32_t parameter) {
 
 QVStatus CQVFApplication::setActive(uint8_t on) {
   if (!on) (void)setAudioActive(0);
-  if (m_ui) m_ui->setActive(on != 0);  // [service:ui] the forms hear of it
+  if (m_ui) m_ui->setActive(on != 0);  // the forms hear of it
   return QVSTATUS_NOTHANDLED;
 }
