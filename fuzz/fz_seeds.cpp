@@ -1,7 +1,8 @@
 // Makes the fuzz targets' seed corpora at build time, from what the packing tool writes:
 //   fz_seeds pictures DIR            the PNG sources the seed manifest names
 //   fz_seeds split PDB ROOT          each resource of a packed database into the corpus of
-//                                    the target that reads its kind (ROOT/<target>/...)
+//                                    the target that reads its kind (ROOT/<target>/...):
+//                                    forms to form and ui_dump, menus to menu and ui_dump
 //   fz_seeds extra ROOT [FILE...]    songs by the tracker writer, a settings store, texts,
 //                                    stream scripts and HTTP replies; each FILE given is a
 //                                    module (.it/.s3m) or an Ogg stream to add as it is
@@ -109,6 +110,13 @@ int Split(const std::string& pdb, const fs::path& root) {
       Put(root / "sample", name, Prefixed(0, e.data));
     } else if (e.type == QVRES_APCM) {
       Put(root / "sample", name, Prefixed(1, e.data));
+    } else if (e.type == QV_FOURCC('a', 'F', 'R', 'M')) {
+      // The tool's dump reader takes a leading byte that picks the record type: even a form.
+      Put(root / "form", name, e.data);
+      Put(root / "ui_dump", name, Prefixed(0, e.data));
+    } else if (e.type == QV_FOURCC('a', 'M', 'N', 'U')) {
+      Put(root / "menu", name, e.data);
+      Put(root / "ui_dump", name, Prefixed(1, e.data));
     } else if (e.type == QV_FOURCC('a', 'S', 'T', 'R') && e.data.size() > 2) {
       Put(root / "highscore_text", name, std::vector<uint8_t>(e.data.begin() + 2, e.data.end()));
     }

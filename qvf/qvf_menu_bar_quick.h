@@ -84,6 +84,12 @@ class CQVFMenuBarQuick : public CQVFMenu {
   int16_t pressedCell() const { return m_pressedCell; }
   int16_t iconGap() const { return m_iconGap; }
   uint16_t itemCount() const { return m_count; }
+  uint8_t placement() const { return m_placement; }
+  uint16_t background() const { return m_background; }
+  uint8_t backgroundAlpha() const { return m_backgroundAlpha; }
+  uint16_t selection() const { return m_selection; }
+  uint8_t selectionAlpha() const { return m_selectionAlpha; }
+  uint8_t reduction() const { return m_reduction; }
   const QVFButtonBarItemType* item(int32_t i) const {
     return i >= 0 && i < m_count ? m_items[i].get() : nullptr;
   }

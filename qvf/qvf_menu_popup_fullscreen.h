@@ -60,6 +60,7 @@ class CQVFMenuPopupFullScreen : public CQVFMenu {
   uint16_t styleWord(int word) const { return m_style[word]; }
   const QVFMenuItem* item(int32_t i) const { return i >= 0 && i < m_list.count ? &m_list.items[i] : nullptr; }
   int16_t contentHeight() const { return m_contentH; }
+  const QVFMenuList& list() const { return m_list; }
 
  protected:
   QVRect drawnArea() const override { return QVRect{0, 0, screenWidth(), screenHeight()}; }

@@ -42,6 +42,7 @@ class CQVFMenuQuick : public CQVFMenu {
 
   const CQVFMenuQuickKey& key(int k) const { return m_keys[k & 1]; }
   uint8_t placement() const { return m_placement; }
+  uint16_t font() const { return m_font; }
 
  private:
   void activate(int k);

@@ -1,11 +1,14 @@
-// Forms: key and pen routing (menu key, hooks, title buttons, dragging with clamping, the
-// client test, gadgets last added first), the geometry of both cores, anchors and special
-// positions, automatic height, and the draw passes (dirty gadgets only, opaque and
-// translucent forms, the dragged outline, a quiet frame).
+// Forms: key and pen routing (the sound made active by every key, the menu key, hooks, title
+// buttons, dragging with clamping, the client test, gadgets last added first), the geometry
+// of both cores (pieces of no size included), anchors and special positions, automatic
+// height, and the draw passes (dirty gadgets only, opaque and translucent forms, the dragged
+// outline, a quiet frame).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "audio/au_device.h"
+#include "core/qv_sound.h"
 #include "qvf/qvf_update_region.h"
 #include "tests/qvf/form_test_env.h"
 
@@ -220,8 +223,82 @@ TEST_F(Forms, AnAbsentTitleButtonIsNeverPressedEvenAtTheOrigin) {
   for (const std::string& line : log) EXPECT_EQ(line.find("control"), std::string::npos) << line;
 }
 
+// A sound device that counts how often it was made active.
+class CountingDevice : public AuAudioDevice {
+ public:
+  QVStatus initialise() override { return 0; }
+  QVStatus shutdown() override { return 0; }
+  QVStatus setActive(bool on) override {
+    if (on) ++activations;
+    return 0;
+  }
+  QVStatus playSample(QVSampleData*, uint16_t, int32_t, int32_t*, uint8_t) override { return 0; }
+  QVStatus stopAll() override { return 0; }
+  QVStatus setVolume(int32_t) override { return 0; }
+  int16_t getVolume() override { return 0; }
+  QVStatus update() override { return 0; }
+  int32_t getDeviceType() override { return 0; }
+  bool isMultichannel() override { return false; }
+  bool isAvailable() override { return true; }
+  bool isReserved() override { return false; }
+  int activations = 0;
+};
+
+TEST_F(Forms, EveryKeyMakesTheSoundActiveAlsoOneAClosingFormRefuses) {
+  PutForm(1, FormSpec{});
+  LogForm* f = Open(1, "f");
+  CountingDevice device;
+  AuAudioDevice* const before = g_soundDevice;
+  g_soundDevice = &device;
+  (void)f->handleKey('x', 0, 0);
+  (void)f->handleKey(QVFKEY_MENU, 0, 1);  // taken before it reaches anything
+  EXPECT_EQ(device.activations, 2);
+  f->close();
+  EXPECT_EQ(f->handleKey('x', 0, 0), 2);
+  EXPECT_EQ(device.activations, 3) << "the key arrived, whether or not the form takes it";
+  (void)f->handlePen(1, 120, 160);
+  EXPECT_EQ(device.activations, 3) << "pens do not";
+  g_soundDevice = before;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Geometry.
+
+TEST_F(Forms, PiecesOfNoSizeRoundNothing) {
+  // Frame pieces that are not loaded (blob 150 has no size): the frame is the client.
+  FormSpec s;
+  for (uint16_t& p : s.frame) p = 150;
+  for (uint16_t& p : s.titleBar) p = 150;
+  PutForm(1, s);
+  LogForm* f = Open(1, "f");
+  EXPECT_EQ(f->frameRect().w, 100);
+  EXPECT_EQ(f->frameRect().h, 80);
+  EXPECT_EQ(f->formRect().w, 100);
+  EXPECT_EQ(f->formRect().h, 80);
+  Frame();
+
+  // A full-screen title bar and a labelled title button whose middle piece has no size: the
+  // label is not rounded to the middle's width.
+  QVByteWriter w;
+  w.u16be(150);  // title bar
+  w.u8(255);
+  w.u16be(0xFFFF);  // background
+  w.u8(1);          // the left button
+  w.u16be(500);
+  w.u16be(kTitle);
+  w.u16be(0);  // font: 6 per character
+  w.u8(255);
+  for (uint16_t p : {130, 150, 132, 0xFFFF, 0xFFFF, 0xFFFF}) w.u16be(uint16_t(p));
+  w.zeros(20);  // no right button
+  FormSpec full;
+  full.flags = 7;
+  full.block = w.buffer();
+  PutForm(2, full);
+  LogForm* g = Open(2, "g");
+  auto* core = static_cast<CQVFFormCoreIForm*>(g->core());
+  EXPECT_EQ(core->button(0).rect.w, 12 + 30 + 12);  // caps 12 and 12 around "Hello" as it is
+  Frame();
+}
 
 TEST_F(Forms, AFramedStandardFormRoundsToItsPiecesAndIsCentred) {
   PutForm(1, Framed());

@@ -222,6 +222,11 @@ class LogForm : public CQVFForm {
   std::string m_tag;
 };
 
+// Read at start-up: factories found before the stand-ins (a test that builds real gadgets or
+// wraps them), and a layout table in place of kLayout.
+inline const QVFFactoryEntry* g_firstFactories = nullptr;
+inline const QVFLayoutTable* g_testLayout = nullptr;
+
 class FormApp : public CQVFApplication {
  public:
   uint16_t getScreenModes(const QVScreenMode** table) override {
@@ -229,7 +234,9 @@ class FormApp : public CQVFApplication {
     *table = kModes;
     return 1;
   }
-  const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &kLayout; }
+  const QVFLayoutTable* selectLayoutTable(uint16_t) override {
+    return g_testLayout ? g_testLayout : &kLayout;
+  }
   // Only the test's stand-ins, not the framework's gadgets: each test adds the real kinds it
   // builds, so a record of any other kind is read and skipped.
   QVStatus registerFactories() override {
@@ -239,6 +246,10 @@ class FormApp : public CQVFApplication {
         {"gdtKybd", [] { return static_cast<CQVFObject*>(new KeyboardGadget); }},
         {nullptr, nullptr},
     };
+    if (g_firstFactories) {
+      const QVStatus r = addTypeFactories(g_firstFactories);
+      if (r < 0) return r;
+    }
     return addTypeFactories(kTest);
   }
 };

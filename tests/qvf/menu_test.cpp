@@ -205,6 +205,17 @@ TEST_F(Menus, AHiddenPopupRootLetsKeysReachTheFormAShownOneTakesThem) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(Menus, AModalMenusAnswerIsFinalEvenWhenItTakesNothing) {
+  PutMenu(80, Popup({{800, 21}, {801, 22}}));
+  MenuForm* f = OpenWithMenu(80);
+  ASSERT_EQ(f->handleKey(QVFKEY_MENU, 0, 0), 1);
+  ASSERT_TRUE(f->menus()->isModal());
+  log.clear();
+  EXPECT_EQ(f->handleKey(u'x', 0, 0), 2);
+  EXPECT_EQ(f->handleKey(u'7', 0, 0), 2);
+  EXPECT_TRUE(log.empty()) << "neither the form's hook nor its gadgets hear the key";
+}
+
 TEST_F(Menus, APopupClosedByATapTakesNoEnterBeforeTheNextUpdate) {
   PutMenu(85, QuickRecord(2, SoftKey{21, 1000}, SoftKey{22, 86, 0x02}));
   PutMenu(86, Popup({{860, 21}}));
