@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -176,8 +175,15 @@ const char* const kDialogJson = R"({
      "pressedPieces": [123, 124, 125], "focusedPieces": [126, 127, 128]}
   ]})";
 
-// The framework's application with the form tests' 240 x 320 layout table (entries below
-// 248 read as pixels) and every framework gadget.
+// The form tests' 240 x 320 layout table (entries below 248 read as pixels) with the tool's
+// zero entry, which the JSON's omitted offsets and positions name.
+const QVFLayoutTable kBenchLayout = [] {
+  QVFLayoutTable t = vzform::kLayout;
+  t.entries[235] = 0;
+  return t;
+}();
+
+// The framework's application with that layout table and every framework gadget.
 class BenchApp : public CQVFApplication {
  public:
   uint16_t getScreenModes(const QVScreenMode** table) override {
@@ -185,7 +191,7 @@ class BenchApp : public CQVFApplication {
     *table = kModes;
     return 1;
   }
-  const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &vzform::kLayout; }
+  const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &kBenchLayout; }
 };
 
 // A form that counts the control events its gadgets post.
@@ -268,6 +274,12 @@ class Stack {
     m_tapX = int16_t(r.x + r.w / 2);
     m_tapY = int16_t(r.y + r.h / 2);
     for (int i = 0; i < 3; ++i) frame();  // the opening frames: everything drawn once
+    toggleButton();
+    const bool down = m_button->pressed();
+    toggleButton();
+    if (!down || m_button->pressed() || m_dialog->presses)
+      return fail(err, "the button's look does not follow the pen, or the pen pressed it");
+    frame();
     return true;
   }
 
@@ -295,13 +307,17 @@ class Stack {
     m_app.graphics()->requestFullRedraw();
     frame();
   }
-  // The button's pressed look on and off: a pen down on it, then a move off it (which
-  // releases the look and posts nothing).
+  // The button's pressed look on and off: a pen down on it, then a move off it onto the
+  // dialog's bare corner (which releases the look and posts nothing) and the pen up there.
   void toggleButton() {
     m_pressed = !m_pressed;
-    (void)m_app.handlePen(m_pressed ? QVPEN_DOWN : QVPEN_MOVE, m_pressed ? m_tapX : int16_t(0),
-                          m_pressed ? m_tapY : int16_t(0));
-    if (!m_pressed) (void)m_app.handlePen(QVPEN_UP, 0, 0);
+    if (m_pressed) {
+      (void)m_app.handlePen(QVPEN_DOWN, m_tapX, m_tapY);
+    } else {
+      const QVRect c = m_dialog->clientRect();
+      (void)m_app.handlePen(QVPEN_MOVE, int16_t(c.x + 1), int16_t(c.y + 1));
+      (void)m_app.handlePen(QVPEN_UP, int16_t(c.x + 1), int16_t(c.y + 1));
+    }
   }
   void message(UINT msg, WPARAM wp, LPARAM lp) { (void)WndProc(m_window, msg, wp, lp); }
   void tap() {
