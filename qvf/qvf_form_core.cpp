@@ -105,7 +105,7 @@ void CQVFFormCoreStandard::drawFrame() {
   auto W = [g](uint16_t id) { return int32_t(g->blobWidth(id)); };
   auto H = [g](uint16_t id) { return int32_t(g->blobHeight(id)); };
   if (f.m_backgroundAlpha > 0 && g->isDirty(f.m_frameRect))
-    g->fillRect(f.m_frameRect, 0, f.m_backgroundAlpha, f.m_backgroundColour);
+    QVFFillDirtyPart(g, f.m_frameRect, f.m_backgroundAlpha, f.m_backgroundColour);
   (void)f.onDrawBackground();
 
   const uint16_t* p = f.m_framePieces;
@@ -275,14 +275,16 @@ void CQVFFormCoreIForm::drawFrame() {
   const QVRect& fr = f.m_frameRect;
   if (f.m_backgroundAlpha >= 1 && g->isDirty(fr)) {
     if (m_backgroundPiece == 0xFFFF) {
-      g->fillRect(fr, 0, f.m_backgroundAlpha, f.m_backgroundColour);
+      QVFFillDirtyPart(g, fr, f.m_backgroundAlpha, f.m_backgroundColour);
     } else {
       const int32_t pw = g->blobWidth(m_backgroundPiece), ph = g->blobHeight(m_backgroundPiece);
       if (pw > 0 && ph > 0)
         for (int32_t y = fr.y; y < fr.y + fr.h; y += ph) {
           if (!g->isDirty(fr.x, int16_t(y), fr.w, int16_t(ph))) continue;
+          // Only the tiles that meet a dirty cell: one changed gadget redraws a few tiles, not a row.
           for (int32_t x = fr.x; x < fr.x + fr.w; x += pw)
-            g->drawBlob(m_backgroundPiece, int16_t(x), int16_t(y), 0, f.m_backgroundAlpha);
+            if (g->isDirty(int16_t(x), int16_t(y), int16_t(pw), int16_t(ph)))
+              g->drawBlob(m_backgroundPiece, int16_t(x), int16_t(y), 0, f.m_backgroundAlpha);
         }
     }
     (void)f.onDrawBackground();

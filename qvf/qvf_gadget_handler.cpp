@@ -430,7 +430,7 @@ void CQVFGadgetHandler::draw(const QVRect& screen, uint8_t alpha) {
     if (m_backgroundAlpha != 0) {
       const QVRect area = absoluteRect();
       const uint8_t a = uint8_t(alpha * m_backgroundAlpha / 255);
-      if (a && g->isDirty(area)) g->fillRect(area, 0, a, m_backgroundColour);
+      if (a && g->isDirty(area)) QVFFillDirtyPart(g, area, a, m_backgroundColour);
     }
     if (hasFrame()) drawGroupFrame(screen, uint8_t(alpha * m_frameAlpha / 255));
     if (titleHeight() && m_fonts) {

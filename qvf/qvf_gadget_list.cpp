@@ -409,7 +409,7 @@ void CQVFGadgetList::activate() {
 void CQVFGadgetList::draw(const QVRect& screen, uint8_t alpha) {
   CQVFGraphics* g = m_graphics;
   if (!g || !m_inner || !g->isDirty(screen)) return;
-  g->fillRect(screen, 0, m_backgroundAlpha, m_backgroundColour);
+  QVFFillDirtyPart(g, screen, m_backgroundAlpha, m_backgroundColour);
   g->frameRect(screen, 1, m_frameAlpha, m_frameColour);
   const int32_t activated = int32_t(m_activated) - m_firstRow;
   if (m_activated != kNone && activated >= 0 && activated < m_visibleRows)

@@ -128,7 +128,7 @@ void CQVFGadgetScrollText::computeSize() {
 void CQVFGadgetScrollText::draw(const QVRect& screen, uint8_t alpha) {
   CQVFGraphics* g = m_graphics;
   if (!g || !m_fonts || !m_text || !m_text[0] || !m_line || !g->isDirty(screen)) return;
-  g->fillRect(screen, 0, m_backgroundAlpha, m_backgroundColour);
+  QVFFillDirtyPart(g, screen, m_backgroundAlpha, m_backgroundColour);
   g->frameRect(screen, 1, m_frameAlpha, m_frameColour);
   const int32_t lineHeight = m_fonts->fontHeight(m_font);
   const int32_t bottom = screen.y + screen.h;

@@ -245,7 +245,7 @@ void CQVFGadgetTable::layout() {
 void CQVFGadgetTable::draw(const QVRect& screen, uint8_t) {
   CQVFGraphics* g = m_graphics;
   if (!g || !g->isDirty(screen)) return;
-  g->fillRect(screen, 0, m_backgroundAlpha, m_backgroundColour);
+  QVFFillDirtyPart(g, screen, m_backgroundAlpha, m_backgroundColour);
   g->frameRect(screen, 1, m_frameAlpha, m_frameColour);
   auto band = [&](int32_t r) {
     return QVRect{int16_t(screen.x + m_insetX), int16_t(screen.y + m_rowHeight * r + m_insetY),

@@ -301,3 +301,8 @@ void CQVFGraphics::drawTestPattern() {
       if ((i + j) % 2) fillRect(int16_t(i * cell), int16_t(stripTop + j * cell), cell, cell, 0, 255, 0xFFFF);
   frameRect(0, 0, w, h, 2, 255, 0xFFFF);
 }
+
+void QVFFillDirtyPart(CQVFGraphics* g, const QVRect& r, uint8_t alpha, uint16_t colour) {
+  const QVRect part = g->dirtyPart(r);
+  if (part.w > 0 && part.h > 0) g->fillRect(part, 0, alpha, colour);
+}

@@ -136,6 +136,7 @@ class CQVFGraphics : public CQVFObject {
   void restoreDirty(uint16_t planeId) { m_region.restoreDirty(planeId); }
   void fillDirty(uint16_t colour) { m_region.fillDirty(colour); }
   void drawSpriteDirty(const QVPlane* plane) { m_region.drawSpriteDirty(plane); }
+  QVRect dirtyPart(const QVRect& r) const { return m_region.dirtyPart(r); }
   void resetUpdateRegion() { m_region.resetUpdateRegion(); }
   const CQVFUpdateRegion& updateRegion() const { return m_region; }
 
@@ -155,3 +156,7 @@ class CQVFGraphics : public CQVFObject {
   CQVFUpdateRegion m_region;
   CQVFResourceManager* m_resources = nullptr;  // borrowed from the application
 };
+
+// Fills the part of r this frame's draw rectangles reach (see CQVFUpdateRegion::dirtyPart):
+// a form's or group's background, so one changed gadget does not blend the whole of it again.
+void QVFFillDirtyPart(CQVFGraphics* g, const QVRect& r, uint8_t alpha, uint16_t colour);

@@ -2,6 +2,8 @@
 // rectangles are built from the masks once per frame (present) and once per form (draw).
 #include "qvf/qvf_update_region.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "core/qv_blit.h"
@@ -83,9 +85,10 @@ bool CQVFUpdateRegion::isDirty(int16_t x, int16_t y, int16_t w, int16_t h) const
 }
 
 void CQVFUpdateRegion::pushOverlay(const QVRect& a) {
-  for (auto& col : m_overlay)
-    for (uint8_t& d : col)
-      if (d && d < 255) ++d;
+  // Branch-free over the whole grid, so the compiler can do many cells at once: every form
+  // pushes and pops once a frame, also when nothing is dirty.
+  uint8_t* cells = &m_overlay[0][0];
+  for (int i = 0; i < kCells * kCells; ++i) cells[i] = uint8_t(cells[i] + (cells[i] != 0 && cells[i] != 255));
   if (a.w < 1 || a.h < 1) return;
   // Only cells wholly inside the area: from the first cell that starts inside it up to, not
   // including, the cell that holds its last pixel.
@@ -97,19 +100,19 @@ void CQVFUpdateRegion::pushOverlay(const QVRect& a) {
 }
 
 void CQVFUpdateRegion::popOverlay() {
-  for (auto& col : m_overlay)
-    for (uint8_t& d : col)
-      if (d) --d;
+  uint8_t* cells = &m_overlay[0][0];
+  for (int i = 0; i < kCells * kCells; ++i) cells[i] = uint8_t(cells[i] - (cells[i] != 0));
 }
 
 bool CQVFUpdateRegion::computeUncoveredMasks() {
   bool any = false;
+  uint32_t masks[kCells] = {};
+  // Column by column, so the inner loop runs along a column's contiguous depths.
+  for (int c = 0; c < kCells; ++c)
+    for (int r = 0; r < kCells; ++r) masks[r] |= uint32_t(m_overlay[c][r] == 0) << c;
   for (int r = 0; r < kCells; ++r) {
-    uint32_t m = 0;
-    for (int c = 0; c < kCells; ++c)
-      if (m_overlay[c][r] == 0) m |= 1u << c;
-    m_uncovered[r] = m;
-    any = any || m != 0;
+    m_uncovered[r] = masks[r];
+    any = any || masks[r] != 0;
   }
   return any;
 }
@@ -212,6 +215,23 @@ void CQVFUpdateRegion::drawSpriteDirty(const QVPlane* plane) {
     return;
   }
   for (const QVRect& r : m_draw) (void)QVSpriteDraw(plane, r.x, r.y, r.x, r.y, r.w, r.h);
+}
+
+QVRect CQVFUpdateRegion::dirtyPart(const QVRect& r) const {
+  if (m_fullRedraw || m_draw.empty()) return r;
+  const int32_t rx1 = r.x + r.w, ry1 = r.y + r.h;
+  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (const QVRect& d : m_draw) {
+    const int32_t ax = std::max<int32_t>(d.x, r.x), ay = std::max<int32_t>(d.y, r.y);
+    const int32_t bx = std::min<int32_t>(d.x + d.w, rx1), by = std::min<int32_t>(d.y + d.h, ry1);
+    if (ax >= bx || ay >= by) continue;
+    x0 = std::min(x0, ax);
+    y0 = std::min(y0, ay);
+    x1 = std::max(x1, bx);
+    y1 = std::max(y1, by);
+  }
+  if (x0 > x1) return QVRect{r.x, r.y, 0, 0};
+  return QVRect{int16_t(x0), int16_t(y0), int16_t(x1 - x0), int16_t(y1 - y0)};
 }
 
 void CQVFUpdateRegion::resetUpdateRegion() {

@@ -45,6 +45,11 @@ class CQVFUpdateRegion {
   void restoreDirty(uint16_t planeId);
   void fillDirty(uint16_t colour);
   void drawSpriteDirty(const QVPlane* plane);
+  // The part of r that this frame's draw rectangles reach: their bounding box within r (empty
+  // when none meets r), or all of r under full redraw or before any draw rectangle is built.
+  // A translucent fill of that part blends each presented pixel once and leaves the rest of a
+  // large form alone when one gadget changed.
+  QVRect dirtyPart(const QVRect& r) const;
   // Ends the frame's drawing: full redraw off, masks and depths cleared. Cells marked after
   // the present list was built were drawn but not presented, so they stay dirty for the next
   // frame.

@@ -629,6 +629,98 @@ TEST_F(Forms, ADraggedFormDrawsOnlyItsOutlineAndHidesNothing) {
   EXPECT_NE(Px(r.x + 50, r.y + 40), 0x07E0);
 }
 
+// One changed gadget redraws the background where the frame redraws, not the whole of a form
+// or group: each background fills only the part of its area that the dirty cells reach, so a
+// back buffer painted with a sentinel keeps it far from the gadget.
+TEST_F(Forms, AChangedGadgetRedrawsOnlyTheBackgroundAroundIt) {
+  constexpr uint16_t kSentinel = 0xF81F;
+  GroupSpec group;
+  group.backgroundAlpha = 128;
+  group.width = 200;
+  group.height = 150;
+  struct Case {
+    const char* what;
+    FormSpec spec;
+  } cases[] = {
+      {"a standard form", {}},
+      {"a translucent standard form", {}},
+      {"a group in a form", {}},
+      {"the full-screen core's colour", FullScreen(false, false)},
+      {"the full-screen core's tiles", FullScreen(false, false)},
+  };
+  cases[1].spec.backgroundAlpha = 128;
+  cases[2].spec.backgroundAlpha = 0;
+  cases[4].spec.block[3] = 0;  // background piece 140 (30 x 30)
+  cases[4].spec.block[4] = 140;
+  for (Case& c : cases) {
+    c.spec.widthIndex = 220;
+    c.spec.heightIndex = 200;
+    c.spec.count = 1;
+    c.spec.gadgets = c.spec.backgroundAlpha == 0 ? Group(2, At(0), At(0), group, {Label(1, At(10), At(10))})
+                                                 : Label(1, At(10), At(10));
+  }
+  uint16_t id = 1;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutForm(id, c.spec);
+    LogForm* f = Open(id++, c.what);
+    ASSERT_NE(f, nullptr);
+    gfx()->requestFullRedraw();
+    Frame();
+    const QVRect box = f->getGadget(1)->screenRect();
+    for (int i = 0; i < g_screenPlane.stride * g_screenPlane.height; ++i) g_screenPlane.colour[i] = kSentinel;
+    f->getGadget(1)->setValue(1);  // marks it dirty
+    Frame();
+    EXPECT_EQ(Px(box.x + 1, box.y + 1), 0x07E0);                           // the box
+    EXPECT_NE(Px(box.x + box.w + 2, box.y + 1), kSentinel);                // the background beside it
+    EXPECT_EQ(Px(box.x + 150, box.y + 140), kSentinel) << "far below it";  // inside the form and group
+    EXPECT_EQ(Px(box.x + 150, box.y + 1), kSentinel) << "far along its row";
+    f->close();
+    forms()->tick();
+  }
+}
+
+// Partial frames of a translucent form with a translucent group over a tiled full-screen form
+// leave the window as a full redraw draws it.
+TEST_F(Forms, PartialFramesShowWhatAFullRedrawShows) {
+  FormSpec low = FullScreen(false, false);
+  low.block[3] = 0;
+  low.block[4] = 140;
+  low.count = 1;
+  low.gadgets = Label(1, At(100), At(150), 30, 30);
+  PutForm(1, low);
+  FormSpec high;
+  high.backgroundAlpha = 160;
+  high.widthIndex = 200;
+  high.heightIndex = 160;
+  GroupSpec group;
+  group.backgroundAlpha = 100;
+  group.width = 180;
+  group.height = 120;
+  high.count = 1;
+  high.gadgets = Group(2, At(5), At(5), group, {Label(3, At(10), At(10), 20, 20), Label(4, At(90), At(60))});
+  PutForm(2, high);
+  LogForm* below = Open(1, "below");
+  LogForm* above = Open(2, "above");
+  gfx()->requestFullRedraw();
+  Frame();
+  auto* box = static_cast<BoxGadget*>(above->getGadget(3));
+  auto* under = static_cast<BoxGadget*>(below->getGadget(1));
+  for (int i = 0; i < 6; ++i) {
+    box->colour = uint16_t(0x07E0 + i);
+    box->markDirty();
+    if (i % 2) under->markDirty();
+    Frame();
+  }
+  std::vector<uint16_t> partial, full;
+  int w = 0, h = 0;
+  ASSERT_TRUE(QVHeadlessFramebuffer(&partial, &w, &h));
+  gfx()->requestFullRedraw();
+  Frame();
+  ASSERT_TRUE(QVHeadlessFramebuffer(&full, &w, &h));
+  EXPECT_EQ(partial, full);
+}
+
 TEST_F(Forms, TheFullScreenBackgroundHookRunsOnlyWhenTheBackgroundIsDrawn) {
   FormSpec s = FullScreen(false, false);
   s.backgroundAlpha = 0;

@@ -344,3 +344,50 @@ TEST_F(List, AHandWrittenRecordReads) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScrollBackgrounds : public ScrollGadgetEnv {};
+
+// A list's, a table's and a scrolling text's background is filled only where the frame
+// redraws: a corner of the gadget marked dirty over a back buffer painted with a sentinel
+// leaves the sentinel in its far part.
+TEST_F(ScrollBackgrounds, FillOnlyWhereTheFrameRedraws) {
+  constexpr uint16_t kSentinel = 0xF81F;
+  ListSpec list;
+  list.width = 180;
+  list.height = 150;
+  TableSpec table;
+  table.width = 180;
+  table.height = 150;
+  ScrollTextSpec text;
+  text.width = 180;
+  text.height = 150;
+  text.text = 50;
+  PutString(50, "A few words");  // a scrolling text without text draws nothing
+  const struct {
+    const char* what;
+    std::vector<uint8_t> record;
+  } cases[] = {
+      {"list", ListRecord(7, At(10), At(10), list)},
+      {"table", TableRecord(7, At(10), At(10), table)},
+      {"scrolling text", ScrollTextRecord(7, At(10), At(10), text)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogForm* f = OpenWith(c.record);
+    ASSERT_NE(f, nullptr);
+    FullFrame();
+    const QVRect r = f->getGadget(7)->screenRect();
+    ASSERT_GE(r.h, 60);
+    for (int i = 0; i < g_screenPlane.stride * g_screenPlane.height; ++i) g_screenPlane.colour[i] = kSentinel;
+    gfx()->markDirty(int16_t(r.x + 2), int16_t(r.y + 2), 2, 2);
+    Frame();
+    EXPECT_EQ(Px(r.x + 3, r.y + 3), kWhite.screen()) << "the background at the dirty corner";
+    EXPECT_EQ(Px(r.x + 100, r.y + r.h - 5), kSentinel) << "the far part";
+    f->close();
+    forms()->tick();
+  }
+}
+
+}  // namespace

@@ -173,6 +173,30 @@ TEST(UpdateRegion, DrawRectanglesCoverOnlyVisibleDirtyCells) {
   EXPECT_EQ(Strs(g.drawRects()), expected) << "column 0 over two rows, then column 3";
 }
 
+// The part of an area that a background fill covers: the bounding box of the draw rectangles
+// within it, so a translucent colour blends every redrawn pixel once.
+TEST(UpdateRegion, TheDirtyPartOfAnAreaBoundsItsDrawRectangles) {
+  Region240 g;
+  const QVRect area{10, 5, 200, 200};
+  EXPECT_EQ(Str(g.dirtyPart(area)), "10,5,200,200") << "no draw rectangles yet: all of it";
+  g.markDirty(0, 0, 1, 1);     // cell 0,0: 0,0,13,15
+  g.markDirty(120, 28, 1, 1);  // cell 10,2: 120,28,13,15
+  g.buildPresentRects();
+  g.computeUncoveredMasks();
+  g.buildDrawRects();
+  struct Case {
+    QVRect area;
+    const char* part;
+  } cases[] = {
+      {area, "10,5,123,38"},              // from the first cell's clipped corner to the second's end
+      {{130, 0, 50, 50}, "130,28,3,15"},  // the second cell's right edge only
+      {{0, 100, 240, 100}, "0,100,0,0"},  // below both: nothing
+  };
+  for (const Case& c : cases) EXPECT_EQ(Str(g.dirtyPart(c.area)), c.part) << Str(c.area);
+  g.requestFullRedraw();
+  EXPECT_EQ(Str(g.dirtyPart(area)), "10,5,200,200") << "full redraw: all of it";
+}
+
 TEST(UpdateRegion, FullRedrawBypassesTheGrid) {
   Region240 g;
   g.requestFullRedraw();
