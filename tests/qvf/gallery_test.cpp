@@ -11,7 +11,7 @@
 // so the goldens do not only restate what the code drew. On a mismatch the picture is written
 // beside the build (build/.../tests/gallery_<step>.actual.png).
 //
-// To make or remake the goldens, run the tests with VZ_WRITE_GOLDEN=1 in the environment
+// To make or remake the goldens, run the tests with VZ_UPDATE_GOLDEN=1 in the environment
 // (then look at every picture before committing it).
 #include <gtest/gtest.h>
 
@@ -147,7 +147,7 @@ class Gallery : public ::testing::Test {
     const std::string goldenPath = std::string(VZ_SOURCE_DIR) + "/tests/qvf/golden/gallery_" + name + ".png";
     const std::string outPath = std::string(VZ_BINARY_DIR) + "/tests/gallery_" + name + ".actual.png";
     std::string err;
-    if (std::getenv("VZ_WRITE_GOLDEN")) { ASSERT_TRUE(vzpack::WritePng(goldenPath, actual, &err)) << err; }
+    if (std::getenv("VZ_UPDATE_GOLDEN")) { ASSERT_TRUE(vzpack::WritePng(goldenPath, actual, &err)) << err; }
     vzpack::RgbaImage golden;
     if (!vzpack::ReadPng(goldenPath, &golden, &err)) {
       (void)vzpack::WritePng(outPath, actual, &err);
