@@ -138,7 +138,7 @@ struct FormChecker {
   }
 
   bool anchor(const UiGadget& g, const UiPosition& pos, const std::string& path) {
-    if (!(pos.spec & 0x80)) return true;
+    if (!(pos.mode & 0x80)) return true;
     const std::string p = UiPath(path, "anchor");
     if (pos.anchorId == g.id) return Fail(err, p, "a gadget cannot follow itself");
     if (!all.count(pos.anchorId))

@@ -279,7 +279,7 @@ bool UiPositionFromJson(const json& v, bool xAxis, const std::string& path, UiPo
         return false;
       if (at > 15) return Fail(err, UiPath(path, "at"), "must be one of " + NameList(xAxis ? kXAt : kYAt));
     }
-    out->spec = uint8_t(0x80 | at);
+    out->mode = uint8_t(0x80 | at);
     out->anchorId = uint16_t(id);
     return !v.contains("offset") || UiLayoutFromJson(v["offset"], UiPath(path, "offset"), &out->value, err);
   }
@@ -303,10 +303,10 @@ bool UiPositionFromJson(const json& v, bool xAxis, const std::string& path, UiPo
 }
 
 OrderedJson UiPositionToJson(const UiPosition& p, bool xAxis) {
-  if (p.spec & 0x80) {
+  if (p.mode & 0x80) {
     OrderedJson o;
     o["anchor"] = p.anchorId;
-    o["at"] = UiValueToJson(xAxis ? kXAtField : kYAtField, p.spec & 0x7F);
+    o["at"] = UiValueToJson(xAxis ? kXAtField : kYAtField, p.mode & 0x7F);
     o["offset"] = UiLayoutToJson(p.value);
     return o;
   }
@@ -412,7 +412,7 @@ namespace {
 constexpr int kMaxGroupDepth = 32;
 
 bool ReadPosition(QVByteReader& r, UiPosition* p) {
-  p->spec = r.u8();
+  p->mode = r.u8();
   p->anchorId = r.u16be();
   p->value = r.u16be();
   return r.ok();

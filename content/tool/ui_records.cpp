@@ -320,7 +320,7 @@ void PutU16(std::vector<uint8_t>* out, uint16_t v) {
 }
 
 void WritePosition(const UiPosition& p, std::vector<uint8_t>* out) {
-  out->push_back(p.spec);
+  out->push_back(p.mode);
   PutU16(out, p.anchorId);
   PutU16(out, p.value);
 }

@@ -98,7 +98,7 @@ constexpr uint16_t kPosHalfWidth = 0xFFF1, kPosFullWidth = 0xFFF2, kPosHalfHeigh
 
 // One axis of a gadget's position as the record holds it.
 struct UiPosition {
-  uint8_t spec = 0;  // bit 7 anchored; low four bits the anchor alignment
+  uint8_t mode = 0;  // bit 7 anchored; low four bits the anchor alignment
   uint16_t anchorId = 0;
   uint16_t value = 235;  // layout index, or a special when unanchored
 };

@@ -291,7 +291,7 @@ class SavedForms : public ::testing::Test {
   }
 
   CQVFFormHandler* forms() { return app.ui()->forms(); }
-  void PutForm(uint16_t id, const FormSpec& spec) { source->put(QVF_FORM_RECORD_TYPE, id, FormRecord(spec)); }
+  void PutForm(uint16_t id, const FormSpec& form) { source->put(QVF_FORM_RECORD_TYPE, id, FormRecord(form)); }
   template <class F>
   F* OpenAs(uint16_t id, F* form) {
     const QVStatus r = forms()->openForm(id, form, 0);

@@ -640,7 +640,7 @@ TEST_F(Forms, AChangedGadgetRedrawsOnlyTheBackgroundAroundIt) {
   group.height = 150;
   struct Case {
     const char* what;
-    FormSpec spec;
+    FormSpec record;
   } cases[] = {
       {"a standard form", {}},
       {"a translucent standard form", {}},
@@ -648,21 +648,22 @@ TEST_F(Forms, AChangedGadgetRedrawsOnlyTheBackgroundAroundIt) {
       {"the full-screen core's colour", FullScreen(false, false)},
       {"the full-screen core's tiles", FullScreen(false, false)},
   };
-  cases[1].spec.backgroundAlpha = 128;
-  cases[2].spec.backgroundAlpha = 0;
-  cases[4].spec.block[3] = 0;  // background piece 140 (30 x 30)
-  cases[4].spec.block[4] = 140;
+  cases[1].record.backgroundAlpha = 128;
+  cases[2].record.backgroundAlpha = 0;
+  cases[4].record.block[3] = 0;  // background piece 140 (30 x 30)
+  cases[4].record.block[4] = 140;
   for (Case& c : cases) {
-    c.spec.widthIndex = 220;
-    c.spec.heightIndex = 200;
-    c.spec.count = 1;
-    c.spec.gadgets = c.spec.backgroundAlpha == 0 ? Group(2, At(0), At(0), group, {Label(1, At(10), At(10))})
-                                                 : Label(1, At(10), At(10));
+    c.record.widthIndex = 220;
+    c.record.heightIndex = 200;
+    c.record.count = 1;
+    c.record.gadgets = c.record.backgroundAlpha == 0
+                           ? Group(2, At(0), At(0), group, {Label(1, At(10), At(10))})
+                           : Label(1, At(10), At(10));
   }
   uint16_t id = 1;
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PutForm(id, c.spec);
+    PutForm(id, c.record);
     LogForm* f = Open(id++, c.what);
     ASSERT_NE(f, nullptr);
     gfx()->requestFullRedraw();

@@ -319,7 +319,7 @@ inline std::vector<uint8_t> FormRecord(const FormSpec& s) {
 
 // One axis of a record header: unanchored with a layout index or special, or anchored.
 struct Axis {
-  uint8_t spec = 0;  // 0x80 | alignment when anchored
+  uint8_t mode = 0;  // 0x80 | alignment when anchored
   uint16_t anchor = 0;
   uint16_t value = 0;
 };
@@ -336,10 +336,10 @@ inline void Header(QVByteWriter& w, uint16_t id, uint8_t type, Axis x, Axis y, u
                    Neighbours n = {}) {
   w.u16be(id);
   w.u8(type);
-  w.u8(x.spec);
+  w.u8(x.mode);
   w.u16be(x.anchor);
   w.u16be(x.value);
-  w.u8(y.spec);
+  w.u8(y.mode);
   w.u16be(y.anchor);
   w.u16be(y.value);
   w.u8(align);
@@ -456,7 +456,7 @@ class FormEnv : public ::testing::Test {
 
   CQVFFormHandler* forms() { return app.ui()->forms(); }
   CQVFGraphics* gfx() { return app.graphics(); }
-  void PutForm(uint16_t id, const FormSpec& spec) { source->put(QVF_FORM_RECORD_TYPE, id, FormRecord(spec)); }
+  void PutForm(uint16_t id, const FormSpec& form) { source->put(QVF_FORM_RECORD_TYPE, id, FormRecord(form)); }
   void PutString(uint16_t id, const char* text) {
     std::vector<uint8_t> bytes(text, text + std::strlen(text) + 1);
     source->put(QVRES_ASTR, id, bytes);

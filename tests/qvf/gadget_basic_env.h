@@ -173,7 +173,7 @@ class GadgetEnv : public ::testing::Test {
 
   CQVFFormHandler* forms() { return app.ui()->forms(); }
   CQVFGraphics* gfx() { return app.graphics(); }
-  void PutForm(uint16_t id, const FormSpec& spec) { source->put(QVF_FORM_RECORD_TYPE, id, FormRecord(spec)); }
+  void PutForm(uint16_t id, const FormSpec& form) { source->put(QVF_FORM_RECORD_TYPE, id, FormRecord(form)); }
   void PutString(uint16_t id, const char* text) {
     std::vector<uint8_t> bytes(text, text + std::strlen(text) + 1);
     source->put(QVRES_ASTR, id, bytes);
