@@ -71,7 +71,7 @@ bool InstallResourceDatabase(const uint8_t* data, size_t size, bool whole) {
 
 QVResource MemorySource::getResource(uint32_t type, uint16_t id) {
   auto it = m_data.find({type, id});
-  if (it == m_data.end()) return nullptr;
+  if (it == m_data.end() || it->second.empty()) return nullptr;
   return std::make_unique<CQVResourceHandle>(this, type, id, it->second.data(), uint32_t(it->second.size()));
 }
 

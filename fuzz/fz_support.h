@@ -31,7 +31,7 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size);
 // names). False when the header does not parse; the manager is reset either way.
 bool InstallResourceDatabase(const uint8_t* data, size_t size, bool whole);
 
-// A resource source over bytes kept in memory by (type, id).
+// A resource source over bytes kept in memory by (type, id); no bytes count as no resource.
 class MemorySource : public CQVResourceSource {
  public:
   void put(uint32_t type, uint16_t id, std::vector<uint8_t> data) { m_data[{type, id}] = std::move(data); }

@@ -4,7 +4,6 @@
 // keys and pens, drawn, opened again as a submenu at the record's own placement, and closed.
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "core/qv_resource.h"
 #include "core/qv_screen.h"
 #include "core/qv_startup.h"
+#include "fuzz/fz_support.h"
 #include "platform/qv_headless.h"
 #include "platform/qv_win.h"
 #include "qvf/qvf_application.h"
@@ -29,24 +29,6 @@ namespace {
 
 constexpr uint16_t kFormId = 1;
 constexpr uint16_t kMenuId = 100;  // the input as it is; 101..105 the input as kinds 0..4
-
-class Source : public CQVResourceSource {
- public:
-  void put(uint32_t type, uint16_t id, std::vector<uint8_t> data) { m_data[{type, id}] = std::move(data); }
-  QVResource getResource(uint32_t type, uint16_t id) override {
-    auto it = m_data.find({type, id});
-    if (it == m_data.end() || it->second.empty()) return nullptr;
-    return std::make_unique<CQVResourceHandle>(this, type, id, it->second.data(),
-                                               uint32_t(it->second.size()));
-  }
-  QVStatus releaseResource(CQVResourceHandle*) override { return QVSTATUS_OK; }
-  QVStatus loadResources(const QVResourceRef*, size_t) override { return QVSTATUS_OK; }
-  QVStatus loadAll() override { return QVSTATUS_OK; }
-  QVStatus unloadAll() override { return QVSTATUS_OK; }
-
- private:
-  std::map<std::pair<uint32_t, uint16_t>, std::vector<uint8_t>> m_data;
-};
 
 const QVFLayoutTable kLayout = [] {
   QVFLayoutTable t{};
@@ -84,29 +66,19 @@ class Form : public CQVFForm {
   unsigned flips = 0;
 };
 
-LRESULT Plain(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
-
 struct World {
-  Source* source = nullptr;  // owned by the core's resource manager
+  fz::MemorySource* source = nullptr;  // owned by the core's resource manager
   App app;
   std::unique_ptr<Fonts> fonts;
   bool ready = false;
 
   World() {
-    QVCoreReset();
-    QVHeadlessReset();
-    QVHeadlessSetClientSize(240, 320);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Plain;
-    wc.lpszClassName = u"VZMenuFuzz";
-    RegisterClassW(&wc);
-    g_instance.mainWindow = CreateWindowW(u"VZMenuFuzz", u"M", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                                          nullptr, nullptr, nullptr, nullptr);
+    if (!fz::OpenWindow(240, 320)) return;
     g_startupConfig.blobMapSize = 7000;
     g_startupConfig.planeTableSize = 64;
     if (QVStartGraphics() != QVSTATUS_OK) return;
     QVGetResourceManager()->reset();
-    source = new Source;
+    source = new fz::MemorySource;
     std::vector<uint8_t> modes(10, 0);
     modes[1] = 68;
     source->put(QVRES_AGML, 0, modes);
