@@ -221,3 +221,25 @@ void CQVFMenu::drawFrame(const QVFMenuFrame& frame, const QVRect& r, int32_t alp
   drawBlob(frame.blobs[4], r.x + r.w - right, r.y + r.h - bottom, alpha);
   drawBlob(frame.blobs[6], r.x, r.y + r.h - bottom, alpha);
 }
+
+bool QVFMenuList::rowSelectable(int32_t item) const {
+  return !(items[item].flags & (QVFITEM_SEPARATOR | QVFITEM_DISABLED | QVFITEM_HIDDEN));
+}
+
+int32_t QVFMenuList::rowOfItem(int32_t item) const {
+  int32_t row = 0;
+  for (int32_t i = 0; i < item; ++i)
+    if (!(items[i].flags & QVFITEM_HIDDEN)) ++row;
+  return row;
+}
+
+int32_t QVFMenuList::itemOfRow(int32_t row) const {
+  if (row < 0) return -1;
+  int32_t r = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (items[i].flags & QVFITEM_HIDDEN) continue;
+    if (r == row) return i;
+    ++r;
+  }
+  return -1;
+}

@@ -112,6 +112,13 @@ struct QVFMenuList {
   // Reads the header and the items: -10 when the record ends before them, -1 when the item
   // array cannot be allocated.
   [[nodiscard]] QVStatus read(QVByteReader record);
+
+  // A list shown as rows has a row for every item that is not hidden. Whether the item can be
+  // chosen (not a separator, disabled or hidden), its row, and the item of a row (-1 past the
+  // last).
+  bool rowSelectable(int32_t item) const;
+  int32_t rowOfItem(int32_t item) const;
+  int32_t itemOfRow(int32_t row) const;
 };
 
 class CQVFMenu : public CQVFObject {

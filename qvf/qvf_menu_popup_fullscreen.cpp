@@ -57,27 +57,9 @@ void CQVFMenuPopupFullScreen::setTitle(uint16_t titleId, uint16_t backLabelId) {
   relayout();
 }
 
-bool CQVFMenuPopupFullScreen::selectable(int32_t item) const {
-  return !(m_list.items[item].flags & (QVFITEM_SEPARATOR | QVFITEM_DISABLED | QVFITEM_HIDDEN));
-}
-
-int32_t CQVFMenuPopupFullScreen::rowOfItem(int32_t item) const {
-  int32_t row = 0;
-  for (int32_t i = 0; i < item; ++i)
-    if (!(m_list.items[i].flags & QVFITEM_HIDDEN)) ++row;
-  return row;
-}
-
-int32_t CQVFMenuPopupFullScreen::itemOfRow(int32_t row) const {
-  if (row < 0) return -1;
-  int32_t r = 0;
-  for (int32_t i = 0; i < m_list.count; ++i) {
-    if (m_list.items[i].flags & QVFITEM_HIDDEN) continue;
-    if (r == row) return i;
-    ++r;
-  }
-  return -1;
-}
+bool CQVFMenuPopupFullScreen::selectable(int32_t item) const { return m_list.rowSelectable(item); }
+int32_t CQVFMenuPopupFullScreen::rowOfItem(int32_t item) const { return m_list.rowOfItem(item); }
+int32_t CQVFMenuPopupFullScreen::itemOfRow(int32_t row) const { return m_list.itemOfRow(row); }
 
 // Text rows take the row height and a divider when a text row follows; separators take the
 // separator height (nothing without a frame).
