@@ -12,6 +12,7 @@
 #include "core/qv_resource.h"
 #include "core/qv_screen.h"
 #include "core/qv_startup.h"
+#include "fuzz/fz_framework.h"
 #include "fuzz/fz_support.h"
 #include "platform/qv_headless.h"
 #include "platform/qv_win.h"
@@ -66,23 +67,8 @@ CQVFObject* MakeBox() {
   return new Box(kNames[N]);
 }
 
-const QVFLayoutTable kLayout = [] {
-  QVFLayoutTable t{};
-  for (int i = 0; i < 248; ++i) t.entries[i] = int16_t(i);
-  t.entries[QVF_LAYOUT_HALF_WIDTH] = 120;
-  t.entries[QVF_LAYOUT_DESIGN_HEIGHT] = 320;
-  t.entries[QVF_LAYOUT_DESIGN_WIDTH] = 240;
-  return t;
-}();
-
-class App : public CQVFApplication {
+class App : public fz::ModeApp {
  public:
-  uint16_t getScreenModes(const QVScreenMode** table) override {
-    static const QVScreenMode kModes[] = {{68, 16, 240, 320, 0, 86, 64}};
-    *table = kModes;
-    return 1;
-  }
-  const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &kLayout; }
   QVStatus registerFactories() override {
     static const QVFFactoryEntry kBoxes[] = {
         {kNames[0], MakeBox<0>},   {kNames[1], MakeBox<1>},   {kNames[2], MakeBox<2>},
@@ -95,17 +81,10 @@ class App : public CQVFApplication {
   }
 };
 
-class Fonts : public CQVFFontManager {
- public:
-  using CQVFFontManager::CQVFFontManager;
-  uint16_t fontHeight(uint16_t) override { return 10; }
-  uint16_t spaceWidth(uint16_t) override { return 6; }
-};
-
 struct World {
   fz::MemorySource* source = nullptr;  // owned by the core's resource manager
   App app;
-  std::unique_ptr<Fonts> fonts;
+  std::unique_ptr<fz::FixedFonts> fonts;
   bool ready = false;
 
   World() {
@@ -121,7 +100,7 @@ struct World {
     source->put(QVRES_ASTR, 1, {'T', 'i', 't', 'l', 'e', 0});
     if (QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(source)) != QVSTATUS_OK) return;
     if (app.startUp() != 0) return;
-    fonts = std::make_unique<Fonts>(&app);
+    fonts = std::make_unique<fz::FixedFonts>(&app);
     if (fonts->setCharacterSet(u"A") != 0) return;
     app.setFontManager(fonts.get());
     ready = true;

@@ -12,6 +12,7 @@
 #include "core/qv_resource.h"
 #include "core/qv_screen.h"
 #include "core/qv_startup.h"
+#include "fuzz/fz_framework.h"
 #include "fuzz/fz_support.h"
 #include "platform/qv_headless.h"
 #include "platform/qv_win.h"
@@ -30,31 +31,7 @@ namespace {
 constexpr uint16_t kFormId = 1;
 constexpr uint16_t kMenuId = 100;  // the input as it is; 101..105 the input as kinds 0..4
 
-const QVFLayoutTable kLayout = [] {
-  QVFLayoutTable t{};
-  for (int i = 0; i < 248; ++i) t.entries[i] = int16_t(i);
-  t.entries[QVF_LAYOUT_HALF_WIDTH] = 120;
-  t.entries[QVF_LAYOUT_DESIGN_HEIGHT] = 320;
-  t.entries[QVF_LAYOUT_DESIGN_WIDTH] = 240;
-  return t;
-}();
-
-class App : public CQVFApplication {
- public:
-  uint16_t getScreenModes(const QVScreenMode** table) override {
-    static const QVScreenMode kModes[] = {{68, 16, 240, 320, 0, 86, 64}};
-    *table = kModes;
-    return 1;
-  }
-  const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &kLayout; }
-};
-
-class Fonts : public CQVFFontManager {
- public:
-  using CQVFFontManager::CQVFFontManager;
-  uint16_t fontHeight(uint16_t) override { return 10; }
-  uint16_t spaceWidth(uint16_t) override { return 6; }
-};
+using App = fz::ModeApp;
 
 // A form that flips a chosen item's "on" state, as a settings screen does.
 class Form : public CQVFForm {
@@ -69,7 +46,7 @@ class Form : public CQVFForm {
 struct World {
   fz::MemorySource* source = nullptr;  // owned by the core's resource manager
   App app;
-  std::unique_ptr<Fonts> fonts;
+  std::unique_ptr<fz::FixedFonts> fonts;
   bool ready = false;
 
   World() {
@@ -85,7 +62,7 @@ struct World {
     for (uint16_t id = 0; id < 4; ++id) source->put(QVRES_ASTR, id, {'M', 'e', 'n', 'u', 0});
     if (QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(source)) != QVSTATUS_OK) return;
     if (app.startUp() != 0) return;
-    fonts = std::make_unique<Fonts>(&app);
+    fonts = std::make_unique<fz::FixedFonts>(&app);
     if (fonts->setCharacterSet(u"A") != 0) return;
     app.setFontManager(fonts.get());
     ready = true;

@@ -20,6 +20,7 @@
 #include "core/qv_resource.h"
 #include "core/qv_screen.h"
 #include "core/qv_startup.h"
+#include "fuzz/fz_framework.h"
 #include "fuzz/fz_support.h"
 #include "platform/qv_file.h"
 #include "qvf/qvf_application.h"
@@ -38,24 +39,6 @@ namespace {
 
 constexpr uint32_t kCreator = QV_FOURCC('x', 'M', 'q', 'J');
 constexpr const char* kName = "FuzzVantaro-Save";
-
-// Layout entry n is n for n below 248; the top entries describe a 240x320 screen.
-const QVFLayoutTable kLayout = [] {
-  QVFLayoutTable t{};
-  for (int i = 0; i < 248; ++i) t.entries[i] = int16_t(i);
-  t.entries[QVF_LAYOUT_HALF_WIDTH] = 120;
-  t.entries[QVF_LAYOUT_DESIGN_HEIGHT] = 320;
-  t.entries[QVF_LAYOUT_DESIGN_WIDTH] = 240;
-  return t;
-}();
-
-class FixedFonts : public CQVFFontManager {
- public:
-  using CQVFFontManager::CQVFFontManager;
-  uint16_t fontHeight(uint16_t) override { return 10; }
-  uint16_t spaceWidth(uint16_t) override { return 6; }
-  uint16_t charSpacing(uint16_t) override { return 0; }
-};
 
 // Stands in for a label or graphic gadget while the framework has none: the base state and a
 // text of its own (u16 length, then the units), as the widgets store theirs.
@@ -117,14 +100,8 @@ class RawForm : public CQVFForm {
   uint8_t m_block[9] = {};
 };
 
-class FuzzApp : public CQVFApplication {
+class FuzzApp : public fz::ModeApp {
  public:
-  uint16_t getScreenModes(const QVScreenMode** table) override {
-    static const QVScreenMode kModes[] = {{68, 16, 240, 320, 0, 86, 64}};
-    *table = kModes;
-    return 1;
-  }
-  const QVFLayoutTable* selectLayoutTable(uint16_t) override { return &kLayout; }
   QVStatus registerFactories() override {
     QVStatus r = CQVFApplication::registerFactories();
     if (r < 0) return r;
@@ -236,7 +213,7 @@ std::vector<uint8_t> GroupsForm() {
 
 struct World {
   FuzzApp app;
-  std::unique_ptr<FixedFonts> fonts;
+  std::unique_ptr<fz::FixedFonts> fonts;
   bool ready = false;
 
   World() {
@@ -255,7 +232,7 @@ struct World {
     source->put(QVF_FORM_RECORD_TYPE, 3, GroupsForm());
     if (QVGetResourceManager()->addSource(std::move(source)) != QVSTATUS_OK) return;
     if (app.startUp() != 0 || !app.ui()) return;
-    fonts = std::make_unique<FixedFonts>(&app);
+    fonts = std::make_unique<fz::FixedFonts>(&app);
     if (fonts->setCharacterSet(u"A") != 0) return;
     app.setFontManager(fonts.get());
     ready = true;
