@@ -13,6 +13,21 @@ struct NamedEntry {
 
 // Entry 235 is 0 in every table, the value of a size or offset that is nothing.
 constexpr NamedEntry kNames[] = {
+    // The board and its tiles.
+
+    // The wheels.
+
+    // The game's buttons, the marquee and the fireworks.
+
+    // The contestants, the letter keyboard, the load screen and the close button.
+
+    // The application, the user form, the alerts and the title.
+
+    // The game form's screen, the message box, the game-over and loading forms.
+
+    // The art's own placements.
+
+    // Fixed in every table.
     {235, "zero"},
     {248, "fontMetric8"},
     {249, "fontMetric7"},
