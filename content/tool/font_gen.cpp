@@ -40,7 +40,8 @@ void AddOutline(RgbaImage* image, const uint8_t* rim, bool keepCoverage) {
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = x + dx, ny = y + dy;
-          if (nx >= 0 && ny >= 0 && nx < src.width && ny < src.height) best = std::max(best, int(src.at(nx, ny)[3]));
+          if (nx >= 0 && ny >= 0 && nx < src.width && ny < src.height)
+            best = std::max(best, int(src.at(nx, ny)[3]));
         }
       if (best < 128) continue;
       uint8_t* p = image->at(x, y);
