@@ -294,9 +294,7 @@ TEST_F(BuiltArt, PicturesHaveTheSizesTheirLayoutEntriesGive) {
   std::map<int, bool> loaded;
   for (const Size& s : kSizes) {
     const int set = m_map.setOfBlob.at(s.blob);
-    if (!loaded[set]) {
-      ASSERT_EQ(QVLoadBlobSet(uint16_t(set), 1, 0), QVSTATUS_OK);
-    }
+    if (!loaded[set]) { ASSERT_EQ(QVLoadBlobSet(uint16_t(set), 1, 0), QVSTATUS_OK); }
     loaded[set] = true;
     const QVBlob* b = nullptr;
     const QVBlobSet* bs = QVFindBlobSet(uint16_t(set));
@@ -304,9 +302,7 @@ TEST_F(BuiltArt, PicturesHaveTheSizesTheirLayoutEntriesGive) {
       if (bs->blobs[i].id == s.blob) b = &bs->blobs[i];
     ASSERT_NE(b, nullptr) << s.blob;
     EXPECT_EQ(b->width, s.width) << "blob " << s.blob;
-    if (s.height >= 0) {
-      EXPECT_EQ(b->height, s.height) << "blob " << s.blob;
-    }
+    if (s.height >= 0) { EXPECT_EQ(b->height, s.height) << "blob " << s.blob; }
   }
   // The prize text (font 0) fits inside the prize box.
   EXPECT_GE(QVFindBlobSet(uint16_t(m_map.setOfBlob.at(593)))->blobs[0].height, e[252]);
