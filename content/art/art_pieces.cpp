@@ -597,24 +597,26 @@ RgbaImage LightChase(const Ctx& c, int step) {
   return p.finish();
 }
 
-// ---- The round banner: 24 tiles around a ring, three frames each.
+// ---- The round banner: 24 tiles around a ring, three frames each. The tile targets (entries
+// 29 to 76 from entries 81 and 80) span 123 pixels each way; 27-pixel tiles centre the ring on
+// the banner's text box (entry 82 wide).
 
 RgbaImage BannerTile(int tile, int frame) {
   static const Rgb kRing[8] = {kRed, kOrange, kYellow, kGreen, kCyan, kBlue, kPurple, kPink};
-  const int size = 22;
+  const int size = 27;
   Picture p(size, size);
   cairo_t* cr = p.cr();
   const Rgb body = kRing[tile % 8];
-  RoundRect(cr, 1, 1, size - 1, size - 1, 5);
+  RoundRect(cr, 3, 3, size - 4, size - 4, 6);
   SetColour(cr, {0, 0, 0}, 0.5);
   cairo_fill(cr);
-  RaisedBox(cr, 0, 0, size - 1, size - 1, 5, frame == 1 ? Lighter(body, 0.35) : body, kGold);
+  RaisedBox(cr, 2, 2, size - 5, size - 5, 6, frame == 1 ? Lighter(body, 0.35) : body, kGold);
   if (frame == 2) {
-    StarPath(cr, size / 2.0 - 0.5, size / 2.0, 7, 2.8);
+    StarPath(cr, size / 2.0 - 0.5, size / 2.0, 8, 3.2);
     SetColour(cr, kWhite);
     cairo_fill(cr);
   } else {
-    cairo_arc(cr, size / 2.0 - 0.5, size / 2.0 - 0.5, frame == 1 ? 4.5 : 3, 0, 2 * M_PI);
+    cairo_arc(cr, size / 2.0 - 0.5, size / 2.0 - 0.5, frame == 1 ? 5 : 3.5, 0, 2 * M_PI);
     SetColour(cr, frame == 1 ? kWhite : Lighter(body, 0.5));
     cairo_fill(cr);
   }
