@@ -102,8 +102,9 @@ TEST(FontGen, GlyphCountCellAndOutlineShapeTheCells) {
         if (!p[3] || p[0] != 255) continue;
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = x + dx;
-          if (nx >= 0 && nx < g.width)
+          if (nx >= 0 && nx < g.width) {
             EXPECT_NE(g.at(nx, y)[3], 0) << "glyph " << i << " at " << nx << "," << y;
+          }
         }
       }
   }
