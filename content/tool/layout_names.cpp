@@ -66,6 +66,14 @@ constexpr NamedEntry kNames[] = {
     // The game form's screen, the message box, the game-over and loading forms.
 
     // The art's own placements.
+    {83, "lightChaseY"},
+    {84, "lightChaseX"},
+    {85, "prizeBoxWidth"},
+    {91, "cardQuarterWidth"},
+    {146, "powerBarWidth"},
+    {147, "powerBarHeight"},
+    {198, "logoStripSpacing"},
+    {218, "logoHeight"},
 
     // Fixed in every table.
     {235, "zero"},
