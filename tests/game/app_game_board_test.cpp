@@ -78,7 +78,7 @@ std::vector<vzpack::BlobInput> BoardArt() {
   }
   vzpack::RgbaImage lit = vzgfx::Solid(10, 13, kLitColour);
   for (int x = 0; x < 10; ++x) vzpack::FromRgb565(0xFFE0, lit.at(x, 0));
-  b.push_back({APP_BLOB_LIT_TILE, lit});
+  b.push_back({CAppGameBoardTile::kLitBlob, lit});
   return b;
 }
 
