@@ -237,6 +237,9 @@ class CAppGameForm : public CQVFForm {
   void markPrizeDirty();
   void markCountdownDirty();
   void markBannerTextDirty();
+  // The message box's answers clear the pictures of won tokens and the mystery question and
+  // the best-round celebration.
+  void clearPictureFlags();
 
   // --- Saved game (app_form_game_save.cpp): the tail after the block's fixed fields.
   [[nodiscard]] QVStatus serialiseTail(QVStream* stream);

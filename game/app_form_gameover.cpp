@@ -2,10 +2,17 @@
 #include "game/app_form_gameover.h"
 
 #include "qvf/qvf_application.h"
+#include "qvf/qvf_resource_manager.h"
 #include "qvf/qvf_string.h"
 
 namespace {
+
 constexpr const char* kSource = "app_form_gameover";
+constexpr uint16_t kTextBonusTimeout = 2341;  // "#t": the game's total
+constexpr uint16_t kTextComplete = 2343;      // "#n": the bonus round's amount, "#t": the total
+constexpr uint16_t kResultTextMax = 100;
+constexpr uint16_t kCommandOk = 1007;
+
 }  // namespace
 
 CAppGameOverForm::CAppGameOverForm() { setName("frmgo"); }
@@ -20,6 +27,25 @@ QVStatus CAppGameOverForm::open(uint16_t formId, uint32_t parameter) {
   return QVSTATUS_OK;
 }
 
-void CAppGameOverForm::setResultText(uint16_t textId) { setGadgetValue(kLabelId, textId); }
+void CAppGameOverForm::lastGameAmounts(uint32_t* total, uint32_t* bonus) const {
+  *total = 0;
+  *bonus = 0;
+}
+
+void CAppGameOverForm::setResultText(uint16_t textId) {
+  if (textId != kTextBonusTimeout && textId != kTextComplete) {
+    setGadgetValue(kLabelId, textId);
+    return;
+  }
+  WCHAR text[kTextCapacity] = {};
+  if (CQVFResourceManager* res = resources()) res->getString(textId, text, kResultTextMax + 1);
+  uint32_t total = 0, bonus = 0;
+  lastGameAmounts(&total, &bonus);
+  WCHAR number[12];
+  if (textId == kTextComplete)
+    (void)QVFStrReplaceW(text, kTextCapacity, u"#n", QVFIntToTextW(number, 12, bonus));
+  (void)QVFStrReplaceW(text, kTextCapacity, u"#t", QVFIntToTextW(number, 12, total));
+  setGadgetText(kLabelId, text);
+}
 
 QVStatus CAppGameOverForm::onMenu(const CQVFMenuEvent&) { return QVSTATUS_NOTHANDLED; }

@@ -32,6 +32,10 @@ class CAppGameOverForm : public CQVFForm {
   [[nodiscard]] QVStatus onMenu(const CQVFMenuEvent& event) override;
 
  private:
+  // Seat 0's total and the bonus round's amount of the game just ended, as the game form wrote
+  // them into the user form's record of the last game.
+  void lastGameAmounts(uint32_t* total, uint32_t* bonus) const;
+
   CQVFApplication* m_app = nullptr;
   CAppUserForm* m_userForm = nullptr;
 };
