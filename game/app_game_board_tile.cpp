@@ -1,6 +1,7 @@
 // CAppGameBoardTile (see app_game_board_tile.h).
 #include "game/app_game_board_tile.h"
 
+#include "game/app_form_game.h"
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_audio_manager.h"
 #include "qvf/qvf_font_manager.h"
@@ -19,8 +20,6 @@ constexpr uint16_t kGameFormId = 1010;
 
 bool IsLetter(WCHAR c) { return c >= u'A' && c <= u'Z'; }
 }  // namespace
-
-bool AppBoardFormPaused(const CQVFForm* gameForm) { return gameForm != nullptr && false; }
 
 CAppGameBoardTile::CAppGameBoardTile(CQVFObject* parent) : CQVFObject(parent) {}
 
@@ -127,11 +126,11 @@ void CAppGameBoardTile::update() {
 
 void CAppGameBoardTile::draw() {
   if (!m_graphics || !isDirty()) return;
-  // The tile draws over the game form; with no form handler or no game form there is no
-  // pause to respect.
+  // No tile draws over a paused game, so the board area shows what the game form draws
+  // beneath it. Without a form handler or a game form there is no pause to respect.
   CQVFForm* form = nullptr;
   if (auto* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER)) form = forms->findForm(kGameFormId);
-  if (AppBoardFormPaused(form)) return;
+  if (const auto* game = dynamic_cast<const CAppGameForm*>(form); game && game->isPaused()) return;
 
   const QVRect r = rect();
   if (m_state == APP_TILE_LIT || m_state == APP_TILE_TURNING) {

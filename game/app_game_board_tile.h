@@ -12,7 +12,6 @@
 #include "qvf/qvf_object.h"
 
 class CQVFApplication;
-class CQVFForm;
 class CQVFGraphics;
 class CQVFMetrics;
 
@@ -97,6 +96,3 @@ class CAppGameBoardTile : public CQVFObject {
  private:
   void resetIdle();
 };
-
-// Whether the game form is paused: no tile draws over a paused game. False without a form.
-bool AppBoardFormPaused(const CQVFForm* gameForm);
