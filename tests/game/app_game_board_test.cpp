@@ -22,6 +22,7 @@
 #include "content/tool/png_io.h"
 #include "content/tool/vz_sample.h"
 #include "core/qv_resource.h"
+#include "core/qv_screen.h"
 #include "core/qv_sound.h"
 #include "core/qv_startup.h"
 #include "core/qv_system.h"
@@ -759,6 +760,39 @@ TEST_F(Board, FuzzSeedsAreBlocksTheBoardWrites) {
 
 // ---------------------------------------------------------------------------------------------
 // The picture.
+
+// The back buffer's pixel.
+uint16_t Px(int x, int y) { return g_screenPlane.colour[y * g_screenPlane.stride + x]; }
+
+TEST_F(Board, OnlyTilesMarkedDirtyDrawAgain) {
+  CAppGameBoard b(&app);
+  Puzzle(b, u"CAT");
+  CQVFGraphics& g = *app.graphics();
+  auto paint = [&] {
+    g.drawToScreen();
+    g.fillRect(0, 0, 240, 320, 0, 255, kBackground);
+    // As the form handler does before a form draws: no overlay covers the board.
+    (void)g.computeUncoveredMasks();
+    b.draw();
+    g.flush();
+    g.resetUpdateRegion();
+  };
+  g.requestFullRedraw();
+  paint();
+  EXPECT_EQ(Px(33, 45), 0xFFFF);
+  EXPECT_EQ(Px(48, 45), 0xFFFF);
+  // Nothing changed: no tile draws over the background painted since.
+  paint();
+  EXPECT_EQ(Px(33, 45), kBackground);
+  // The cursor marks its own tile only.
+  g.requestFullRedraw();
+  paint();
+  b.beginSolve();
+  paint();
+  EXPECT_EQ(Px(33, 50), 0xFFFF) << "the cursor tile drew again";
+  // The region is kept in cells, so the A beside it may draw too; the T two cells on does not.
+  EXPECT_EQ(Px(64, 50), kBackground) << "a tile away from it did not";
+}
 
 TEST_F(Board, GoldenPictureOfABoardFromSyntheticLetters) {
   // Row 0: shown, typed, hidden, cursor and punctuation tiles; row 1: lit tiles.
