@@ -286,11 +286,22 @@ void CAppGameForm::showMessageBox(uint16_t textId, uint16_t menuId, const WCHAR*
   // The handler may have replaced the open box; talk to the one it holds.
   box = static_cast<CAppDinkyForm*>(forms->topForm());
   if (!box || box->formId() != APPFORM_MESSAGEBOX) return;
-  if (text)
-    box->setText(m_boxText);
-  else
+  // A text id wins over a text: the box's answers depend on the id.
+  if (textId)
     box->setTextId(textId);
+  else
+    box->setText(m_boxText);
   if (menuId) box->setMenuBar(menuId);
+}
+
+void CAppGameForm::forgetClosedBox() {
+  if (m_boxPending || (m_boxTextId == 0 && m_boxMenuId == 0 && m_boxText[0] == 0)) return;
+  CQVFFormHandler* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER);
+  const CQVFForm* box = forms ? forms->findForm(APPFORM_MESSAGEBOX) : nullptr;
+  if (box && !box->isClosing()) return;
+  m_boxTextId = 0;
+  m_boxMenuId = 0;
+  m_boxText[0] = 0;
 }
 
 void CAppGameForm::reopenPendingBox() {
@@ -306,6 +317,7 @@ void CAppGameForm::startRound() {
   m_prize = 0;
   m_jackpotClaimed = 0;
   m_mysteryLetter = 0;
+  m_bestRoundCelebration = 0;
   const uint32_t mode = gameMode();
   if (mode == APPGAMEMODE_TOSSUPS) {
     if (m_roundNumber > 6) {
@@ -613,6 +625,7 @@ void CAppGameForm::animateHost() {
 QVStatus CAppGameForm::onTick() {
   if (m_paused) return 2;
   reopenPendingBox();
+  forgetClosedBox();
   for (uint8_t s = 0; s < m_playerCount; ++s) m_players[s]->think();
   runLightChase();
   if (m_hostSubState != APPHOST_NONE) animateHost();
@@ -771,7 +784,8 @@ QVStatus CAppGameForm::onTick() {
         } else {
           gameOver(m_result);
         }
-      } else if (m_bestRoundCelebration) {
+      }
+      if (m_state == APPSTATE_ROUNDOVER && m_bestRoundCelebration) {
         markBannerTextDirty();
         m_fireworks->update();
         m_fireworkDelay -= int32_t(frameDelta(this, 1, 20));

@@ -219,6 +219,8 @@ class CAppGameForm : public CQVFForm {
   virtual void showMessageBox(uint16_t textId, uint16_t menuId, const WCHAR* text);
   // Reopens a message box read back from a saved game.
   void reopenPendingBox();
+  // The open box's fields go back to none once the box has closed.
+  void forgetClosedBox();
   // Closes every form above the game form.
   void closeFormsAbove();
 

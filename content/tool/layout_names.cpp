@@ -23,6 +23,15 @@ constexpr NamedEntry kNames[] = {
 
     // The application, the user form, the alerts and the title.
 
+    // The game form: its marquee, action buttons and wheel panel, the host's walk.
+    {106, "hostWalkStep"},
+    {108, "hostStartY"},
+    {150, "marqueeHeight"},
+    {151, "marqueeY"},
+    {168, "wheelPanelHeight"},
+    {169, "wheelPanelY"},
+    {177, "actionButtonsY"},
+
     // The game form's screen, the message box, the game-over and loading forms.
 
     // The art's own placements.

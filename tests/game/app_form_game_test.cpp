@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "core/qv_system.h"
+#include "game/app_gadget_mybutton.h"
 #include "game/app_game_board.h"
 #include "game/app_game_player.h"
 #include "game/app_layout.h"
 #include "platform/qv_platform.h"
 #include "qvf/qvf_metrics.h"
+#include "qvf/qvf_resource_manager.h"
 #include "tests/qvf/form_test_env.h"
 
 namespace {
@@ -69,6 +71,12 @@ class TestGameForm : public CAppGameForm {
   using CAppGameForm::m_state;
   using CAppGameForm::m_vowelsLeft;
 
+  ~TestGameForm() override {
+    delete m_spinButton;
+    delete m_solveButton;
+    delete m_vowelButton;
+  }
+
   uint32_t wheel = 500;
   uint32_t mode = APPGAMEMODE_NORMAL;
   std::vector<std::u16string> puzzles;  // handed out in order; none left: no puzzle
@@ -112,6 +120,13 @@ class TestGameForm : public CAppGameForm {
     m_consonantsLeft = m_board->hasHiddenConsonants() ? 1 : 0;
   }
   void settleBoard() { m_board->finishReveals(); }
+  // The three action buttons, outside any gadget handler.
+  void addButtons() {
+    m_spinButton = new CAppGadgetMyButton();
+    m_solveButton = new CAppGadgetMyButton();
+    m_vowelButton = new CAppGadgetMyButton();
+  }
+  void useResources(CQVFResourceManager* res) { m_resources = res; }
   CAppGamePlayer* p(uint8_t s) { return m_players[s]; }
 };
 
@@ -855,6 +870,99 @@ TEST_F(GameRules, CountdownRunsOutAndPassesTheTurn) {
   for (int f = 0; f < 299; ++f) Tick(20);
   EXPECT_EQ(game->m_state, uint32_t(APPSTATE_PASSING));
   EXPECT_EQ(game->m_current, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resources, texts, flags and the toss-up buzz
+
+TEST_F(GameRules, ClosingReleasesEveryPictureThatOpeningLoaded) {
+  for (uint16_t plane : {1, 4})
+    source->put(CQVFResourceManager::kPlaneType, plane, vzgfx::ImageOf(vzgfx::Solid(2, 2, 7), QV_PLN_RAW));
+  const uint16_t sets[] = {2, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 123};
+  for (uint16_t id : sets)
+    source->put(CQVFResourceManager::kBlobSetType, id,
+                vzgfx::SetOf({{uint16_t(5000 + id), vzgfx::Solid(2, 2, 9)}}));
+  CQVFResourceManager* res = app.resources();
+  game->useResources(res);
+  game->seat(1);
+  game->loadResources();
+  for (uint16_t id : sets) {
+    const QVFResourceLoad* l = res->findLoad(CQVFResourceManager::kBlobSetType, id);
+    ASSERT_NE(l, nullptr) << id;
+    EXPECT_EQ(l->loaded, 1) << id;
+  }
+  CQVFFormEvent closing;
+  closing.type = QVFFORM_CLOSING;
+  EXPECT_EQ(game->onFormEvent(closing), QVSTATUS_HANDLED);
+  for (uint16_t id : sets) EXPECT_EQ(res->findLoad(CQVFResourceManager::kBlobSetType, id)->loaded, 0) << id;
+  for (uint16_t plane : {1, 4})
+    EXPECT_EQ(res->findLoad(CQVFResourceManager::kPlaneType, plane)->count, 0u) << plane;
+}
+
+TEST_F(GameRules, LongTextsAreCutToTheirBuffers) {
+  const std::string longName(120, 'N'), longSuffix(120, 'S');
+  PutString(2303, longName.c_str());
+  PutString(2305, longSuffix.c_str());
+  PutString(2302, "Player #n");
+  PutString(2370, " won");
+  game->useResources(app.resources());
+  game->seat(3);
+  WCHAR out[100];
+  game->composeNameMessage(0, 2305, out, 100, 100, 70);
+  const std::u16string text = Text(out);
+  EXPECT_EQ(text.size(), 99u);
+  EXPECT_EQ(text.substr(0, 99), std::u16string(99, u'N'));  // the name alone fills it
+  WCHAR small[50];
+  game->composeNameMessage(2, 2370, small, 50, 100, 70);
+  EXPECT_EQ(Text(small), u"Player 3 won");
+  // Lose-a-turn limits: a name of 50 and a suffix of 30.
+  game->composeNameMessage(0, 2305, out, 100, 50, 30);
+  EXPECT_EQ(Text(out), std::u16string(50, u'N') + std::u16string(30, u'S'));
+}
+
+TEST_F(GameRules, LetterFlagsFollowThePuzzleWhenTheRoundStarts) {
+  struct Case {
+    const char16_t* puzzle;
+    uint8_t vowels, consonants;
+  } cases[] = {{u"I O U", 1, 0}, {u"TV", 0, 1}, {u"C-3PO!", 1, 1}};
+  for (const Case& c : cases) {
+    delete game;
+    game = new TestGameForm();
+    game->setParent(&app);
+    game->resume();
+    game->seat(3);
+    game->puzzle(u"X");
+    game->puzzles = {c.puzzle};
+    game->m_roundNumber = 3;
+    game->startRound();
+    EXPECT_EQ(game->m_vowelsLeft, c.vowels) << Text(reinterpret_cast<const WCHAR*>(c.puzzle)).size();
+    EXPECT_EQ(game->m_consonantsLeft, c.consonants);
+  }
+}
+
+TEST_F(GameRules, UserTossUpSolveFinishesTheRevealsFirst) {
+  game->seat(3);
+  game->addButtons();
+  game->puzzle(u"CAT");
+  game->m_roundType = APPROUND_TOSSUP;
+  for (uint8_t s = 0; s < 3; ++s) game->p(s)->setTurnsLeft(1);
+  CAppGamePlayer::setCurrentPlayer(game, game->p(2));
+  game->m_state = APPSTATE_ACTION;
+  game->startTurn();
+  ASSERT_EQ(game->board()->revealLetter('C', 0), 1);  // the automatic reveal is lighting C
+  ASSERT_FALSE(game->boardIdle());
+  CQVFControlEvent press;
+  press.id = APPGADGET_SOLVE;
+  press.code = QVFCONTROL_BUTTON;
+  EXPECT_EQ(game->onControl(press), QVSTATUS_HANDLED);
+  EXPECT_EQ(game->m_state, uint32_t(APPSTATE_SOLVING));
+  EXPECT_EQ(game->m_current, 0);
+  EXPECT_EQ(game->board()->tile(0)->m_state, uint32_t(APP_TILE_SHOWN));
+  // The cursor waits on the first hidden tile: A then T complete the solution.
+  game->onLetterChosen('A');
+  game->onLetterChosen('T');
+  EXPECT_EQ(game->m_state, uint32_t(APPSTATE_ROUNDOVER));
+  EXPECT_EQ(game->p(0)->gameTotal(), 0u);  // round 0 of this bare form pays 0 x 1000
 }
 
 }  // namespace
