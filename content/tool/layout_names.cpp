@@ -14,6 +14,12 @@ struct NamedEntry {
 // Entry 235 is 0 in every table, the value of a size or offset that is nothing.
 constexpr NamedEntry kNames[] = {
     // The board and its tiles.
+    {170, "tileRowStep"},
+    {171, "tileColumnStep"},
+    {172, "tileHeight"},
+    {173, "tileWidth"},
+    {174, "tileOriginX"},
+    {175, "tileOriginY"},
 
     // The wheels.
 
