@@ -23,7 +23,13 @@ constexpr NamedEntry kNames[] = {
 
     // The wheels.
 
-    // The game's buttons, the marquee and the fireworks.
+    // The game's buttons, the marquee and the fireworks (the board button's cells are the lit
+    // tile's size, entries 172 and 173, named with the tiles).
+    {176, "imageButtonWidth"},
+    {189, "boardButtonCellStep"},
+    {190, "boardButtonLetterY"},
+    {191, "boardButtonCellTop"},
+    {192, "boardButtonCellLeft"},
 
     // The contestants, the letter keyboard, the load screen and the close button.
 
