@@ -22,6 +22,12 @@ constexpr NamedEntry kNames[] = {
     // The contestants, the letter keyboard, the load screen and the close button.
 
     // The application, the user form, the alerts and the title.
+    {181, "dialogBottomMargin"},
+    {206, "dialogTextWidth"},
+    {207, "dialogButtonMinWidth"},
+    {210, "dialogPadding"},
+    {212, "dialogWidth"},
+    {239, "dialogDesignHeight"},
 
     // The game form's screen, the message box, the game-over and loading forms.
 
