@@ -22,3 +22,9 @@ void CAppGameForm::markPowerDirty() {}
 void CAppGameForm::markPrizeDirty() {}
 void CAppGameForm::markCountdownDirty() {}
 void CAppGameForm::markBannerTextDirty() {}
+void CAppGameForm::clearPictureFlags() {
+  m_pictureFreeSpin = 0;
+  m_pictureWildCard = 0;
+  m_pictureMystery = 0;
+  m_bestRoundCelebration = 0;
+}
