@@ -2,6 +2,7 @@
 #include "game/app_form_dinkydialog.h"
 
 #include "game/app_form_game.h"
+#include "game/app_game_board.h"
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_layout.h"
@@ -33,7 +34,9 @@ enum : uint16_t {
   kCommandSpin = 1009,
 };
 
-void FinishReveals(CAppGameForm*) {}
+void FinishReveals(CAppGameForm* game) {
+  if (CAppGameBoard* board = game->board()) board->finishReveals();
+}
 
 }  // namespace
 
