@@ -237,6 +237,12 @@ class CAppGameForm : public CQVFForm {
   void markPrizeDirty();
   void markCountdownDirty();
   void markBannerTextDirty();
+  void markChaseDirty();
+  // The area of the host's picture (both halves, the four quarters of the card, the amount).
+  QVRect hostRect() const;
+  // The solve countdown's line: "0:" and the whole seconds (countdown / 100) in two digits.
+  static void countdownText(int32_t countdown, WCHAR* out, uint32_t capacity);
+  CAppObjectFireworks* fireworks() const { return m_fireworks; }
   // The message box's answers clear the pictures of won tokens and the mystery question and
   // the best-round celebration.
   void clearPictureFlags();
