@@ -1,18 +1,50 @@
-// CAppApplication and AppCreateApplication, the game's side of the framework's application.
+// CAppApplication and AppCreateApplication, the game's side of the framework's application:
+// its start-up and shut-down around the framework's, the frame pacing and the fallback for
+// commands no form took. The users' pending actions are in app_users.cpp, the type registry
+// in app_registry.cpp.
 #include "game/app_application.h"
 
 #include <new>
 
+#include "game/app_form_alert.h"
 #include "game/app_layout.h"
+#include "qvf/qvf_audio_manager.h"
 #include "qvf/qvf_controls.h"
+#include "qvf/qvf_events.h"
+#include "qvf/qvf_form_handler.h"
+#include "qvf/qvf_graphics.h"
+#include "qvf/qvf_highscores.h"
+#include "qvf/qvf_layout.h"
+#include "qvf/qvf_load_screen.h"
+#include "qvf/qvf_ui.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_application";
+// Frame pacing: the idle frames after which frames slow down, and the two timings.
+constexpr uint32_t kIdleFrameLimit = 25;
+constexpr int16_t kBusyInterval = 2, kIdleInterval = 10;
+constexpr uint16_t kLogoStrip[4] = {3313, 3314, 3315, 3316};
+constexpr uint16_t kHighscoreDefaultString = 900;
+constexpr uint16_t kNoAlternateString = 0xFFFF;
+constexpr uint16_t kExitCommand = 1000;
+// The group markers of the start-up set list.
+constexpr int16_t kEndGroup = -1, kPlaneZero = -2, kEndList = -3;
 }  // namespace
+
+const WCHAR g_appMusicFile[] = u"Vantaro-Music.it";
+
+const int16_t g_appStartupSets[] = {
+    0,          1,   kEndGroup, 3,   kEndGroup, 4,        kEndGroup, 5,  kEndGroup, 20,        21,  22,
+    23,         24,  25,        130, kEndGroup, 38,       39,        40, kEndGroup, 41,        42,  43,
+    44,         45,  46,        131, kEndGroup, 59,       60,        61, 64,        kEndGroup, 121, kEndGroup,
+    kPlaneZero, 124, kEndGroup, 8,   kEndGroup, kEndList,
+};
 
 CAppApplication::CAppApplication() : CQVFApplication(nullptr) {
   registerKind(QVFKIND_APPLICATION, static_cast<CQVFApplication*>(this));
 }
+
+CAppApplication::~CAppApplication() { (void)CAppApplication::shutDown(); }
 
 uint16_t CAppApplication::getScreenModes(const QVScreenMode** table) {
   if (table) *table = g_appScreenModes;
@@ -26,9 +58,59 @@ const QVFLayoutTable* CAppApplication::selectLayoutTable(uint16_t modeCode) {
   return AppLayoutTable(modeCode);
 }
 
+CQVFFormHandler* CAppApplication::formHandler() const { return m_ui ? m_ui->forms() : nullptr; }
+
+void CAppApplication::preFrame() {
+  if (++m_idleFrames >= kIdleFrameLimit) {
+    m_idleFrames = kIdleFrameLimit;
+    setFrameTiming(kIdleInterval, uint16_t(kIdleInterval));
+  } else {
+    setFrameTiming(kBusyInterval, uint16_t(kBusyInterval));
+  }
+}
+
+QVStatus CAppApplication::frameUpdate() {
+  if (m_pendingError) return handleUserError();
+  if (m_pendingAction != APP_ACTION_NONE) {
+    const QVStatus r = runPendingAction();
+    // After a successful action the form tick runs, on the stack the action left.
+    return r < 0 ? r : QVStatus(QVSTATUS_OK);
+  }
+  return QVSTATUS_OK;
+}
+
+QVStatus CAppApplication::loadResourceGroups() {
+  for (const int16_t* p = g_appStartupSets; *p != kEndList; ++p) {
+    QVStatus r = QVSTATUS_OK;
+    if (*p == kEndGroup) {
+      stepLoadScreen();
+      continue;
+    }
+    if (!m_graphics) return QVF_REPORT(kSource, QVSTATUS_BADSTATE);
+    if (*p == kPlaneZero)
+      r = m_graphics->loadPlane(0, 0);
+    else
+      r = m_graphics->loadBlobSet(uint16_t(*p), 0, 0);
+    if (r < 0) return QVF_REPORT(kSource, r);
+  }
+  return QVSTATUS_OK;
+}
+
+QVStatus CAppApplication::startMusic() {
+  // A missing module or sound device leaves the game silent, never stopped.
+  if (m_audio) (void)m_audio->loadITSong(g_appMusicFile);
+  return QVSTATUS_OK;
+}
+
+void CAppApplication::drawLogoStrip(int16_t x, int16_t y) {
+  if (!m_graphics) return;
+  for (int i = 0; i < 4; ++i) m_graphics->drawBlob(kLogoStrip[i], int16_t(x + i * QVFLayout(198)), y, 0, 255);
+}
+
 QVStatus CAppApplication::startUp() {
   QVStatus r = CQVFApplication::startUp();
   if (r < 0) return r;
+
   if (!m_controls) {
     m_controls.reset(new (std::nothrow) CQVFControls(this));
     if (!m_controls) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
@@ -36,17 +118,83 @@ QVStatus CAppApplication::startUp() {
     if (r < 0) return QVF_REPORT(kSource, r);
   }
   stepLoadScreen();
+
+  r = startMusic();
+  if (r < 0) return QVF_REPORT(kSource, r);
+  stepLoadScreen();
+
+  r = loadResourceGroups();
+  if (r < 0) return r;
+
+  if (!m_highscores) {
+    m_highscores.reset(new (std::nothrow) CQVFHighscores(this));
+    if (!m_highscores) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    r = m_highscores->initialise(1, 5, kHighscoreDefaultString, kNoAlternateString);
+    if (r < 0) return QVF_REPORT(kSource, r);
+  }
+  stepLoadScreen();
+
+  bool preferencesLoaded = false;
+  if (!m_preferences) {
+    m_preferences.reset(new (std::nothrow) CAppPreferences(this));
+    if (!m_preferences) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    r = m_preferences->load();
+    if (r < 0 && r != QVSTATUS_BADSIZE) {
+      // Kept from being saved over at the shut-down: the stored block is not lost.
+      m_preferences.reset();
+      return QVF_REPORT(kSource, r);
+    }
+    preferencesLoaded = r >= 0;
+  }
+  stepLoadScreen();
+
+  r = restoreUsers(preferencesLoaded);
+  if (r < 0) return QVF_REPORT(kSource, r);
+  if (formHandler() && formHandler()->topFormId() == APP_FORM_TITLE && m_audio) m_audio->playSong(0);
+
   return QVSTATUS_OK;
 }
 
 QVStatus CAppApplication::shutDown() {
+  (void)saveCurrentUser();  // a user that cannot be saved keeps its last save
+  stepLoadScreen();
+  if (m_preferences) {
+    (void)m_preferences->save();
+    m_preferences.reset();
+  }
+  stepLoadScreen();
+  stepLoadScreen();
+  if (m_highscores) {
+    (void)m_highscores->shutdown();  // it stores the tables
+    m_highscores.reset();
+  }
+  stepLoadScreen();
+  stepLoadScreen();
   if (m_controls) {
     (void)m_controls->shutdown();  // always 0 (the key map is stored on the way)
     m_controls.reset();
   }
   stepLoadScreen();
+  deleteWheels();
+  stepLoadScreen();
   return CQVFApplication::shutDown();
 }
+
+void CAppApplication::deleteWheels() {
+  m_bigWheel = nullptr;
+  m_smallWheel = nullptr;
+}
+
+QVStatus CAppApplication::controlFallback(const CQVFControlEvent* event) {
+  if (event && event->code == QVFMENU_CHOSEN && event->id == kExitCommand) {
+    const QVStatus r = AppOpenAlert(this, APP_FORM_EXIT_ALERT, 0);
+    if (r < 0) return QVF_REPORT(kSource, r);
+    return QVSTATUS_HANDLED;
+  }
+  return QVSTATUS_NOTHANDLED;
+}
+
+void CAppApplication::reportError(const char*, int, QVStatus) {}
 
 QVStatus AppAssignDefaultKeys(QVControlsManager* manager) {
   if (!manager) return QVSTATUS_OK;

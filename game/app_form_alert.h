@@ -1,0 +1,34 @@
+// CAppAlertForm: the game's message and question box. One class serves many form ids; the
+// texts, buttons and menus live in each form's record, and the class routes the answers by
+// the form's id: the user errors (1194, 1196), the game's pause (1296), the exit question
+// (1330) and the game form's "no puzzle left" (1335). Other ids get the default answers:
+// 1002 resumes a paused game and closes, 1006 and 1007 close, 1005 does nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "qvf/qvf_form.h"
+
+class CAppAlertForm : public CQVFForm {
+ public:
+  CAppAlertForm() = default;
+  ~CAppAlertForm() override = default;
+
+  // The form's own open; the title in upper case; a form taller than a quarter of the
+  // design height (other than the pause alert) moves down to stand layout entry 181 above
+  // the bottom.
+  [[nodiscard]] QVStatus open(uint16_t formId, uint32_t parameter) override;
+  [[nodiscard]] QVStatus handleKey(uint16_t key, uint16_t parameter, uint8_t flag) override;
+  // Button events by control id: 1 and 2 close (resuming a paused game), 1297 opens the
+  // exit question, 1208 quits; others 2.
+  [[nodiscard]] QVStatus onControl(const CQVFControlEvent& event) override;
+  // Chosen commands 1002, 1005, 1006, 1007 by form id (1 each); anything else goes to the
+  // application's fallback.
+  [[nodiscard]] QVStatus onMenu(const CQVFMenuEvent& event) override;
+
+  // Closes this alert; when the game form is open and paused, resumes it.
+  void closeAndResume();
+};
+
+// Opens a new alert form as formId over the stack of the application's UI; its status.
+[[nodiscard]] QVStatus AppOpenAlert(CQVFObject* anyObject, uint16_t formId, uint32_t parameter);
