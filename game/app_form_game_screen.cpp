@@ -2,7 +2,6 @@
 // prize, the round banner, the host of the bonus round, the best-round celebration, the keyboard,
 // the power meter, the solve countdown, the bonus letters and the pictures of won tokens. Every
 // animation marks the rectangles it leaves and enters; the drawing asks the dirty region first.
-#include "game/app_application.h"
 #include "game/app_form_game.h"
 #include "game/app_game_board.h"
 #include "qvf/qvf_application.h"
