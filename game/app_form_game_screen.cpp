@@ -3,7 +3,12 @@
 // the power meter, the solve countdown, the bonus letters and the pictures of won tokens. Every
 // animation marks the rectangles it leaves and enters; the drawing asks the dirty region first.
 #include "game/app_form_game.h"
+#include "game/app_form_user.h"
+#include "game/app_gadget_marquee.h"
 #include "game/app_game_board.h"
+#include "game/app_game_keyboard.h"
+#include "game/app_game_player.h"
+#include "game/app_object_fireworks.h"
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_gadget.h"
 #include "qvf/qvf_graphics.h"
@@ -101,21 +106,28 @@ uint32_t FrameDelta(const CAppGameForm& form, uint32_t max) {
   return app && app->metrics() ? app->metrics()->frameDelta(0, max) : 0;
 }
 
-// Dependencies on the other game objects, kept in one place.
-void DrawPlayerPanel(const CAppGameForm&, uint8_t) {}
+void DrawPlayerPanel(const CAppGameForm& form, uint8_t seat) {
+  if (CAppGamePlayer* p = form.player(seat)) p->draw();
+}
 void DrawPlayerPanels(const CAppGameForm& form) {
   for (uint8_t seat = 0; seat < form.playerCount(); ++seat) DrawPlayerPanel(form, seat);
 }
-bool SeatShown(const CAppGameForm& form, uint8_t seat) { return seat < form.playerCount(); }
-bool CurrentIsHuman(const CAppGameForm& form) { return form.currentSeat() == 0; }
-void DrawKeyboard(const CAppGameForm&) {}
-void DrawFireworks(const CAppGameForm&) {}
-void LaunchShell(const CAppGameForm&, int32_t, int32_t) {}
-void HideMarqueeFrame(const CAppGameForm&) {}
-bool IsTossUpOnlyGame(const CAppGameForm& form) {
-  return form.roundType() == APPROUND_TOSSUP && form.prize() > 0;
+bool SeatShown(const CAppGameForm& form, uint8_t seat) {
+  const CAppGamePlayer* p = form.player(seat);
+  return p && p->shown();
 }
-uint32_t BonusPrize(const CAppGameForm&) { return 0; }
+bool CurrentIsHuman(const CAppGameForm& form) {
+  const CAppGamePlayer* p = form.player(form.currentSeat());
+  return p && p->human();
+}
+bool IsTossUpOnlyGame(const CAppGameForm& form) {
+  return form.userForm() && form.userForm()->gameMode() == APPGAMEMODE_TOSSUPS;
+}
+// The bonus prize: the big wheel's value.
+uint32_t BonusPrize(const CAppGameForm& form) {
+  CQVFGadget* wheel = form.getGadget(APPGADGET_WHEEL);
+  return wheel ? wheel->getValue() : 0;
+}
 
 void MarkBannerTile(const CAppGameForm& form, const CAppBannerTile& t, uint8_t frame, bool atTarget) {
   CQVFGraphics* g = form.graphics();
@@ -190,7 +202,7 @@ QVStatus CAppGameForm::onDrawOverlay() {
   // 5. The best-round celebration.
   if (m_bestRoundCelebration) {
     g->flush();
-    DrawFireworks(*this);
+    if (m_fireworks) m_fireworks->draw();
     drawTextAt(u"BEST", L(kBannerX), int16_t(L(kBannerY) + L(kBannerLine1Y)), kFontBanner,
                L(kBannerTextWidth), kAlignCentre, 255);
     drawTextAt(u"ROUND", L(kBannerX), int16_t(L(kBannerY) + L(kBannerLine2Y)), kFontBanner,
@@ -198,7 +210,7 @@ QVStatus CAppGameForm::onDrawOverlay() {
   }
 
   // 6. The keyboard.
-  DrawKeyboard(*this);
+  if (m_keyboard) m_keyboard->draw();
 
   // 7.-9. The power meter, the solve countdown or the bonus letters, on the wheel panel's line.
   const int16_t lineY = int16_t(L(kWheelPanelY) + 3);
@@ -294,7 +306,11 @@ void CAppGameForm::markChaseDirty() {
 // Round banner.
 
 void CAppGameForm::startRoundBanner() {
-  HideMarqueeFrame(*this);
+  if (m_marquee) {
+    m_marquee->frameShown = 0;
+    m_marquee->frameAnimating = 0;
+    m_marquee->markDirty();
+  }
   m_bannerFrame = 0;
   m_bannerSteps = 0;
   m_bannerStepTimer = 0;
@@ -476,7 +492,12 @@ void CAppGameForm::launchFirework() {
   }
   const int32_t y = DesignHeight();
   const int shells = QVFRandom(100) < 10 ? 3 : 1;
-  for (int i = 0; i < shells; ++i) LaunchShell(*this, x, y);
+  // The shells fly in units: the positions go through the application's scalers.
+  CQVFApplication* app = application();
+  const int32_t ux = app && app->xToUnits() ? app->xToUnits()(x) : x;
+  const int32_t uy = app && app->yToUnits() ? app->yToUnits()(y) : y;
+  for (int i = 0; i < shells && m_fireworks; ++i)
+    if (m_fireworks->launch(ux, uy) < 0) break;
   m_fireworkDelay = int32_t(175 + QVFRandom(50));
 }
 
