@@ -27,6 +27,7 @@ class CAppApplication;
 class CAppAvatar;
 class CAppUserForm;
 class CAppLoadingForm;
+class CAppDinkyForm;
 class CAppGameBoard;
 class CAppGameKeyboard;
 class CAppGamePlayer;
@@ -249,6 +250,12 @@ class CAppGameForm : public CQVFForm {
 
   // --- Saved game (app_form_game_save.cpp): the tail after the block's fixed fields.
   [[nodiscard]] QVStatus serialiseTail(QVStream* stream);
+  // Reads the whole block (checked first: nothing changes on a damaged one).
+  [[nodiscard]] QVStatus readSavedGame(QVStream* stream);
+  // The tail's parsed fields (app_form_game_save.cpp's own record) into the form.
+  void applyTail(const void* savedTail);
+  // The message box open over the game form and not closing, or null.
+  CAppDinkyForm* openMessageBox() const;
 
   // --- Accessors for the other game objects and tests.
   CAppApplication* app() const { return m_app; }
