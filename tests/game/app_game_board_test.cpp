@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/tool/png_io.h"
@@ -75,7 +78,7 @@ std::vector<vzpack::BlobInput> BoardArt() {
   }
   vzpack::RgbaImage lit = vzgfx::Solid(10, 13, kLitColour);
   for (int x = 0; x < 10; ++x) vzpack::FromRgb565(0xFFE0, lit.at(x, 0));
-  b.push_back({APP_BLOB_LIT_TILE, lit});
+  b.push_back({CAppGameBoardTile::kLitBlob, lit});
   return b;
 }
 
@@ -673,6 +676,43 @@ TEST_F(Board, RestoreClampsTheCursorAndTerminatesTheLayout) {
   EXPECT_EQ(b.cursor(), 0);
   EXPECT_FALSE(b.enterSolveLetter(u'C')) << "the C was the only hidden tile";
   EXPECT_EQ(b.cursor(), 2);
+}
+
+TEST_F(Board, FuzzSeedsAreBlocksTheBoardWrites) {
+  // The game_board fuzz target's seeds: a fresh board, one lighting, one solving, a full one.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> blocks;
+  {
+    CAppGameBoard b(&app);
+    b.setPuzzle(u"C-3PO!");
+    blocks.push_back({"appearing", Saved(b)});
+    Settle(b);
+    ASSERT_EQ(b.revealLetter(u'O', 0), 1);
+    blocks.push_back({"lighting", Saved(b)});
+  }
+  blocks.push_back({"solving", CatFixture()});
+  {
+    CAppGameBoard b(&app);
+    Puzzle(b, std::u16string(52, u'E'));
+    blocks.push_back({"full", Saved(b)});
+  }
+  std::string text =
+      "# Seeds of the game_board target: each line is a file name and its bytes in hex, a saved\n"
+      "# board as tests/game/app_game_board_test.cpp writes it. fz_seeds writes them into the\n"
+      "# corpus at build time.\n";
+  for (const auto& [name, bytes] : blocks) {
+    text += name + " ";
+    for (uint8_t v : bytes) {
+      static const char kHex[] = "0123456789abcdef";
+      text += kHex[v >> 4];
+      text += kHex[v & 15];
+    }
+    text += "\n";
+  }
+  const std::string path = std::string(VZ_SOURCE_DIR) + "/fuzz/seeds/game_board.hex";
+  if (std::getenv("VZ_UPDATE_GOLDEN")) { std::ofstream(path, std::ios::binary) << text; }
+  std::ifstream in(path, std::ios::binary);
+  const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stored, text) << "write it again with VZ_UPDATE_GOLDEN=1";
 }
 
 // ---------------------------------------------------------------------------------------------
