@@ -46,9 +46,18 @@ CAppDinkyForm::~CAppDinkyForm() = default;
 void CAppDinkyForm::setTextId(uint16_t textId) {
   m_textId = textId;
   setGadgetValue(kLabelId, textId);
+  placeTop();
 }
 
-void CAppDinkyForm::setText(const WCHAR* text) { setGadgetText(kLabelId, text); }
+void CAppDinkyForm::setText(const WCHAR* text) {
+  setGadgetText(kLabelId, text);
+  placeTop();
+}
+
+// Fitting the height lays the form out centred again: the box goes back to its place.
+void CAppDinkyForm::placeTop() {
+  if (formRect().y != QVFLayout(kTopEntry)) moveBy(0, int16_t(QVFLayout(kTopEntry) - formRect().y), false);
+}
 
 void CAppDinkyForm::setMenuBar(uint16_t menuId) { setMenuId(menuId); }
 
@@ -59,7 +68,7 @@ QVStatus CAppDinkyForm::open(uint16_t formId, uint32_t parameter) {
   if (r < 0) return QVF_REPORT(kSource, r);
   m_app = application();
   if (!m_app) return QVF_REPORT(kSource, QVSTATUS_BADSTATE);
-  moveBy(0, int16_t(QVFLayout(kTopEntry) - formRect().y), false);
+  placeTop();
   return QVSTATUS_OK;
 }
 
