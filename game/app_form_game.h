@@ -214,10 +214,10 @@ class CAppGameForm : public CQVFForm {
   // 2309 (count 1) or 2310 with "#n" = count and "#a" = letter.
   void composeLetterMessage(uint16_t textId, uint8_t count, uint16_t letter, WCHAR* out,
                             uint32_t capacity) const;
-  void playSound(uint16_t sampleId);
+  virtual void playSound(uint16_t sampleId);
   // Opens the message box over the game form with a text (id, or a composed text when text is
   // not null) and a menu, and remembers them as the open box's fields.
-  void showMessageBox(uint16_t textId, uint16_t menuId, const WCHAR* text);
+  virtual void showMessageBox(uint16_t textId, uint16_t menuId, const WCHAR* text);
   // Reopens a message box read back from a saved game.
   void reopenPendingBox();
   // Closes every form above the game form.
@@ -294,6 +294,19 @@ class CAppGameForm : public CQVFForm {
   uint16_t boxTextId() const { return m_boxTextId; }
   uint16_t boxMenuId() const { return m_boxMenuId; }
   uint8_t boxPending() const { return m_boxPending; }
+
+  // What the rules read of the big wheel and the user form (tests drive the rules through
+  // them): the value under the pointer after the last spin, and the game mode.
+  virtual uint32_t wheelValue() const;
+  virtual uint32_t gameMode() const;
+  // The next puzzle of the user form's puzzle database into the two buffers (cut to their
+  // capacities): false when there is none.
+  virtual bool takeNextPuzzle(WCHAR* layout, uint32_t layoutCapacity, WCHAR* category,
+                              uint32_t categoryCapacity);
+  // The application's idle-frame count back to 0: the frame interval stays short.
+  void keepFrameRateUp();
+  // The board's tiles are all at rest.
+  bool boardIdle() const;
 
   // Appends a letter to the letters called (at most 26).
   void appendLetterCalled(uint16_t letter);

@@ -133,6 +133,11 @@ class WidgetEnv : public ::testing::Test {
     f->onControlHook = [this](const CQVFControlEvent& e) { posted.push_back(e.id); };
     return f;
   }
+  // Closes every form and removes them.
+  void CloseAll() {
+    forms()->closeAll();
+    forms()->tick();
+  }
   template <class G>
   G* Add(LogForm* f, const CQVFGadgetDesc& d) {
     auto* g = new G;
@@ -199,6 +204,10 @@ inline QVStatus Load(CQVFObject* g, const std::vector<uint8_t>& bytes, size_t le
   const QVStatus r = g->serialise(&s);
   if (used) *used = s.position;
   return r;
+}
+
+inline bool SameRect(const QVRect& a, const QVRect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
 inline std::string Narrow(const WCHAR* t) {
