@@ -65,9 +65,10 @@ TEST_F(MessageBox, AnswersByTheTextItShows) {
     CAppDinkyForm* box = OpenBox(c.textId);
     EXPECT_EQ(Choose(box, c.command), c.answer);
     EXPECT_EQ(box->isClosing() != 0, c.closes);
-    box->close();
+    // An answer may put the next box up: every form above the game goes before the next case.
+    forms()->closeFormsAbove(APPFORM_GAME, false);
     forms()->tick();
-    EXPECT_EQ(forms()->findForm(CAppDinkyForm::kFormId), nullptr);
+    ASSERT_EQ(forms()->topFormId(), APPFORM_GAME);
   }
 }
 
