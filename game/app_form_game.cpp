@@ -2,6 +2,7 @@
 // machine and its input hooks.
 #include "game/app_form_game.h"
 
+#include "game/app_application.h"
 #include "game/app_form_alert.h"
 #include "game/app_form_dinkydialog.h"
 #include "game/app_form_gameover.h"
@@ -72,8 +73,11 @@ void CAppGameForm::appendLetterCalled(uint16_t letter) {
 // Opening and closing
 
 QVStatus CAppGameForm::open(uint16_t formId, uint32_t parameter) {
-  m_app = findByKind<CAppApplication>(QVFKIND_APPLICATION);
-  if (!m_app) return report(kSource, __LINE__, QVSTATUS_BADSTATE);
+  // Any application will do for the form itself (a test framework has its own); the game's
+  // own application object is kept when it is the one.
+  CQVFApplication* app = findByKind<CQVFApplication>(QVFKIND_APPLICATION);
+  if (!app) return report(kSource, __LINE__, QVSTATUS_BADSTATE);
+  m_app = dynamic_cast<CAppApplication*>(app);
   CQVFFormHandler* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER);
   m_userForm = forms ? static_cast<CAppUserForm*>(forms->findForm(APPFORM_USER)) : nullptr;
   if (!m_userForm) return report(kSource, __LINE__, QVSTATUS_BADSTATE);
