@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/qv_system.h"
+#include "game/app_form_user.h"
 #include "game/app_gadget_mybutton.h"
 #include "game/app_game_board.h"
 #include "game/app_game_player.h"
@@ -72,10 +73,12 @@ class TestGameForm : public CAppGameForm {
   using CAppGameForm::m_vowelsLeft;
 
   ~TestGameForm() override {
+    if (!ownButtons) return;
     delete m_spinButton;
     delete m_solveButton;
     delete m_vowelButton;
   }
+  bool ownButtons = false;
 
   uint32_t wheel = 500;
   uint32_t mode = APPGAMEMODE_NORMAL;
@@ -122,12 +125,19 @@ class TestGameForm : public CAppGameForm {
   void settleBoard() { m_board->finishReveals(); }
   // The three action buttons, outside any gadget handler.
   void addButtons() {
+    ownButtons = true;
     m_spinButton = new CAppGadgetMyButton();
     m_solveButton = new CAppGadgetMyButton();
     m_vowelButton = new CAppGadgetMyButton();
   }
   void useResources(CQVFResourceManager* res) { m_resources = res; }
   CAppGamePlayer* p(uint8_t s) { return m_players[s]; }
+};
+
+// The user form without the game's own application object (the test framework has its own).
+class TestUserForm : public CAppUserForm {
+ public:
+  QVStatus open(uint16_t formId, uint32_t parameter) override { return CQVFForm::open(formId, parameter); }
 };
 
 class GameRules : public vzform::FormEnv {
@@ -156,6 +166,21 @@ class GameRules : public vzform::FormEnv {
     g_ms += uint64_t(dt) * 10;
     app.metrics()->update();
     (void)game->onTick();
+  }
+  // Full-screen records for the user form and the game form.
+  void PutGameForms() {
+    vzform::FormSpec spec;
+    spec.flags = QVF_FORM_FLAGS_FULLSCREEN;
+    QVByteWriter block;
+    block.u16be(0xFFFF);
+    block.u8(255);
+    block.u16be(0xFFFF);
+    block.zeros(40);
+    spec.block = block.buffer();
+    spec.widthIndex = QVF_LAYOUT_DESIGN_WIDTH;
+    spec.heightIndex = QVF_LAYOUT_DESIGN_HEIGHT;
+    PutForm(APPFORM_USER, spec);
+    PutForm(APPFORM_GAME, spec);
   }
   void Draws(std::initializer_list<uint32_t> d) { g_draws.insert(g_draws.end(), d.begin(), d.end()); }
 
@@ -870,6 +895,66 @@ TEST_F(GameRules, CountdownRunsOutAndPassesTheTurn) {
   for (int f = 0; f < 299; ++f) Tick(20);
   EXPECT_EQ(game->m_state, uint32_t(APPSTATE_PASSING));
   EXPECT_EQ(game->m_current, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+TEST_F(GameRules, OpeningSeatsTheContestantsAddsTheGadgetsAndStartsOnActivation) {
+  PutGameForms();
+  struct Case {
+    uint32_t setting, mode;
+    uint8_t resume;
+    uint8_t count;
+    uint16_t round;
+    uint32_t roundType;
+  } cases[] = {
+      {0, APPGAMEMODE_NORMAL, 0, 3, 1, APPROUND_TOSSUP},  {2, APPGAMEMODE_DAILY, 0, 3, 1, APPROUND_TOSSUP},
+      {3, APPGAMEMODE_NORMAL, 0, 1, 3, APPROUND_REGULAR}, {3, APPGAMEMODE_TOSSUPS, 0, 1, 1, APPROUND_TOSSUP},
+      {0, APPGAMEMODE_NORMAL, 1, 3, 1, APPROUND_REGULAR},  // resuming: no round starts
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i++);
+    auto* user = new TestUserForm();
+    user->setParent(forms());
+    ASSERT_EQ(forms()->openForm(APPFORM_USER, user, 0), 0);
+    user->setPlayerSetting(c.setting);
+    user->setGameMode(c.mode);
+    user->setResumeFlag(c.resume);
+    auto* g = new TestGameForm();
+    g->mode = c.mode;
+    g->puzzles = {u"CAT"};
+    g->setParent(forms());
+    ASSERT_EQ(forms()->openForm(APPFORM_GAME, g, 0), 0);
+    EXPECT_EQ(g->userForm(), user);
+    ASSERT_EQ(g->playerCount(), c.count);
+    for (uint8_t s = 0; s < c.count; ++s) {
+      EXPECT_EQ(g->player(s)->human(), s == 0 ? 1 : 0);
+      EXPECT_EQ(g->player(s)->seat(), s);
+    }
+    if (c.count == 3) {
+      const uint8_t low = uint8_t(6 + 25 * c.setting), high = uint8_t(24 + 25 * c.setting);
+      EXPECT_GE(g->player(1)->skill(), low);
+      EXPECT_LE(g->player(1)->skill(), high);
+    }
+    EXPECT_EQ(g->player(0)->turnFlag(), 1);
+    EXPECT_EQ(g->roundNumber(), c.round);
+    for (uint16_t id : {APPGADGET_MARQUEE, APPGADGET_BUYVOWEL, APPGADGET_SPIN, APPGADGET_SOLVE})
+      EXPECT_NE(g->getGadget(id), nullptr) << id;
+    ASSERT_NE(g->board(), nullptr);
+    ASSERT_NE(g->keyboard(), nullptr);
+    forms()->tick();
+    EXPECT_EQ(g->puzzlesTaken, c.resume ? 0u : 1u);
+    if (!c.resume) {
+      EXPECT_EQ(g->state(), uint32_t(APPSTATE_BANNER));
+      EXPECT_EQ(g->roundType(), c.roundType);
+    }
+    forms()->tick();
+    EXPECT_EQ(g->puzzlesTaken, c.resume ? 0u : 1u);  // the first activation only
+    forms()->closeAll();
+    forms()->tick();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
