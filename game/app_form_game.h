@@ -180,6 +180,7 @@ class CAppGameForm : public CQVFForm {
   void startHostWalkOn();
   void startHostWalkOff();
   void animateHost();
+  void placeHost(bool twoHalf);
   // The skip test of a tap, a key and command 1004: 1 when something was skipped, else 2.
   [[nodiscard]] QVStatus trySkip();
   // Resuming from the pause alert: paused 0, the wheel unpaused, a full redraw.

@@ -880,6 +880,63 @@ TEST_F(GameRules, PowerMeterRisesTurnsAndFalls) {
   EXPECT_EQ(seen, expect);
 }
 
+TEST_F(GameRules, SettlePauseIsArmedOnTheFirstQuietFrame) {
+  game->seat(3);
+  game->puzzle(u"BANANA");
+  game->m_roundType = APPROUND_REGULAR;
+  game->wheel = 400;
+  game->startSpin();
+  ASSERT_EQ(game->m_state, uint32_t(APPSTATE_SPINNING));
+  Tick(10);
+  EXPECT_EQ(game->m_settleArmed, 1);
+  EXPECT_EQ(game->m_settlePause, 100);  // the arming frame takes nothing off
+  int frames = 1;
+  while (game->m_state == APPSTATE_SPINNING && frames < 50) {
+    Tick(10);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 11);
+  EXPECT_EQ(game->m_state, uint32_t(APPSTATE_CONSONANT));
+  EXPECT_EQ(game->m_settleArmed, 0);
+}
+
+TEST_F(GameRules, BonusHostWalksOnReleasesTheLettersAndWalksOffToTheEnd) {
+  game->seat(1);
+  game->puzzle(u"GOLDEN KEY BOX");
+  game->m_roundType = APPROUND_BONUS;
+  game->m_roundNumber = 6;
+  game->wheel = 40000;
+  game->startSpin();
+  std::vector<std::pair<uint32_t, uint32_t>> seen;  // (state, host sub-state) as they change
+  for (int f = 0; f < 200 && game->m_state != APPSTATE_REVEALING; ++f) {
+    Tick(10);
+    const std::pair<uint32_t, uint32_t> now{game->m_state, game->hostSubState()};
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  }
+  const std::vector<std::pair<uint32_t, uint32_t>> expect = {
+      {APPSTATE_SPINNING, APPHOST_NONE}, {APPSTATE_HOSTWALKON, 0}, {APPSTATE_HOSTWALKON, 1},
+      // Sub-state 3 releases the letters in the frame it is reached.
+      {APPSTATE_HOSTWALKON, 2},          {APPSTATE_REVEALING, 3}};
+  EXPECT_EQ(seen, expect);
+  EXPECT_EQ(Text(game->m_lettersCalled), u"RSTLNE");
+
+  // Solved: the prize is the wheel's value, the host walks back and shows the card, then the
+  // schedule is complete.
+  game->puzzleSolved();
+  EXPECT_EQ(game->p(0)->gameTotal(), 40000u);
+  EXPECT_EQ(game->hostSubState(), 4u);
+  EXPECT_EQ(game->m_state, uint32_t(APPSTATE_ROUNDOVER));
+  int frames = 0;
+  while (game->hostSubState() != 8 && frames < 200) {
+    EXPECT_EQ(game->result(), 0u);  // the round waits for the card
+    Tick(10);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 3 + 8 + 3 + 15);
+  EXPECT_EQ(game->result(), uint32_t(APPRESULT_COMPLETE));
+  EXPECT_TRUE(game->gameOverDone());
+}
+
 TEST_F(GameRules, CountdownRunsOutAndPassesTheTurn) {
   game->seat(3);
   game->puzzle(u"CAT");
