@@ -34,6 +34,13 @@ uint32_t ScriptedDraw(void*) {
   return v;
 }
 
+// A seeded generator for whole games.
+uint32_t g_seed = 1;
+uint32_t SeededDraw(void*) {
+  g_seed = g_seed * 1103515245u + 12345u;
+  return (g_seed >> 16) & 0x7FFF;
+}
+
 uint64_t g_ms = 100000;
 uint64_t SteppedClock(void*) { return g_ms; }
 
@@ -914,9 +921,12 @@ TEST_F(GameRules, BonusHostWalksOnReleasesTheLettersAndWalksOffToTheEnd) {
     if (seen.empty() || seen.back() != now) seen.push_back(now);
   }
   const std::vector<std::pair<uint32_t, uint32_t>> expect = {
-      {APPSTATE_SPINNING, APPHOST_NONE}, {APPSTATE_HOSTWALKON, 0}, {APPSTATE_HOSTWALKON, 1},
+      {APPSTATE_SPINNING, APPHOST_NONE},
+      {APPSTATE_HOSTWALKON, 0},
+      {APPSTATE_HOSTWALKON, 1},
       // Sub-state 3 releases the letters in the frame it is reached.
-      {APPSTATE_HOSTWALKON, 2},          {APPSTATE_REVEALING, 3}};
+      {APPSTATE_HOSTWALKON, 2},
+      {APPSTATE_REVEALING, 3}};
   EXPECT_EQ(seen, expect);
   EXPECT_EQ(Text(game->m_lettersCalled), u"RSTLNE");
 
@@ -1105,6 +1115,55 @@ TEST_F(GameRules, UserTossUpSolveFinishesTheRevealsFirst) {
   game->onLetterChosen('T');
   EXPECT_EQ(game->m_state, uint32_t(APPSTATE_ROUNDOVER));
   EXPECT_EQ(game->p(0)->gameTotal(), 0u);  // round 0 of this bare form pays 0 x 1000
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole games of computer contestants (a computer in seat 0), seeded, checked by outcome
+
+TEST_F(GameRules, ComputerOnlyGamesReachTheirEnd) {
+  struct Case {
+    uint32_t mode;
+    uint8_t count;
+    uint16_t firstRound;
+  } cases[] = {{APPGAMEMODE_NORMAL, 3, 1}, {APPGAMEMODE_TOSSUPS, 1, 1}, {APPGAMEMODE_NORMAL, 1, 3}};
+  for (const Case& c : cases) {
+    for (uint32_t seed : {1u, 7u, 12345u}) {
+      SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.count) + " seed " + std::to_string(seed));
+      g_seed = seed;
+      QVSetRandomSource(SeededDraw, nullptr);
+      delete game;
+      game = new TestGameForm();
+      game->setParent(&app);
+      game->resume();
+      game->mode = c.mode;
+      game->seat(c.count, true);
+      game->puzzle(u"X");
+      game->puzzles = {u"TOSS UP ONE",   u"SECOND TOSS", u"REGULAR ROUND", u"JACKPOT PUZZLE",
+                       u"MYSTERY WORDS", u"BONUS ROUND", u"SPARE PUZZLE"};
+      const uint32_t wedges[] = {500, 900, 0, 650, APPWEDGE_FREESPIN, 65535, 2500, APPWEDGE_WILDCARD};
+      game->m_roundNumber = c.firstRound;
+      game->startRound();
+      int frames = 0;
+      while (!game->gameOverDone() && frames < 200000) {
+        // The wheel shows another wedge after each spin.
+        if (game->m_state == APPSTATE_WINDUP) game->wheel = wedges[QVRandom(8)];
+        if (game->m_state == APPSTATE_BANNER) game->skipBanner();
+        Tick(10);
+        ++frames;
+      }
+      ASSERT_TRUE(game->gameOverDone()) << "state " << game->m_state << " round " << game->m_roundNumber;
+      if (c.mode == APPGAMEMODE_TOSSUPS) {
+        EXPECT_TRUE(game->result() == APPRESULT_TOSSUPSDONE || game->result() == APPRESULT_LOST)
+            << game->result();
+      } else if (c.count == 3) {
+        EXPECT_EQ(game->result(), uint32_t(APPRESULT_COMPUTERLEADS));  // nobody human leads the bonus
+        EXPECT_EQ(game->m_roundNumber, 6);
+      } else {
+        EXPECT_TRUE(game->result() == APPRESULT_LOST || game->result() == APPRESULT_COMPUTERLEADS)
+            << game->result();
+      }
+    }
+  }
 }
 
 }  // namespace
