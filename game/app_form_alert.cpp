@@ -4,6 +4,7 @@
 #include <new>
 
 #include "game/app_application.h"
+#include "game/app_form_game.h"
 #include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_layout.h"
@@ -54,9 +55,9 @@ void CAppAlertForm::closeAndResume() {
   close();
   CAppApplication* app = AppOf(this);
   CQVFFormHandler* forms = app ? app->formHandler() : nullptr;
-  if (!forms || !forms->findForm(APP_FORM_GAME)) return;
-  // The paused game form goes on: its whole screen is drawn again.
-  if (app->graphics()) app->graphics()->requestFullRedraw();
+  auto* game = forms ? dynamic_cast<CAppGameForm*>(forms->findForm(APP_FORM_GAME)) : nullptr;
+  // The paused game goes on, its wheel too, and its whole screen is drawn again.
+  if (game && game->isPaused()) game->resumeFromPause();
 }
 
 QVStatus CAppAlertForm::onControl(const CQVFControlEvent& event) {
@@ -64,7 +65,11 @@ QVStatus CAppAlertForm::onControl(const CQVFControlEvent& event) {
   CAppApplication* app = AppOf(this);
   switch (event.id) {
     case 1:
-    case 2: closeAndResume(); return QVSTATUS_HANDLED;
+    case 2:
+      // Nothing is left under the fatal alert: closing it ends the program.
+      if (formId() == APP_FORM_FATAL_ALERT && app) app->requestQuit();
+      closeAndResume();
+      return QVSTATUS_HANDLED;
     case 1208:
       if (app) app->requestQuit();
       return QVSTATUS_HANDLED;
