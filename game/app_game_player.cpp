@@ -6,6 +6,7 @@
 
 #include "core/qv_system.h"
 #include "game/app_form_game.h"
+#include "game/app_gadget_marquee.h"
 #include "game/app_game_board.h"
 #include "game/app_game_board_tile.h"
 #include "qvf/qvf_application.h"
@@ -77,7 +78,9 @@ WCHAR AppBoardSolveLetter(const CAppGameForm* form) {
   const CAppGameBoardTile* tile = board ? board->tile(board->cursor()) : nullptr;
   return tile ? WCHAR(tile->m_letter) : 0;
 }
-uint8_t AppMarqueeIdle(const CAppGameForm*) { return 1; }
+uint8_t AppMarqueeIdle(const CAppGameForm* form) {
+  return !form->marquee() || form->marquee()->commandCount() == 0;
+}
 }  // namespace
 
 CAppLetterMask AppLetterMaskOf(const WCHAR* text) {
@@ -144,7 +147,7 @@ void CAppGamePlayer::clearRoundScore() {
 void CAppGamePlayer::bankrupt() {
   m_bankruptFlash = 1;
   m_roundMoney = 0;
-  m_wildCard = 0;
+  setWildCard(0);
   m_flashTimer = 0;
   invalidatePanel();
 }
@@ -202,6 +205,24 @@ QVRect CAppGamePlayer::bubbleRect() const {
   const int16_t w = m_graphics ? int16_t(m_graphics->blobWidth(image)) : 0;
   const int16_t h = m_graphics ? int16_t(m_graphics->blobHeight(image)) : 0;
   return QVRect{x, y, w, h};
+}
+
+QVRect CAppGamePlayer::tokenRect(uint16_t image) const {
+  const int16_t column = QVFLayout(m_seat == 0 ? 18 : m_seat == 1 ? 17 : 16);
+  const int16_t row = QVFLayout(image == kFreeSpinToken ? 19 : 20);
+  const int16_t w = m_graphics ? int16_t(m_graphics->blobWidth(image)) : 0;
+  const int16_t h = m_graphics ? int16_t(m_graphics->blobHeight(image)) : 0;
+  return QVRect{column, row, w, h};
+}
+
+void CAppGamePlayer::setFreeSpin(uint8_t on) {
+  m_freeSpin = on;
+  if (m_graphics) m_graphics->markDirty(tokenRect(kFreeSpinToken));
+}
+
+void CAppGamePlayer::setWildCard(uint8_t on) {
+  m_wildCard = on;
+  if (m_graphics) m_graphics->markDirty(tokenRect(kWildCardToken));
 }
 
 void CAppGamePlayer::invalidatePanel() {
@@ -337,7 +358,7 @@ bool CAppGamePlayer::advanceTyping(uint32_t dt) {
 }
 
 WCHAR CAppGamePlayer::chooseFromForm(CAppLetterClass cls) {
-  auto* form = static_cast<CAppGameForm*>(parentInterface());
+  auto* form = dynamic_cast<CAppGameForm*>(parent());
   const CAppLetterMask called = form ? AppLetterMaskOf(form->lettersCalled()) : 0;
   const CAppLetterMask onBoard = form ? AppBoardLetters(form) : 0;
   const WCHAR letter = chooseLetter(cls, m_skill, called, onBoard);
@@ -352,7 +373,7 @@ WCHAR CAppGamePlayer::chooseVowel() { return chooseFromForm(APP_LETTERS_VOWELS);
 WCHAR CAppGamePlayer::chooseConsonant() { return chooseFromForm(APP_LETTERS_CONSONANTS); }
 
 void CAppGamePlayer::think() {
-  auto* form = static_cast<CAppGameForm*>(parentInterface());
+  auto* form = dynamic_cast<CAppGameForm*>(parent());
   if (!m_shown) return;
   const uint32_t dt = m_app && m_app->metrics() ? m_app->metrics()->frameDelta(0, 50) : 0;
   // While the bubble shows a letter the frames stay at full rate.
@@ -408,7 +429,7 @@ void CAppGamePlayer::decideAndAct(CAppGameForm* form, uint32_t dt) {
 // Drawing.
 
 void CAppGamePlayer::draw() {
-  auto* form = static_cast<CAppGameForm*>(parentInterface());
+  auto* form = dynamic_cast<CAppGameForm*>(parent());
   if (!m_shown || !m_graphics || !form) return;
   CQVFGraphics* g = m_graphics;
   const int16_t x = m_panelX;
@@ -441,9 +462,11 @@ void CAppGamePlayer::draw() {
     Number(label, m_turnsLeft, line, 48);
     form->drawTextAt(line, QVFLayout(156), QVFLayout(155), kTurnsFont, QVFLayout(154), kAlignLeft, 255);
   }
-  const int16_t column = QVFLayout(m_seat == 0 ? 18 : m_seat == 1 ? 17 : 16);
-  if (m_freeSpin) g->drawBlob(kFreeSpinToken, column, QVFLayout(19), 0, 255);
-  if (m_wildCard) g->drawBlob(kWildCardToken, column, QVFLayout(20), 0, 255);
+  for (uint16_t image : {kFreeSpinToken, kWildCardToken}) {
+    const QVRect r = tokenRect(image);
+    if ((image == kFreeSpinToken ? m_freeSpin : m_wildCard) && g->isDirty(r))
+      g->drawBlob(image, r.x, r.y, 0, 255);
+  }
   drawBubble(form);
 }
 
