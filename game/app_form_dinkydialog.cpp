@@ -2,6 +2,7 @@
 #include "game/app_form_dinkydialog.h"
 
 #include "game/app_form_game.h"
+#include "game/app_game_board.h"
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_layout.h"
@@ -33,7 +34,9 @@ enum : uint16_t {
   kCommandSpin = 1009,
 };
 
-void FinishReveals(CAppGameForm*) {}
+void FinishReveals(CAppGameForm* game) {
+  if (CAppGameBoard* board = game->board()) board->finishReveals();
+}
 
 }  // namespace
 
@@ -43,9 +46,18 @@ CAppDinkyForm::~CAppDinkyForm() = default;
 void CAppDinkyForm::setTextId(uint16_t textId) {
   m_textId = textId;
   setGadgetValue(kLabelId, textId);
+  placeTop();
 }
 
-void CAppDinkyForm::setText(const WCHAR* text) { setGadgetText(kLabelId, text); }
+void CAppDinkyForm::setText(const WCHAR* text) {
+  setGadgetText(kLabelId, text);
+  placeTop();
+}
+
+// Fitting the height lays the form out centred again: the box goes back to its place.
+void CAppDinkyForm::placeTop() {
+  if (formRect().y != QVFLayout(kTopEntry)) moveBy(0, int16_t(QVFLayout(kTopEntry) - formRect().y), false);
+}
 
 void CAppDinkyForm::setMenuBar(uint16_t menuId) { setMenuId(menuId); }
 
@@ -56,7 +68,7 @@ QVStatus CAppDinkyForm::open(uint16_t formId, uint32_t parameter) {
   if (r < 0) return QVF_REPORT(kSource, r);
   m_app = application();
   if (!m_app) return QVF_REPORT(kSource, QVSTATUS_BADSTATE);
-  moveBy(0, int16_t(QVFLayout(kTopEntry) - formRect().y), false);
+  placeTop();
   return QVSTATUS_OK;
 }
 

@@ -45,6 +45,8 @@ class CAppDinkyForm : public CQVFForm {
 
  private:
   CAppGameForm* gameForm() const;
+  // The box's top at layout entry 88.
+  void placeTop();
 
   CQVFApplication* m_app = nullptr;
   uint16_t m_textId = 0;

@@ -27,6 +27,7 @@ class CAppApplication;
 class CAppAvatar;
 class CAppUserForm;
 class CAppLoadingForm;
+class CAppDinkyForm;
 class CAppGameBoard;
 class CAppGameKeyboard;
 class CAppGamePlayer;
@@ -179,6 +180,7 @@ class CAppGameForm : public CQVFForm {
   void startHostWalkOn();
   void startHostWalkOff();
   void animateHost();
+  void placeHost(bool twoHalf);
   // The skip test of a tap, a key and command 1004: 1 when something was skipped, else 2.
   [[nodiscard]] QVStatus trySkip();
   // Resuming from the pause alert: paused 0, the wheel unpaused, a full redraw.
@@ -219,6 +221,8 @@ class CAppGameForm : public CQVFForm {
   virtual void showMessageBox(uint16_t textId, uint16_t menuId, const WCHAR* text);
   // Reopens a message box read back from a saved game.
   void reopenPendingBox();
+  // The open box's fields go back to none once the box has closed.
+  void forgetClosedBox();
   // Closes every form above the game form.
   void closeFormsAbove();
 
@@ -237,12 +241,24 @@ class CAppGameForm : public CQVFForm {
   void markPrizeDirty();
   void markCountdownDirty();
   void markBannerTextDirty();
+  void markChaseDirty();
+  // The area of the host's picture (both halves, the four quarters of the card, the amount).
+  QVRect hostRect() const;
+  // The solve countdown's line: "0:" and the whole seconds (countdown / 100) in two digits.
+  static void countdownText(int32_t countdown, WCHAR* out, uint32_t capacity);
+  CAppObjectFireworks* fireworks() const { return m_fireworks; }
   // The message box's answers clear the pictures of won tokens and the mystery question and
   // the best-round celebration.
   void clearPictureFlags();
 
   // --- Saved game (app_form_game_save.cpp): the tail after the block's fixed fields.
   [[nodiscard]] QVStatus serialiseTail(QVStream* stream);
+  // Reads the whole block (checked first: nothing changes on a damaged one).
+  [[nodiscard]] QVStatus readSavedGame(QVStream* stream);
+  // The tail's parsed fields (app_form_game_save.cpp's own record) into the form.
+  void applyTail(const void* savedTail);
+  // The message box open over the game form and not closing, or null.
+  CAppDinkyForm* openMessageBox() const;
 
   // --- Accessors for the other game objects and tests.
   CAppApplication* app() const { return m_app; }

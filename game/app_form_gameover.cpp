@@ -1,9 +1,16 @@
 // The game-over form: the result's text and the way back to the title.
 #include "game/app_form_gameover.h"
 
+#include <new>
+
+#include "game/app_application.h"
+#include "game/app_form_title.h"
+#include "game/app_form_user.h"
 #include "qvf/qvf_application.h"
+#include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_resource_manager.h"
 #include "qvf/qvf_string.h"
+#include "qvf/qvf_ui.h"
 
 namespace {
 
@@ -23,13 +30,16 @@ QVStatus CAppGameOverForm::open(uint16_t formId, uint32_t parameter) {
   if (r < 0) return QVF_REPORT(kSource, r);
   m_app = application();
   if (!m_app) return QVF_REPORT(kSource, QVSTATUS_BADSTATE);
+  CQVFFormHandler* forms = m_app->ui() ? m_app->ui()->forms() : nullptr;
+  m_userForm = forms ? dynamic_cast<CAppUserForm*>(forms->findForm(APP_USER_FORM_ID)) : nullptr;
+  if (!m_userForm) return QVF_REPORT(kSource, QVSTATUS_BADSTATE);
   if (m_title) QVFUpperCaseW(m_title);
   return QVSTATUS_OK;
 }
 
 void CAppGameOverForm::lastGameAmounts(uint32_t* total, uint32_t* bonus) const {
-  *total = 0;
-  *bonus = 0;
+  *total = m_userForm ? m_userForm->stats().lastUserTotal : 0;
+  *bonus = m_userForm ? m_userForm->stats().lastRounds3to6[3] : 0;
 }
 
 void CAppGameOverForm::setResultText(uint16_t textId) {
@@ -48,4 +58,16 @@ void CAppGameOverForm::setResultText(uint16_t textId) {
   setGadgetText(kLabelId, text);
 }
 
-QVStatus CAppGameOverForm::onMenu(const CQVFMenuEvent&) { return QVSTATUS_NOTHANDLED; }
+QVStatus CAppGameOverForm::onMenu(const CQVFMenuEvent& event) {
+  if (event.code != QVFMENU_CHOSEN || event.itemId != kCommandOk) return QVSTATUS_NOTHANDLED;
+  CQVFFormHandler* forms = m_app && m_app->ui() ? m_app->ui()->forms() : nullptr;
+  if (!forms) return QVSTATUS_HANDLED;
+  // The game form and this one go; the title comes back over the user form. (The statistics
+  // form over the title joins it once it exists.)
+  forms->closeFormsAbove(APP_USER_FORM_ID, false);
+  auto* title = new (std::nothrow) CAppTitleForm;
+  if (!title) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+  const QVStatus r = forms->openForm(APP_FORM_TITLE, title, 0);
+  if (r < 0) (void)QVF_REPORT(kSource, r);
+  return QVSTATUS_HANDLED;
+}

@@ -1,6 +1,7 @@
 // CAppGameBoardTile (see app_game_board_tile.h).
 #include "game/app_game_board_tile.h"
 
+#include "game/app_form_game.h"
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_audio_manager.h"
 #include "qvf/qvf_font_manager.h"
@@ -15,11 +16,10 @@ namespace {
 constexpr const char* kSource = "app_game_board_tile";
 constexpr int kTileHeight = 172;
 constexpr int kTileWidth = 173;
+constexpr uint16_t kGameFormId = 1010;
 
 bool IsLetter(WCHAR c) { return c >= u'A' && c <= u'Z'; }
 }  // namespace
-
-bool AppBoardFormPaused(const CQVFForm* gameForm) { return gameForm != nullptr && false; }
 
 CAppGameBoardTile::CAppGameBoardTile(CQVFObject* parent) : CQVFObject(parent) {}
 
@@ -107,7 +107,7 @@ void CAppGameBoardTile::update() {
       // count still lights in order; a restored tile (tick 0) lights at once.
       if (m_tick == 0 || int32_t(now - uint32_t(m_tick)) >= 0) {
         if (m_app && m_app->audioManager())
-          (void)m_app->audioManager()->playNote(APP_SOUND_TILE_LIGHTS, 8, 0, 64, 30, false);
+          (void)m_app->audioManager()->playNote(kLightSound, 8, 0, 64, 30, false);
         m_state = APP_TILE_LIT;
         markDirty();
       }
@@ -126,21 +126,20 @@ void CAppGameBoardTile::update() {
 
 void CAppGameBoardTile::draw() {
   if (!m_graphics || !isDirty()) return;
-  // The tile draws over the game form; with no form handler or no game form there is no
-  // pause to respect.
+  // No tile draws over a paused game, so the board area shows what the game form draws
+  // beneath it. Without a form handler or a game form there is no pause to respect.
   CQVFForm* form = nullptr;
-  if (auto* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER)) form = forms->findForm(APP_FORM_GAME);
-  if (AppBoardFormPaused(form)) return;
+  if (auto* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER)) form = forms->findForm(kGameFormId);
+  if (const auto* game = dynamic_cast<const CAppGameForm*>(form); game && game->isPaused()) return;
 
   const QVRect r = rect();
   if (m_state == APP_TILE_LIT || m_state == APP_TILE_TURNING) {
-    m_graphics->drawBlob(APP_BLOB_LIT_TILE, m_x, m_y, 0, 255);
+    m_graphics->drawBlob(kLitBlob, m_x, m_y, 0, 255);
     return;
   }
   if (m_state == APP_TILE_APPEARING) return;
 
-  const int16_t oy =
-      int16_t((int32_t(r.h) - int32_t(m_graphics->blobHeight(u'A' + APP_BLOB_LETTER_BASE))) / 2);
+  const int16_t oy = int16_t((int32_t(r.h) - int32_t(m_graphics->blobHeight(u'A' + kLetterBlobOffset))) / 2);
   m_graphics->fillRect(r, 0, 255, CQVFGraphics::makeColour(255, 255, 255));
   if (m_punctuation) {
     const WCHAR text[2] = {WCHAR(m_letter), 0};
@@ -148,7 +147,7 @@ void CAppGameBoardTile::draw() {
     if (fonts) {
       const int16_t ox = form ? form->clientRect().x : 0;
       const int16_t oyForm = form ? form->clientRect().y : 0;
-      fonts->drawText(text, int16_t(ox + m_x), int16_t(oyForm + m_y + oy), r.w, 1, APP_FONT_BOARD, 255);
+      fonts->drawText(text, int16_t(ox + m_x), int16_t(oyForm + m_y + oy), r.w, 1, kFont, 255);
     }
     return;
   }
@@ -156,7 +155,7 @@ void CAppGameBoardTile::draw() {
   if (m_state == APP_TILE_SHOWN) shown = m_letter;
   if (m_state == APP_TILE_TYPED) shown = m_typedLetter;
   if (shown > ' ') {
-    const uint16_t id = uint16_t(shown + APP_BLOB_LETTER_BASE);
+    const uint16_t id = uint16_t(shown + kLetterBlobOffset);
     const int16_t ox = int16_t((int32_t(r.w) - int32_t(m_graphics->blobWidth(id))) / 2);
     m_graphics->drawBlob(id, int16_t(m_x + ox), int16_t(m_y + oy), 0, 255);
   } else if (m_state == APP_TILE_CURSOR) {

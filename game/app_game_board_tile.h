@@ -12,7 +12,6 @@
 #include "qvf/qvf_object.h"
 
 class CQVFApplication;
-class CQVFForm;
 class CQVFGraphics;
 class CQVFMetrics;
 
@@ -31,13 +30,6 @@ enum AppTileState : uint32_t {
 constexpr uint32_t APP_TILE_LAST_STATE = APP_TILE_TYPED;
 // Bytes of a tile's saved state: u32 state, u16 x, u16 y, u16 letter, u16 typed, u8, u8.
 constexpr uint32_t APP_TILE_SAVED_SIZE = 14;
-// The sound a tile plays when it lights.
-constexpr uint32_t APP_SOUND_TILE_LIGHTS = 4001;
-// The lit tile's picture; the board letters are the character code + 85 ('A' 150 .. 'Z' 175).
-constexpr uint16_t APP_BLOB_LIT_TILE = 596;
-constexpr uint16_t APP_BLOB_LETTER_BASE = 85;
-constexpr uint16_t APP_FONT_BOARD = 150;
-constexpr uint16_t APP_FORM_GAME = 1010;
 
 // The saved part of a tile, as read from a block before anything is changed.
 struct AppTileSaved {
@@ -49,6 +41,14 @@ struct AppTileSaved {
 
 class CAppGameBoardTile : public CQVFObject {
  public:
+  // The sound a tile plays when it lights.
+  static constexpr uint32_t kLightSound = 4001;
+  // The lit tile's picture; the board letters are the character code + 85 ('A' 150 .. 'Z' 175),
+  // and punctuation is drawn as text in the board's font.
+  static constexpr uint16_t kLitBlob = 596;
+  static constexpr uint16_t kLetterBlobOffset = 85;
+  static constexpr uint16_t kFont = 150;
+
   explicit CAppGameBoardTile(CQVFObject* parent);
   ~CAppGameBoardTile() override;
 
@@ -96,6 +96,3 @@ class CAppGameBoardTile : public CQVFObject {
  private:
   void resetIdle();
 };
-
-// Whether the game form is paused: no tile draws over a paused game. False without a form.
-bool AppBoardFormPaused(const CQVFForm* gameForm);

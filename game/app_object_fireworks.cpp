@@ -129,18 +129,23 @@ QVStatus CAppObjectSparks::init() {
   for (CAppSpark& s : m_sparks) s = CAppSpark{};
   for (CAppSparkPixel& p : m_queue) p = CAppSparkPixel{};
   const uint16_t mode = m_application ? m_application->screenModeCode() : QV_GRAPHICS_MODE_NONE;
+  m_stampsOn = stampsForMode(mode, &m_smallStamp, &m_bigStamp);
+  return 0;
+}
+
+uint8_t CAppObjectSparks::stampsForMode(uint16_t mode, const uint8_t** smallGrid, const uint8_t** bigGrid) {
+  // Without graphics (no mode) a spark is one pixel, as in the smallest modes.
   if (mode != QV_GRAPHICS_MODE_NONE && mode >= 74) {
-    m_smallStamp = kMediumGrid;
-    m_bigStamp = kLargeGrid;
-    m_stampsOn = 1;
-  } else if (mode >= 67 && mode <= 73) {
-    m_smallStamp = kSmallGrid;
-    m_bigStamp = kMediumGrid;
-    m_stampsOn = 1;
-  } else {
-    m_smallStamp = m_bigStamp = nullptr;
-    m_stampsOn = 0;
+    *smallGrid = kMediumGrid;
+    *bigGrid = kLargeGrid;
+    return 1;
   }
+  if (mode >= 67 && mode <= 73) {
+    *smallGrid = kSmallGrid;
+    *bigGrid = kMediumGrid;
+    return 1;
+  }
+  *smallGrid = *bigGrid = nullptr;
   return 0;
 }
 

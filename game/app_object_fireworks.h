@@ -92,6 +92,9 @@ class CAppObjectSparks : public CQVFObject {
 
   // A colour added to a pixel, each of red, green and blue saturating.
   static uint16_t addSaturated(uint16_t destination, uint16_t colour);
+  // The stamps of a screen mode: 1 with the small and big grids, 0 (both null) for one pixel a
+  // spark.
+  static uint8_t stampsForMode(uint16_t modeCode, const uint8_t** smallGrid, const uint8_t** bigGrid);
   // The colour of brightness level 1..3 of a spark colour (0 for level 0).
   static uint16_t levelColour(uint16_t colour, uint8_t level);
 

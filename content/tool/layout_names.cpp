@@ -14,10 +14,22 @@ struct NamedEntry {
 // Entry 235 is 0 in every table, the value of a size or offset that is nothing.
 constexpr NamedEntry kNames[] = {
     // The board and its tiles.
+    {170, "tileRowStep"},
+    {171, "tileColumnStep"},
+    {172, "tileHeight"},
+    {173, "tileWidth"},
+    {174, "tileOriginX"},
+    {175, "tileOriginY"},
 
     // The wheels.
 
-    // The game's buttons, the marquee and the fireworks.
+    // The game's buttons, the marquee and the fireworks (the board button's cells are the lit
+    // tile's size, entries 172 and 173, named with the tiles).
+    {176, "imageButtonWidth"},
+    {189, "boardButtonCellStep"},
+    {190, "boardButtonLetterY"},
+    {191, "boardButtonCellTop"},
+    {192, "boardButtonCellLeft"},
 
     // The contestants, the letter keyboard, the load screen and the close button.
     {16, "tokenColumnSeat2"},
@@ -66,6 +78,15 @@ constexpr NamedEntry kNames[] = {
     {210, "dialogPadding"},
     {212, "dialogWidth"},
     {239, "dialogDesignHeight"},
+
+    // The game form: its marquee, action buttons and wheel panel, the host's walk.
+    {106, "hostWalkStep"},
+    {108, "hostStartY"},
+    {150, "marqueeHeight"},
+    {151, "marqueeY"},
+    {168, "wheelPanelHeight"},
+    {169, "wheelPanelY"},
+    {177, "actionButtonsY"},
 
     // The game form's screen, the message box, the game-over and loading forms.
 
