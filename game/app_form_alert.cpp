@@ -24,8 +24,9 @@ QVStatus AppOpenAlert(CQVFObject* anyObject, uint16_t formId, uint32_t parameter
   // The application itself, or the one above the object.
   CQVFApplication* app = nullptr;
   if (anyObject)
-    app = anyObject->kind() == QVFKIND_APPLICATION ? static_cast<CQVFApplication*>(anyObject->interface())
-                                                    : anyObject->findByKind<CQVFApplication>(QVFKIND_APPLICATION);
+    app = anyObject->kind() == QVFKIND_APPLICATION
+              ? static_cast<CQVFApplication*>(anyObject->interface())
+              : anyObject->findByKind<CQVFApplication>(QVFKIND_APPLICATION);
   CQVFFormHandler* forms = app && app->ui() ? app->ui()->forms() : nullptr;
   if (!forms) return QVSTATUS_BADSTATE;
   auto* alert = new (std::nothrow) CAppAlertForm();
