@@ -1,22 +1,39 @@
 // The game's type registry: the type names of the saved form stack and the factories that
 // re-create them. The form handler looks a saved form's name up here when it restores a
 // user's forms; forms opened in the ordinary way are made directly by their openers.
+#include <new>
+
 #include "game/app_application.h"
+#include "game/app_form_dinkydialog.h"
+#include "game/app_form_game.h"
+#include "game/app_form_gameover.h"
 #include "game/app_form_title.h"
 #include "game/app_form_user.h"
+#include "game/app_gadget_boardbutton.h"
+#include "game/app_gadget_marquee.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_application";
+
+CQVFObject* CreateGameForm() { return new (std::nothrow) CAppGameForm(); }
+CQVFObject* CreateGameOverForm() { return new (std::nothrow) CAppGameOverForm(); }
+// The message box is registered though never saved under its name: the game form's saved
+// block carries an open box.
+CQVFObject* CreateMessageBox() { return new (std::nothrow) CAppDinkyForm(); }
 }  // namespace
 
 // In lookup order, after the framework's gadgets. Each factory makes its object with no
 // parent (the form handler adopts it) and answers null when memory runs out.
 const QVFFactoryEntry g_appFactories[] = {
-    // "frmgame" (the game form) comes first, when the game form is built.
+    {"frmgame", CreateGameForm},
     {"frmtitle", AppCreateTitleForm},
     {"frmuser", AppCreateUserForm},
-    // Then "frmgo" (game over), "gdtMrq" and "gdtButt2" (both the marquee), "frmdinky" (the
-    // message box), "objava" (avatar), "gavatar" (avatar gadget), "gdtButt3" (board button).
+    {"frmgo", CreateGameOverForm},
+    {"gdtMrq", AppCreateGadgetMarquee},
+    {"gdtButt2", AppCreateGadgetMarquee},  // the marquee under its second name
+    {"frmdinky", CreateMessageBox},
+    // "objava" (avatar) and "gavatar" (avatar gadget) come here with their classes.
+    {"gdtButt3", AppCreateGadgetBoardButton},
     {nullptr, nullptr},
 };
 
