@@ -66,6 +66,13 @@ class CAppGameKeyboard : public CQVFObject {
   [[nodiscard]] QVStatus readRecord(QVByteReader& in);
   void writeRecord(uint8_t* out) const;
 
+  // Where chosen letters go: the game form (the parent) unless a sink is set.
+  typedef void (*LetterSink)(void* user, WCHAR letter);
+  void setLetterSink(LetterSink sink, void* user) {
+    m_sink = sink;
+    m_sinkUser = user;
+  }
+
   uint8_t shown() const { return m_shown; }
   int16_t panelX() const { return m_panelX; }
   int16_t panelY() const { return m_panelY; }
@@ -112,4 +119,6 @@ class CAppGameKeyboard : public CQVFObject {
   uint8_t m_penPressing = 0;
   uint8_t m_highlighted = 0;
   uint8_t m_pressedKey = 0;
+  LetterSink m_sink = nullptr;
+  void* m_sinkUser = nullptr;
 };

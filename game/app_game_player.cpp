@@ -6,6 +6,7 @@
 
 #include "core/qv_system.h"
 #include "game/app_form_game.h"
+#include "game/app_gadget_marquee.h"
 #include "game/app_game_board.h"
 #include "game/app_game_board_tile.h"
 #include "qvf/qvf_application.h"
@@ -77,7 +78,9 @@ WCHAR AppBoardSolveLetter(const CAppGameForm* form) {
   const CAppGameBoardTile* tile = board ? board->tile(board->cursor()) : nullptr;
   return tile ? WCHAR(tile->m_letter) : 0;
 }
-uint8_t AppMarqueeIdle(const CAppGameForm*) { return 1; }
+uint8_t AppMarqueeIdle(const CAppGameForm* form) {
+  return !form->marquee() || form->marquee()->commandCount() == 0;
+}
 }  // namespace
 
 CAppLetterMask AppLetterMaskOf(const WCHAR* text) {
@@ -337,7 +340,7 @@ bool CAppGamePlayer::advanceTyping(uint32_t dt) {
 }
 
 WCHAR CAppGamePlayer::chooseFromForm(CAppLetterClass cls) {
-  auto* form = static_cast<CAppGameForm*>(parentInterface());
+  auto* form = dynamic_cast<CAppGameForm*>(parent());
   const CAppLetterMask called = form ? AppLetterMaskOf(form->lettersCalled()) : 0;
   const CAppLetterMask onBoard = form ? AppBoardLetters(form) : 0;
   const WCHAR letter = chooseLetter(cls, m_skill, called, onBoard);
@@ -352,7 +355,7 @@ WCHAR CAppGamePlayer::chooseVowel() { return chooseFromForm(APP_LETTERS_VOWELS);
 WCHAR CAppGamePlayer::chooseConsonant() { return chooseFromForm(APP_LETTERS_CONSONANTS); }
 
 void CAppGamePlayer::think() {
-  auto* form = static_cast<CAppGameForm*>(parentInterface());
+  auto* form = dynamic_cast<CAppGameForm*>(parent());
   if (!m_shown) return;
   const uint32_t dt = m_app && m_app->metrics() ? m_app->metrics()->frameDelta(0, 50) : 0;
   // While the bubble shows a letter the frames stay at full rate.
@@ -408,7 +411,7 @@ void CAppGamePlayer::decideAndAct(CAppGameForm* form, uint32_t dt) {
 // Drawing.
 
 void CAppGamePlayer::draw() {
-  auto* form = static_cast<CAppGameForm*>(parentInterface());
+  auto* form = dynamic_cast<CAppGameForm*>(parent());
   if (!m_shown || !m_graphics || !form) return;
   CQVFGraphics* g = m_graphics;
   const int16_t x = m_panelX;

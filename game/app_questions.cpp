@@ -1,10 +1,15 @@
 // CQuestionDB: the puzzles of a game from the built-in list (see app_questions.h).
 #include "game/app_questions.h"
 
+#include "game/app_form_user.h"
+#include "qvf/qvf_application.h"
+#include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_stream.h"
+#include "qvf/qvf_ui.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_questions";
+constexpr uint16_t kUserForm = 1190;
 
 // Copies a narrow text into a UTF-16 buffer, cut to capacity - 1 units and terminated.
 uint32_t CopyWide(const char* from, WCHAR* to, uint32_t at, uint32_t capacity) {
@@ -44,7 +49,17 @@ void CQuestionDB::startGame() {
   m_nextGame = (game + 1) % m_gameCount;
 }
 
-int32_t CQuestionDB::nextPuzzle(uint32_t g) { return nextPuzzle(g, nullptr); }
+int32_t CQuestionDB::nextPuzzle(uint32_t g) {
+  CAppUserForm* user = nullptr;
+  const auto* app = findByKind<CQVFApplication>(QVFKIND_APPLICATION);
+  if (app && app->ui() && app->ui()->forms())
+    user = dynamic_cast<CAppUserForm*>(app->ui()->forms()->findForm(kUserForm));
+  if (!user) return nextPuzzle(g, nullptr);
+  uint8_t flag = user->newGameFlag();
+  const int32_t ref = nextPuzzle(g, &flag);
+  user->setNewGameFlag(flag);
+  return ref;
+}
 
 int32_t CQuestionDB::nextPuzzle(uint32_t g, uint8_t* newGameFlag) {
   if (newGameFlag && *newGameFlag) {
