@@ -62,7 +62,8 @@ class SavedGame : public vzgame::GameFormsEnv {
     f->m_prize = 0;
     f->m_bestRoundCelebration = 0;
     f->player(0)->setGameTotal(1000);
-    f->player(1)->setRoundMoney(700);
+    if (f->player(1)) f->player(1)->setRoundMoney(700);
+    f->m_hostX = 120;
   }
   // A busier game: every tail field away from its opening value and a box open over the game.
   void SetUpBusy(TestGameForm* f) {
@@ -141,7 +142,7 @@ TEST_F(SavedGame, TheBlockOfAKnownGameByteForByte) {
   tail.u32be(0);    // host timer
   tail.u16be(782);  // host image
   tail.u8(0);       // host frame
-  tail.u16be(0);    // host x (centred by opening, which this form skips)
+  tail.u16be(120);  // host x
   tail.u16be(100);  // host y
   tail.u8(0);       // jackpot claimed
   tail.u16be(0);    // mystery letter
