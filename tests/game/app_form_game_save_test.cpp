@@ -312,4 +312,18 @@ TEST_F(SavedGame, TheTilesTakeTheirPlacesFromTheLayoutTableOfTheRead) {
   g_layoutTable = saved;
 }
 
+TEST_F(SavedGame, ABonusRoundComesBackWithOnlyTheWinnersPanel) {
+  TestGameForm* f = OpenGame();
+  SetUpCat(f);
+  f->m_roundType = APPROUND_BONUS;
+  f->m_roundNumber = 6;
+  const std::vector<uint8_t> bytes = Save(f);
+  TestGameForm* g = OpenGame();
+  ASSERT_EQ(g->player(1)->shown(), 1);
+  ASSERT_EQ(Restore(g, bytes), 0);
+  EXPECT_EQ(g->player(0)->shown(), 1);
+  EXPECT_EQ(g->player(1)->shown(), 0);
+  EXPECT_EQ(g->player(2)->shown(), 0);
+}
+
 }  // namespace
