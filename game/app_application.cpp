@@ -6,8 +6,12 @@
 
 #include <new>
 
+#include "game/app_font_manager.h"
 #include "game/app_form_alert.h"
 #include "game/app_layout.h"
+#include "game/app_load_screen.h"
+#include "game/app_minimise.h"
+#include "game/app_wheel_renderer.h"
 #include "qvf/qvf_audio_manager.h"
 #include "qvf/qvf_controls.h"
 #include "qvf/qvf_events.h"
@@ -27,11 +31,24 @@ constexpr uint16_t kLogoStrip[4] = {3313, 3314, 3315, 3316};
 constexpr uint16_t kHighscoreDefaultString = 900;
 constexpr uint16_t kNoAlternateString = 0xFFFF;
 constexpr uint16_t kExitCommand = 1000;
+// Load-screen steps the game adds to the framework's 8 at start-up, and those of the shut-down.
+constexpr uint16_t kStartupSteps = 16, kShutdownSteps = 13;
 // The group markers of the start-up set list.
 constexpr int16_t kEndGroup = -1, kPlaneZero = -2, kEndList = -3;
 }  // namespace
 
 const WCHAR g_appMusicFile[] = u"Vantaro-Music.it";
+
+// The fonts' glyph order (146 characters; the 'î' stands twice, so its second glyph is never
+// drawn).
+const WCHAR g_appCharacterSet[] =
+    u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!$\'-,.?:/+()={}@abcdefghijklmnopqrstuvwxyz"
+    u"\u00C0\u00C8\u00CC\u00D2\u00D9\u00E0\u00E8\u00EC\u00F2\u00F9\u00C1\u00C9\u00CD\u00D3"
+    u"\u00DA\u00DD\u00E1\u00E9\u00ED\u00F3\u00FA\u00FD\u00C2\u00CA\u00CE\u00D4\u00DB\u00E2"
+    u"\u00EA\u00EE\u00F4\u00FB\u00C3\u00D1\u00D5\u00E3\u00F1\u00F5\u00C4\u00CB\u00CF\u00D6"
+    u"\u00DC\u0178\u00E4\u00EB\u00EF\u00F6\u00FC\u00FF\u00C5\u00E5\u00C6\u00E6\u00EE\u00A3"
+    u"\u00C7\u00E7\u00D0\u00F0\u00D8\u00F8\u00BF\u00A1\u00DF&\"#";
+static_assert(sizeof g_appCharacterSet / sizeof g_appCharacterSet[0] == 147);
 
 const int16_t g_appStartupSets[] = {
     0,          1,   kEndGroup, 3,   kEndGroup, 4,        kEndGroup, 5,  kEndGroup, 20,        21,  22,
@@ -76,6 +93,9 @@ QVStatus CAppApplication::frameUpdate() {
     // After a successful action the form tick runs, on the stack the action left.
     return r < 0 ? r : QVStatus(QVSTATUS_OK);
   }
+  // The wheels' lookup tables grow by a row a frame until the gadgets need them whole.
+  if (m_bigWheel) m_bigWheel->buildLookupRows(0);
+  if (m_smallWheel) m_smallWheel->buildLookupRows(0);
   return QVSTATUS_OK;
 }
 
@@ -108,7 +128,13 @@ void CAppApplication::drawLogoStrip(int16_t x, int16_t y) {
 }
 
 QVStatus CAppApplication::startUp() {
-  QVStatus r = CQVFApplication::startUp();
+  if (!m_loadScreen) {
+    m_ownLoadScreen.reset(new (std::nothrow) CAppLoadScreen(this));
+    if (!m_ownLoadScreen) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    m_loadScreen = m_ownLoadScreen.get();
+    m_loadScreen->addSteps(kStartupSteps);
+  }
+  QVStatus r = CQVFApplication::startUp();  // it loads the load screen's pictures
   if (r < 0) return r;
 
   if (!m_controls) {
@@ -125,6 +151,21 @@ QVStatus CAppApplication::startUp() {
 
   r = loadResourceGroups();
   if (r < 0) return r;
+
+  if (!m_ownFonts) {
+    m_ownFonts.reset(new (std::nothrow) CAppFontManager(this));
+    if (!m_ownFonts) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    setFontManager(m_ownFonts.get());
+    r = m_ownFonts->setCharacterSet(g_appCharacterSet);
+    if (r < 0) return QVF_REPORT(kSource, r);
+  }
+  stepLoadScreen();
+
+  if (!m_ownMinimise) {
+    m_ownMinimise.reset(new (std::nothrow) CAppMinimise(this));
+    if (!m_ownMinimise) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+    setMinimise(m_ownMinimise.get());
+  }
 
   if (!m_highscores) {
     m_highscores.reset(new (std::nothrow) CQVFHighscores(this));
@@ -148,14 +189,44 @@ QVStatus CAppApplication::startUp() {
   }
   stepLoadScreen();
 
+  // The wheels' geometry comes from the layout table; a renderer without memory stays null.
+  const QVRect band{0, QVFLayout(169), QVFLayout(QVF_LAYOUT_DESIGN_WIDTH), QVFLayout(168)};
+  if (!m_bigWheel)
+    m_bigWheel = new (std::nothrow) CAppBigWheel(this, band, QVFLayout(145), QVFLayout(144),
+                                                 int16_t(QVFLayout(143) + QVFLayout(169) + QVFLayout(145)));
+  if (!m_smallWheel)
+    m_smallWheel = new (std::nothrow)
+        CAppSmallWheel(this, band, int16_t(QVFLayout(109) / 2), int16_t(QVFLayout(109) / 10),
+                       int16_t(QVFLayout(144) / 2), int16_t(QVFLayout(111) + QVFLayout(169)));
+
   r = restoreUsers(preferencesLoaded);
   if (r < 0) return QVF_REPORT(kSource, r);
   if (formHandler() && formHandler()->topFormId() == APP_FORM_TITLE && m_audio) m_audio->playSong(0);
 
+  releaseLoadScreen();
   return QVSTATUS_OK;
 }
 
+void CAppApplication::releaseLoadScreen() {
+  if (m_loadScreen && m_loadScreen == m_ownLoadScreen.get()) (void)m_loadScreen->unload();
+  if (m_loadScreen == m_ownLoadScreen.get()) m_loadScreen = nullptr;
+  m_ownLoadScreen.reset();
+}
+
 QVStatus CAppApplication::shutDown() {
+  // A progress bar while everything is stored, when its pictures can still be loaded.
+  if (m_graphics && !m_loadScreen) {
+    m_ownLoadScreen.reset(new (std::nothrow) CAppLoadScreen(this));
+    if (m_ownLoadScreen) {
+      m_ownLoadScreen->addSteps(kShutdownSteps);
+      if (m_ownLoadScreen->load() < 0) {
+        m_ownLoadScreen.reset();
+      } else {
+        m_loadScreen = m_ownLoadScreen.get();
+        stepLoadScreen();
+      }
+    }
+  }
   (void)saveCurrentUser();  // a user that cannot be saved keeps its last save
   stepLoadScreen();
   if (m_preferences) {
@@ -163,12 +234,21 @@ QVStatus CAppApplication::shutDown() {
     m_preferences.reset();
   }
   stepLoadScreen();
+  if (m_ownMinimise) {
+    setMinimise(nullptr);
+    m_ownMinimise.reset();
+  }
   stepLoadScreen();
   if (m_highscores) {
     (void)m_highscores->shutdown();  // it stores the tables
     m_highscores.reset();
   }
   stepLoadScreen();
+  if (m_ownFonts) {
+    m_ownFonts->reset();
+    setFontManager(nullptr);
+    m_ownFonts.reset();
+  }
   stepLoadScreen();
   if (m_controls) {
     (void)m_controls->shutdown();  // always 0 (the key map is stored on the way)
@@ -177,11 +257,16 @@ QVStatus CAppApplication::shutDown() {
   stepLoadScreen();
   deleteWheels();
   stepLoadScreen();
-  return CQVFApplication::shutDown();
+  // The framework's shut-down releases the load screen's pictures with the graphics service.
+  const QVStatus r = CQVFApplication::shutDown();
+  releaseLoadScreen();
+  return r;
 }
 
 void CAppApplication::deleteWheels() {
+  delete m_bigWheel;
   m_bigWheel = nullptr;
+  delete m_smallWheel;
   m_smallWheel = nullptr;
 }
 

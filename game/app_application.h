@@ -15,6 +15,9 @@
 #include "qvf/qvf_application.h"
 
 class CAppBigWheel;
+class CAppFontManager;
+class CAppLoadScreen;
+class CAppMinimise;
 class CAppSmallWheel;
 class CQVFFormHandler;
 class CQVFHighscores;
@@ -38,6 +41,8 @@ enum AppUserAction : uint32_t {
   APP_ACTION_IMPORT = 3,  // create or import
 };
 
+// The fonts' glyph order handed to the font manager (146 characters).
+extern const WCHAR g_appCharacterSet[];
 // The name of the music module in the content folder.
 extern const WCHAR g_appMusicFile[];  // "Vantaro-Music.it"
 // The start-up's blob sets in load order, one group per load-screen step (-1 ends a group,
@@ -119,6 +124,8 @@ class CAppApplication : public CQVFApplication {
   [[nodiscard]] QVStatus openUserForm();
   [[nodiscard]] QVStatus openTitleForm();
   void deleteWheels();
+  // Unloads and deletes the game's load screen (start-up and shut-down only).
+  void releaseLoadScreen();
 
   uint32_t m_pendingAction = APP_ACTION_NONE;
   int16_t m_pendingIndex = -1;
@@ -129,6 +136,10 @@ class CAppApplication : public CQVFApplication {
   uint32_t m_pendingError = 0;
   std::unique_ptr<CQVFHighscores> m_highscores;
   std::unique_ptr<CAppPreferences> m_preferences;
+  // The game's load screen, minimise button and font manager, lent to the base.
+  std::unique_ptr<CAppLoadScreen> m_ownLoadScreen;
+  std::unique_ptr<CAppMinimise> m_ownMinimise;
+  std::unique_ptr<CAppFontManager> m_ownFonts;
   CAppBigWheel* m_bigWheel = nullptr;      // owned
   CAppSmallWheel* m_smallWheel = nullptr;  // owned
 };

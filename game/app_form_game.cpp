@@ -2,6 +2,7 @@
 // machine and its input hooks.
 #include "game/app_form_game.h"
 
+#include "game/app_application.h"
 #include "game/app_form_alert.h"
 #include "game/app_form_dinkydialog.h"
 #include "game/app_form_gameover.h"
@@ -72,8 +73,11 @@ void CAppGameForm::appendLetterCalled(uint16_t letter) {
 // Opening and closing
 
 QVStatus CAppGameForm::open(uint16_t formId, uint32_t parameter) {
-  m_app = findByKind<CAppApplication>(QVFKIND_APPLICATION);
-  if (!m_app) return report(kSource, __LINE__, QVSTATUS_BADSTATE);
+  // Any application will do for the form itself (a test framework has its own); the game's
+  // own application object is kept when it is the one.
+  CQVFApplication* app = findByKind<CQVFApplication>(QVFKIND_APPLICATION);
+  if (!app) return report(kSource, __LINE__, QVSTATUS_BADSTATE);
+  m_app = dynamic_cast<CAppApplication*>(app);
   CQVFFormHandler* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER);
   m_userForm = forms ? static_cast<CAppUserForm*>(forms->findForm(APPFORM_USER)) : nullptr;
   if (!m_userForm) return report(kSource, __LINE__, QVSTATUS_BADSTATE);
@@ -286,11 +290,22 @@ void CAppGameForm::showMessageBox(uint16_t textId, uint16_t menuId, const WCHAR*
   // The handler may have replaced the open box; talk to the one it holds.
   box = static_cast<CAppDinkyForm*>(forms->topForm());
   if (!box || box->formId() != APPFORM_MESSAGEBOX) return;
-  if (text)
-    box->setText(m_boxText);
-  else
+  // A text id wins over a text: the box's answers depend on the id.
+  if (textId)
     box->setTextId(textId);
+  else
+    box->setText(m_boxText);
   if (menuId) box->setMenuBar(menuId);
+}
+
+void CAppGameForm::forgetClosedBox() {
+  if (m_boxPending || (m_boxTextId == 0 && m_boxMenuId == 0 && m_boxText[0] == 0)) return;
+  CQVFFormHandler* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER);
+  const CQVFForm* box = forms ? forms->findForm(APPFORM_MESSAGEBOX) : nullptr;
+  if (box && !box->isClosing()) return;
+  m_boxTextId = 0;
+  m_boxMenuId = 0;
+  m_boxText[0] = 0;
 }
 
 void CAppGameForm::reopenPendingBox() {
@@ -306,6 +321,7 @@ void CAppGameForm::startRound() {
   m_prize = 0;
   m_jackpotClaimed = 0;
   m_mysteryLetter = 0;
+  m_bestRoundCelebration = 0;
   const uint32_t mode = gameMode();
   if (mode == APPGAMEMODE_TOSSUPS) {
     if (m_roundNumber > 6) {
@@ -508,14 +524,23 @@ void CAppGameForm::endRound() {
   if (!m_chaseRunning) startLightChase();
 }
 
+// The host's picture placed in the design width: centred, or as a two-half picture whose left
+// half ends at the middle.
+void CAppGameForm::placeHost(bool twoHalf) {
+  const int16_t width = QVFLayout(QVF_LAYOUT_DESIGN_WIDTH);
+  const int16_t w = graphics() ? int16_t(graphics()->blobWidth(m_hostImage)) : 0;
+  m_hostX = twoHalf ? int16_t(width / 2 - w) : int16_t((width - w) / 2);
+}
+
 void CAppGameForm::startHostWalkOn() {
   m_hostSubState = 0;
   m_hostTimer = 0;
   m_hostFrame = 0;
   m_hostImage = 782;
-  m_hostX = int16_t(QVFLayout(QVF_LAYOUT_DESIGN_WIDTH) / 2);
+  placeHost(false);
   m_hostY = QVFLayout(108);
   markHostDirty();
+  keepFrameRateUp();
 }
 
 void CAppGameForm::startHostWalkOff() {
@@ -523,87 +548,89 @@ void CAppGameForm::startHostWalkOff() {
   m_hostTimer = 0;
   m_hostFrame = 0;
   markHostDirty();
+  placeHost(false);
+  markHostDirty();
+  keepFrameRateUp();
 }
 
 void CAppGameForm::animateHost() {
-  static const uint8_t walkOn[9] = {0, 1, 2, 3, 4, 5, 6, 8, 10};
-  static const uint8_t toBoard[6] = {8, 12, 14, 15, 16, 17};
-  static const uint8_t back[4] = {15, 14, 12, 10};
-  const uint32_t dt = frameDelta(this, 0, 10);
-  m_hostTimer += dt;
-  keepFrameRateUp();
-  const uint32_t before = m_hostSubState;
-  switch (m_hostSubState) {
-    case 0:
-      if (m_hostTimer > 9) {
-        m_hostTimer = 0;
-        markHostDirty();
-        ++m_hostFrame;
-        if (m_hostFrame > 7) {
-          m_hostSubState = 1;
-        } else {
-          m_hostImage = uint16_t(782 + walkOn[m_hostFrame]);
-        }
-        markHostDirty();
-      }
+  static const uint8_t kWalkOn[9] = {0, 1, 2, 3, 4, 5, 6, 8, 10};
+  static const uint8_t kToBoard[6] = {8, 12, 14, 15, 16, 17};
+  static const uint8_t kBack[4] = {15, 14, 12, 10};
+  m_hostTimer += frameDelta(this, 0, 10);
+  const uint32_t subState = m_hostSubState;
+  // Every step marks the picture's old and new area and keeps the frame rate up.
+  auto step = [this](uint32_t due) {
+    if (m_hostTimer <= due) return false;
+    m_hostTimer = 0;
+    markHostDirty();
+    keepFrameRateUp();
+    return true;
+  };
+  switch (subState) {
+    case 0:  // walk-on
+      if (!step(9)) break;
+      ++m_hostFrame;
+      m_hostImage = uint16_t(782 + kWalkOn[m_hostFrame < 9 ? m_hostFrame : 8]);
+      placeHost(m_hostFrame >= 6);
+      if (m_hostFrame > 7) m_hostSubState = 1;
+      markHostDirty();
       break;
-    case 1:
-    case 5:
-      if (m_hostTimer > 79) {
-        m_hostTimer = 0;
-        m_hostFrame = 0;
-        markHostDirty();
-        if (before == 1) {
-          m_hostSubState = 2;
-          startTurn();
-        } else {
-          m_hostSubState = 6;
-          m_hostImage = 800;
-        }
-        markHostDirty();
+    case 1:  // pause before the walk to the board
+    case 5:  // pause before the card
+      if (!step(79)) break;
+      m_hostFrame = 0;
+      if (subState == 1) {
+        m_hostSubState = 2;
+        startTurn();
+      } else {
+        m_hostSubState = 6;
+        m_hostImage = 800;
+        placeHost(true);
       }
+      markHostDirty();
       break;
-    case 2:
-      if (m_hostTimer > 9) {
-        m_hostTimer = 0;
-        markHostDirty();
-        ++m_hostFrame;
-        if (m_hostFrame > 4) {
-          m_hostSubState = 3;
-        } else {
-          m_hostImage = uint16_t(782 + toBoard[m_hostFrame]);
-          m_hostY = int16_t(m_hostY + QVFLayout(106));
-        }
-        markHostDirty();
+    case 2:  // walk to the board
+      if (!step(9)) break;
+      ++m_hostFrame;
+      m_hostImage = uint16_t(782 + kToBoard[m_hostFrame < 6 ? m_hostFrame : 5]);
+      m_hostY = int16_t(m_hostY + QVFLayout(106));
+      placeHost(m_hostFrame < 2);
+      if (m_hostFrame > 4) m_hostSubState = 3;
+      markHostDirty();
+      break;
+    case 4:  // walk back
+      if (!step(9)) break;
+      ++m_hostFrame;
+      m_hostImage = uint16_t(782 + kBack[m_hostFrame < 4 ? m_hostFrame : 3]);
+      m_hostY = int16_t(m_hostY - QVFLayout(106));
+      placeHost(m_hostFrame >= 2);
+      if (m_hostFrame > 2) m_hostSubState = 5;
+      markHostDirty();
+      break;
+    case 6: {  // the card grows, kept bottom-aligned
+      if (!step(9)) break;
+      const int16_t oldHeight = graphics() ? int16_t(graphics()->blobHeight(m_hostImage)) : 0;
+      m_hostImage = uint16_t(m_hostImage + 2);
+      const int16_t newHeight = graphics() ? int16_t(graphics()->blobHeight(m_hostImage)) : 0;
+      m_hostY = int16_t(m_hostY + oldHeight - newHeight);
+      placeHost(true);
+      if (m_hostImage > 805) {
+        // Four quarters from here on: one image width further left.
+        m_hostSubState = 7;
+        m_hostX = int16_t(m_hostX - (graphics() ? graphics()->blobWidth(m_hostImage) : 0));
       }
+      markHostDirty();
       break;
-    case 4:
-      if (m_hostTimer > 9) {
-        m_hostTimer = 0;
-        markHostDirty();
-        if (m_hostFrame < 4) m_hostImage = uint16_t(782 + back[m_hostFrame]);
-        ++m_hostFrame;
-        m_hostY = int16_t(m_hostY - QVFLayout(106));
-        if (m_hostFrame > 2) m_hostSubState = 5;
-        markHostDirty();
-      }
-      break;
-    case 6:
-      if (m_hostTimer > 9) {
-        m_hostTimer = 0;
-        markHostDirty();
-        m_hostImage = uint16_t(m_hostImage + 2);
-        if (m_hostImage > 805) m_hostSubState = 7;
-        markHostDirty();
-      }
-      break;
-    case 7:
+    }
+    case 7:  // the card shown
       if (m_hostTimer > 149) {
         m_hostTimer = 0;
         m_hostSubState = 8;
       }
       break;
-    default: break;
+    default:  // 3 at the board, 8 shown: nothing moves
+      break;
   }
 }
 
@@ -613,6 +640,7 @@ void CAppGameForm::animateHost() {
 QVStatus CAppGameForm::onTick() {
   if (m_paused) return 2;
   reopenPendingBox();
+  forgetClosedBox();
   for (uint8_t s = 0; s < m_playerCount; ++s) m_players[s]->think();
   runLightChase();
   if (m_hostSubState != APPHOST_NONE) animateHost();
@@ -676,8 +704,8 @@ QVStatus CAppGameForm::onTick() {
       if (active) startSpin();
       break;
     case APPSTATE_SPINNING:
-      if (active && m_wheel) {
-        const bool busy = m_wheel->isSpinning() && m_wheel->spinElapsed() > 20;
+      if (active) {
+        const bool busy = m_wheel && m_wheel->isSpinning() && m_wheel->spinElapsed() > 20;
         if (!busy) {
           if (!m_settleArmed) {
             m_settleArmed = 1;
@@ -771,7 +799,8 @@ QVStatus CAppGameForm::onTick() {
         } else {
           gameOver(m_result);
         }
-      } else if (m_bestRoundCelebration) {
+      }
+      if (m_state == APPSTATE_ROUNDOVER && m_bestRoundCelebration) {
         markBannerTextDirty();
         m_fireworks->update();
         m_fireworkDelay -= int32_t(frameDelta(this, 1, 20));

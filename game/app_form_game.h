@@ -180,6 +180,7 @@ class CAppGameForm : public CQVFForm {
   void startHostWalkOn();
   void startHostWalkOff();
   void animateHost();
+  void placeHost(bool twoHalf);
   // The skip test of a tap, a key and command 1004: 1 when something was skipped, else 2.
   [[nodiscard]] QVStatus trySkip();
   // Resuming from the pause alert: paused 0, the wheel unpaused, a full redraw.
@@ -220,6 +221,8 @@ class CAppGameForm : public CQVFForm {
   virtual void showMessageBox(uint16_t textId, uint16_t menuId, const WCHAR* text);
   // Reopens a message box read back from a saved game.
   void reopenPendingBox();
+  // The open box's fields go back to none once the box has closed.
+  void forgetClosedBox();
   // Closes every form above the game form.
   void closeFormsAbove();
 

@@ -284,7 +284,8 @@ QVStatus CAppWheel::paint(uint16_t planeId, const QVRect& rect, uint8_t rotation
   const int32_t c0 = std::max<int32_t>(0, -int32_t(rect.x));
   const int32_t c1 = std::min<int32_t>(cols, int32_t(dst->width) - rect.x);
   const int32_t r0 = std::max<int32_t>(0, -int32_t(rect.y));
-  const int32_t r1 = std::min<int32_t>(m_height, int32_t(dst->height) - rect.y);
+  // Rows the table does not hold yet are left alone.
+  const int32_t r1 = std::min<int32_t>(m_nextRow, int32_t(dst->height) - rect.y);
   for (int32_t r = r0; r < r1; ++r) {
     const AppWheelLookup* row = m_table.get() + size_t(r) * size_t(m_width);
     uint16_t* d = dstPx + size_t(rect.y + r) * size_t(dst->stride) + size_t(rect.x);

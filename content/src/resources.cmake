@@ -5,8 +5,8 @@ file(GLOB vz_resource_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/
      ${CMAKE_CURRENT_SOURCE_DIR}/src/strings-*.json)
 add_custom_command(
   OUTPUT "${VZ_RESOURCES_PDB}"
-  COMMAND vzpack build ${CMAKE_CURRENT_SOURCE_DIR}/src/resources.json "${VZ_RESOURCES_PDB}"
-  DEPENDS vzpack ${vz_resource_sources}
+  COMMAND ${VZ_HOST_TOOL_VZPACK} build ${CMAKE_CURRENT_SOURCE_DIR}/src/resources.json "${VZ_RESOURCES_PDB}"
+  DEPENDS ${VZ_HOST_TOOL_DEPENDS} ${vz_resource_sources}
   COMMENT "Packing the resource database"
   VERBATIM)
 add_custom_target(vz_resources DEPENDS "${VZ_RESOURCES_PDB}")

@@ -29,6 +29,28 @@ struct FtFace {
 
 int CeilPixels(FT_Pos v) { return int((v + 63) >> 6); }
 
+// Paints every uncovered pixel next to ink (eight neighbours) in the outline colour, so the
+// glyph reads on any background; RGBA4444 outlines take the strongest neighbouring coverage.
+void AddOutline(RgbaImage* image, const uint8_t* rim, bool keepCoverage) {
+  const RgbaImage src = *image;
+  for (int y = 0; y < src.height; ++y)
+    for (int x = 0; x < src.width; ++x) {
+      if (src.at(x, y)[3] >= 128) continue;
+      int best = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx >= 0 && ny >= 0 && nx < src.width && ny < src.height) best = std::max(best, int(src.at(nx, ny)[3]));
+        }
+      if (best < 128) continue;
+      uint8_t* p = image->at(x, y);
+      p[0] = rim[0];
+      p[1] = rim[1];
+      p[2] = rim[2];
+      p[3] = keepCoverage ? uint8_t(best) : 255;
+    }
+}
+
 }  // namespace
 
 QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, std::string* error) {
@@ -37,7 +59,13 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
     *error = "font: pixel size must be 1..255 and the character list not empty";
     return QVSTATUS_FAILED;
   }
-  if (uint32_t(o.baseId) + uint32_t(o.characterCount) > 0xFFFF) {
+  const int count = o.glyphCount < 0 ? o.characterCount : o.glyphCount;
+  if (count < 1 || count > o.characterCount || o.cellHeight < 0 || o.cellHeight > 255 || o.baseline < 0 ||
+      o.baseline > o.cellHeight || o.outline > 0xFFFF) {
+    *error = "font: the glyph count must be 1 up to the characters, the baseline inside the cell";
+    return QVSTATUS_FAILED;
+  }
+  if (uint32_t(o.baseId) + uint32_t(count) > 0xFFFF) {
     *error = "font: the glyph ids would run past 65534";
     return QVSTATUS_FAILED;
   }
@@ -52,19 +80,22 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
     *error = "font: cannot read the face " + o.facePath;
     return QVSTATUS_FAILED;
   }
-  const int ascent = CeilPixels(f.face->size->metrics.ascender);
+  const int faceAscent = CeilPixels(f.face->size->metrics.ascender);
   const int descent = CeilPixels(-f.face->size->metrics.descender);
-  const int height = std::max(1, ascent + descent);
-  uint8_t ink[4];
+  const int ascent = o.cellHeight && o.baseline ? o.baseline : faceAscent;
+  const int height = o.cellHeight ? o.cellHeight : std::max(1, faceAscent + descent);
+  const int pad = o.outline >= 0 ? 1 : 0;
+  uint8_t ink[4], rim[4];
   FromRgb565(o.colour, ink);
+  FromRgb565(uint16_t(o.outline < 0 ? 0 : o.outline), rim);
 
-  for (int i = 0; i < o.characterCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (FT_Load_Char(f.face, FT_ULong(o.characters[i]), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
       *error = "font: cannot render character " + std::to_string(int(o.characters[i]));
       return QVSTATUS_FAILED;
     }
     const FT_GlyphSlot g = f.face->glyph;
-    const int width = std::max(1, CeilPixels(g->advance.x) + o.tracking);
+    const int width = std::max(1, CeilPixels(g->advance.x) + o.tracking) + 2 * pad;
     BlobInput in;
     in.id = uint16_t(o.baseId + i);
     in.image = RgbaImage(width, height);
@@ -73,7 +104,7 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
       const int y = ascent - g->bitmap_top + int(row);
       if (y < 0 || y >= height) continue;
       for (unsigned col = 0; col < bm.width; ++col) {
-        const int x = g->bitmap_left + int(col);
+        const int x = g->bitmap_left + int(col) + pad;
         if (x < 0 || x >= width) continue;
         const uint8_t cover = bm.buffer[size_t(row) * size_t(std::abs(bm.pitch)) + col];
         uint8_t* p = in.image.at(x, y);
@@ -84,6 +115,7 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
         p[3] = o.format == 19 ? cover : (cover >= 128 ? 255 : 0);
       }
     }
+    if (pad) AddOutline(&in.image, rim, o.format == 19);
     glyphs->push_back(std::move(in));
   }
   return QVSTATUS_OK;

@@ -16,15 +16,27 @@ constexpr uint32_t kBst = QV_FOURCC('a', 'B', 'S', 'T');
 constexpr const char* kDefaultFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // {"kind": "font", "id": 8, "baseId": 300, "size": 12, "face": "DejaVuSans-Bold.ttf",
-//  "colour": 65535, "format": "rgb565|rgba4444", "compression": "stored|zlib|lz", "tracking": 0}
+//  "colour": 65535, "format": "rgb565|rgba4444", "compression": "stored|zlib|lz", "tracking": 0,
+//  "glyphCount": 41, "cellHeight": 11, "baseline": 9, "outline": 2113}
+// glyphCount keeps the first characters of the glyph order only (a font whose ids would run
+// into other pictures); cellHeight fixes every cell's height with the baseline that many rows
+// down (ink outside is cut); outline draws a 1-pixel ring of that colour around the ink.
 // A face without a folder is looked for beside the manifest, then in the DejaVu folder.
 bool EncodeFont(const json& item, const VZBuildContext& ctx, QVPdbImage* image, std::string* err) {
-  long id, base, size, colour = 0xFFFF, tracking = 0;
+  long id, base, size, colour = 0xFFFF, tracking = 0, glyphs = -1, cell = 0, baseline = 0, outline = -1;
   if (!VZGetInt(item, "id", 0, 0xFFFE, &id, err) || !VZGetInt(item, "baseId", 0, 0xFFFE, &base, err) ||
       !VZGetInt(item, "size", 1, 255, &size, err) ||
       !VZGetInt(item, "colour", 0, 0xFFFF, &colour, err, false) ||
-      !VZGetInt(item, "tracking", -8, 8, &tracking, err, false))
+      !VZGetInt(item, "tracking", -8, 8, &tracking, err, false) ||
+      !VZGetInt(item, "glyphCount", 1, vzpack::kGameCharacterCount, &glyphs, err, false) ||
+      !VZGetInt(item, "cellHeight", 1, 255, &cell, err, false) ||
+      !VZGetInt(item, "baseline", 1, 255, &baseline, err, false) ||
+      !VZGetInt(item, "outline", 0, 0xFFFF, &outline, err, false))
     return false;
+  if (baseline && (!cell || baseline > cell)) {
+    *err = "\"baseline\" needs a \"cellHeight\" at least as large";
+    return false;
+  }
   vzpack::FontGenOptions o;
   o.facePath = kDefaultFace;
   if (item.contains("face")) {
@@ -60,6 +72,10 @@ bool EncodeFont(const json& item, const VZBuildContext& ctx, QVPdbImage* image, 
   o.baseId = uint16_t(base);
   o.colour = uint16_t(colour);
   o.tracking = int(tracking);
+  o.glyphCount = int(glyphs);
+  o.cellHeight = int(cell);
+  o.baseline = int(baseline);
+  o.outline = int(outline);
   std::vector<uint8_t> data;
   if (vzpack::FontGenerate(o, &data, err) < 0) return false;
   return VZAddResource(image, kBst, uint16_t(id), std::move(data), err);

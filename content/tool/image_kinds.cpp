@@ -124,7 +124,8 @@ bool EncodeBlobSet(const json& item, const VZBuildContext& ctx, QVPdbImage* imag
       blobs.push_back(std::move(in));
     }
   }
-  if (blobs.empty()) {
+  // An explicit empty "blobs" list makes an empty set (one that art will fill later).
+  if (blobs.empty() && !item.contains("blobs")) {
     *err = "needs \"blobs\" or \"sheet\"";
     return false;
   }

@@ -72,6 +72,21 @@ constexpr NamedEntry kNames[] = {
     {243, "closeButtonInset"},
 
     // The application, the user form, the alerts and the title.
+    {181, "dialogBottomMargin"},
+    {206, "dialogTextWidth"},
+    {207, "dialogButtonMinWidth"},
+    {210, "dialogPadding"},
+    {212, "dialogWidth"},
+    {239, "dialogDesignHeight"},
+
+    // The game form: its marquee, action buttons and wheel panel, the host's walk.
+    {106, "hostWalkStep"},
+    {108, "hostStartY"},
+    {150, "marqueeHeight"},
+    {151, "marqueeY"},
+    {168, "wheelPanelHeight"},
+    {169, "wheelPanelY"},
+    {177, "actionButtonsY"},
 
     // The game form's screen, the message box, the game-over and loading forms (the banner's
     // targets relative to bannerX and bannerY, the last tile's pair first).

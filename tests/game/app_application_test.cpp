@@ -29,6 +29,17 @@
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
+// The built content (the strings, forms and menus, and the art) in the install folder.
+bool InstallBuiltContent(const std::string& installDir) {
+  for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
+    std::string pdb;
+    if (!vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb) ||
+        !vztest::WriteFile(installDir + "/" + name, pdb))
+      return false;
+  }
+  return true;
+}
+
 class GameApplication : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,11 +94,8 @@ TEST_F(GameApplication, Mode68HasItsTableAndScalersOthersHaveNone) {
 }
 
 TEST_F(GameApplication, WholeProgramStartsInTheDesignModeRunsFramesAndEndsOnClose) {
-  // The built content holds the mode list with the 240x320 art.
-  std::string pdb;
-  ASSERT_TRUE(vztest::ReadFile(
-      std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/Vantaro Zelvo-Resources.pdb", &pdb));
-  ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/Vantaro Zelvo-Resources.pdb", pdb));
+  // The built content holds the mode list, the forms and the 240x320 art.
+  ASSERT_TRUE(InstallBuiltContent(dirs.installDir()));
   AppRegisterExecutableResources();
   const QVAppCallbacks t = QVFAppCallbacks(AppFillStartupConfig, AppCreateApplication);
   QVSetAppCallbacks(&t);
@@ -161,10 +169,7 @@ TEST_F(GameApplication, DefaultKeysAreTheArrowsAndEnterAndThePhoneDigitsOnASmart
 }
 
 TEST_F(GameApplication, ControlsStartAfterTheFrameworkAndStoreTheKeyMapAtTheEnd) {
-  std::string pdb;
-  ASSERT_TRUE(vztest::ReadFile(
-      std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/Vantaro Zelvo-Resources.pdb", &pdb));
-  ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/Vantaro Zelvo-Resources.pdb", pdb));
+  ASSERT_TRUE(InstallBuiltContent(dirs.installDir()));
   AppRegisterExecutableResources();
   const QVAppCallbacks t = QVFAppCallbacks(AppFillStartupConfig, AppCreateApplication);
   QVSetAppCallbacks(&t);

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "core/qv_system.h"
+#include "game/app_form_user.h"
+#include "game/app_gadget_mybutton.h"
 #include "game/app_game_board.h"
 #include "game/app_game_player.h"
 #include "game/app_layout.h"
 #include "platform/qv_platform.h"
 #include "qvf/qvf_metrics.h"
+#include "qvf/qvf_resource_manager.h"
 #include "tests/qvf/form_test_env.h"
 
 namespace {
@@ -29,6 +32,13 @@ uint32_t ScriptedDraw(void*) {
   const uint32_t v = g_draws.front();
   g_draws.pop_front();
   return v;
+}
+
+// A seeded generator for whole games.
+uint32_t g_seed = 1;
+uint32_t SeededDraw(void*) {
+  g_seed = g_seed * 1103515245u + 12345u;
+  return (g_seed >> 16) & 0x7FFF;
 }
 
 uint64_t g_ms = 100000;
@@ -68,6 +78,14 @@ class TestGameForm : public CAppGameForm {
   using CAppGameForm::m_solveCountdown;
   using CAppGameForm::m_state;
   using CAppGameForm::m_vowelsLeft;
+
+  ~TestGameForm() override {
+    if (!ownButtons) return;
+    delete m_spinButton;
+    delete m_solveButton;
+    delete m_vowelButton;
+  }
+  bool ownButtons = false;
 
   uint32_t wheel = 500;
   uint32_t mode = APPGAMEMODE_NORMAL;
@@ -112,7 +130,21 @@ class TestGameForm : public CAppGameForm {
     m_consonantsLeft = m_board->hasHiddenConsonants() ? 1 : 0;
   }
   void settleBoard() { m_board->finishReveals(); }
+  // The three action buttons, outside any gadget handler.
+  void addButtons() {
+    ownButtons = true;
+    m_spinButton = new CAppGadgetMyButton();
+    m_solveButton = new CAppGadgetMyButton();
+    m_vowelButton = new CAppGadgetMyButton();
+  }
+  void useResources(CQVFResourceManager* res) { m_resources = res; }
   CAppGamePlayer* p(uint8_t s) { return m_players[s]; }
+};
+
+// The user form without the game's own application object (the test framework has its own).
+class TestUserForm : public CAppUserForm {
+ public:
+  QVStatus open(uint16_t formId, uint32_t parameter) override { return CQVFForm::open(formId, parameter); }
 };
 
 class GameRules : public vzform::FormEnv {
@@ -141,6 +173,21 @@ class GameRules : public vzform::FormEnv {
     g_ms += uint64_t(dt) * 10;
     app.metrics()->update();
     (void)game->onTick();
+  }
+  // Full-screen records for the user form and the game form.
+  void PutGameForms() {
+    vzform::FormSpec spec;
+    spec.flags = QVF_FORM_FLAGS_FULLSCREEN;
+    QVByteWriter block;
+    block.u16be(0xFFFF);
+    block.u8(255);
+    block.u16be(0xFFFF);
+    block.zeros(40);
+    spec.block = block.buffer();
+    spec.widthIndex = QVF_LAYOUT_DESIGN_WIDTH;
+    spec.heightIndex = QVF_LAYOUT_DESIGN_HEIGHT;
+    PutForm(APPFORM_USER, spec);
+    PutForm(APPFORM_GAME, spec);
   }
   void Draws(std::initializer_list<uint32_t> d) { g_draws.insert(g_draws.end(), d.begin(), d.end()); }
 
@@ -840,6 +887,66 @@ TEST_F(GameRules, PowerMeterRisesTurnsAndFalls) {
   EXPECT_EQ(seen, expect);
 }
 
+TEST_F(GameRules, SettlePauseIsArmedOnTheFirstQuietFrame) {
+  game->seat(3);
+  game->puzzle(u"BANANA");
+  game->m_roundType = APPROUND_REGULAR;
+  game->wheel = 400;
+  game->startSpin();
+  ASSERT_EQ(game->m_state, uint32_t(APPSTATE_SPINNING));
+  Tick(10);
+  EXPECT_EQ(game->m_settleArmed, 1);
+  EXPECT_EQ(game->m_settlePause, 100);  // the arming frame takes nothing off
+  int frames = 1;
+  while (game->m_state == APPSTATE_SPINNING && frames < 50) {
+    Tick(10);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 11);
+  EXPECT_EQ(game->m_state, uint32_t(APPSTATE_CONSONANT));
+  EXPECT_EQ(game->m_settleArmed, 0);
+}
+
+TEST_F(GameRules, BonusHostWalksOnReleasesTheLettersAndWalksOffToTheEnd) {
+  game->seat(1);
+  game->puzzle(u"GOLDEN KEY BOX");
+  game->m_roundType = APPROUND_BONUS;
+  game->m_roundNumber = 6;
+  game->wheel = 40000;
+  game->startSpin();
+  std::vector<std::pair<uint32_t, uint32_t>> seen;  // (state, host sub-state) as they change
+  for (int f = 0; f < 200 && game->m_state != APPSTATE_REVEALING; ++f) {
+    Tick(10);
+    const std::pair<uint32_t, uint32_t> now{game->m_state, game->hostSubState()};
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  }
+  const std::vector<std::pair<uint32_t, uint32_t>> expect = {
+      {APPSTATE_SPINNING, APPHOST_NONE},
+      {APPSTATE_HOSTWALKON, 0},
+      {APPSTATE_HOSTWALKON, 1},
+      // Sub-state 3 releases the letters in the frame it is reached.
+      {APPSTATE_HOSTWALKON, 2},
+      {APPSTATE_REVEALING, 3}};
+  EXPECT_EQ(seen, expect);
+  EXPECT_EQ(Text(game->m_lettersCalled), u"RSTLNE");
+
+  // Solved: the prize is the wheel's value, the host walks back and shows the card, then the
+  // schedule is complete.
+  game->puzzleSolved();
+  EXPECT_EQ(game->p(0)->gameTotal(), 40000u);
+  EXPECT_EQ(game->hostSubState(), 4u);
+  EXPECT_EQ(game->m_state, uint32_t(APPSTATE_ROUNDOVER));
+  int frames = 0;
+  while (game->hostSubState() != 8 && frames < 200) {
+    EXPECT_EQ(game->result(), 0u);  // the round waits for the card
+    Tick(10);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 3 + 8 + 3 + 15);
+  EXPECT_EQ(game->result(), uint32_t(APPRESULT_COMPLETE));
+  EXPECT_TRUE(game->gameOverDone());
+}
+
 TEST_F(GameRules, CountdownRunsOutAndPassesTheTurn) {
   game->seat(3);
   game->puzzle(u"CAT");
@@ -855,6 +962,208 @@ TEST_F(GameRules, CountdownRunsOutAndPassesTheTurn) {
   for (int f = 0; f < 299; ++f) Tick(20);
   EXPECT_EQ(game->m_state, uint32_t(APPSTATE_PASSING));
   EXPECT_EQ(game->m_current, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+TEST_F(GameRules, OpeningSeatsTheContestantsAddsTheGadgetsAndStartsOnActivation) {
+  PutGameForms();
+  struct Case {
+    uint32_t setting, mode;
+    uint8_t resume;
+    uint8_t count;
+    uint16_t round;
+    uint32_t roundType;
+  } cases[] = {
+      {0, APPGAMEMODE_NORMAL, 0, 3, 1, APPROUND_TOSSUP},  {2, APPGAMEMODE_DAILY, 0, 3, 1, APPROUND_TOSSUP},
+      {3, APPGAMEMODE_NORMAL, 0, 1, 3, APPROUND_REGULAR}, {3, APPGAMEMODE_TOSSUPS, 0, 1, 1, APPROUND_TOSSUP},
+      {0, APPGAMEMODE_NORMAL, 1, 3, 1, APPROUND_REGULAR},  // resuming: no round starts
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i++);
+    auto* user = new TestUserForm();
+    user->setParent(forms());
+    ASSERT_EQ(forms()->openForm(APPFORM_USER, user, 0), 0);
+    user->setPlayerSetting(c.setting);
+    user->setGameMode(c.mode);
+    user->setResumeFlag(c.resume);
+    auto* g = new TestGameForm();
+    g->mode = c.mode;
+    g->puzzles = {u"CAT"};
+    g->setParent(forms());
+    ASSERT_EQ(forms()->openForm(APPFORM_GAME, g, 0), 0);
+    EXPECT_EQ(g->userForm(), user);
+    ASSERT_EQ(g->playerCount(), c.count);
+    for (uint8_t s = 0; s < c.count; ++s) {
+      EXPECT_EQ(g->player(s)->human(), s == 0 ? 1 : 0);
+      EXPECT_EQ(g->player(s)->seat(), s);
+    }
+    if (c.count == 3) {
+      const uint8_t low = uint8_t(6 + 25 * c.setting), high = uint8_t(24 + 25 * c.setting);
+      EXPECT_GE(g->player(1)->skill(), low);
+      EXPECT_LE(g->player(1)->skill(), high);
+    }
+    EXPECT_EQ(g->player(0)->turnFlag(), 1);
+    EXPECT_EQ(g->roundNumber(), c.round);
+    for (uint16_t id : {APPGADGET_MARQUEE, APPGADGET_BUYVOWEL, APPGADGET_SPIN, APPGADGET_SOLVE})
+      EXPECT_NE(g->getGadget(id), nullptr) << id;
+    ASSERT_NE(g->board(), nullptr);
+    ASSERT_NE(g->keyboard(), nullptr);
+    forms()->tick();
+    EXPECT_EQ(g->puzzlesTaken, c.resume ? 0u : 1u);
+    if (!c.resume) {
+      EXPECT_EQ(g->state(), uint32_t(APPSTATE_BANNER));
+      EXPECT_EQ(g->roundType(), c.roundType);
+    }
+    forms()->tick();
+    EXPECT_EQ(g->puzzlesTaken, c.resume ? 0u : 1u);  // the first activation only
+    forms()->closeAll();
+    forms()->tick();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resources, texts, flags and the toss-up buzz
+
+TEST_F(GameRules, ClosingReleasesEveryPictureThatOpeningLoaded) {
+  for (uint16_t plane : {1, 4})
+    source->put(CQVFResourceManager::kPlaneType, plane, vzgfx::ImageOf(vzgfx::Solid(2, 2, 7), QV_PLN_RAW));
+  const uint16_t sets[] = {2, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 123};
+  for (uint16_t id : sets)
+    source->put(CQVFResourceManager::kBlobSetType, id,
+                vzgfx::SetOf({{uint16_t(5000 + id), vzgfx::Solid(2, 2, 9)}}));
+  CQVFResourceManager* res = app.resources();
+  game->useResources(res);
+  game->seat(1);
+  game->loadResources();
+  for (uint16_t id : sets) {
+    const QVFResourceLoad* l = res->findLoad(CQVFResourceManager::kBlobSetType, id);
+    ASSERT_NE(l, nullptr) << id;
+    EXPECT_EQ(l->loaded, 1) << id;
+  }
+  CQVFFormEvent closing;
+  closing.type = QVFFORM_CLOSING;
+  EXPECT_EQ(game->onFormEvent(closing), QVSTATUS_HANDLED);
+  for (uint16_t id : sets) EXPECT_EQ(res->findLoad(CQVFResourceManager::kBlobSetType, id)->loaded, 0) << id;
+  for (uint16_t plane : {1, 4})
+    EXPECT_EQ(res->findLoad(CQVFResourceManager::kPlaneType, plane)->count, 0u) << plane;
+}
+
+TEST_F(GameRules, LongTextsAreCutToTheirBuffers) {
+  const std::string longName(120, 'N'), longSuffix(120, 'S');
+  PutString(2303, longName.c_str());
+  PutString(2305, longSuffix.c_str());
+  PutString(2302, "Player #n");
+  PutString(2370, " won");
+  game->useResources(app.resources());
+  game->seat(3);
+  WCHAR out[100];
+  game->composeNameMessage(0, 2305, out, 100, 100, 70);
+  const std::u16string text = Text(out);
+  EXPECT_EQ(text.size(), 99u);
+  EXPECT_EQ(text.substr(0, 99), std::u16string(99, u'N'));  // the name alone fills it
+  WCHAR small[50];
+  game->composeNameMessage(2, 2370, small, 50, 100, 70);
+  EXPECT_EQ(Text(small), u"Player 3 won");
+  // Lose-a-turn limits: a name of 50 and a suffix of 30.
+  game->composeNameMessage(0, 2305, out, 100, 50, 30);
+  EXPECT_EQ(Text(out), std::u16string(50, u'N') + std::u16string(30, u'S'));
+}
+
+TEST_F(GameRules, LetterFlagsFollowThePuzzleWhenTheRoundStarts) {
+  struct Case {
+    const char16_t* puzzle;
+    uint8_t vowels, consonants;
+  } cases[] = {{u"I O U", 1, 0}, {u"TV", 0, 1}, {u"C-3PO!", 1, 1}};
+  for (const Case& c : cases) {
+    delete game;
+    game = new TestGameForm();
+    game->setParent(&app);
+    game->resume();
+    game->seat(3);
+    game->puzzle(u"X");
+    game->puzzles = {c.puzzle};
+    game->m_roundNumber = 3;
+    game->startRound();
+    EXPECT_EQ(game->m_vowelsLeft, c.vowels) << Text(reinterpret_cast<const WCHAR*>(c.puzzle)).size();
+    EXPECT_EQ(game->m_consonantsLeft, c.consonants);
+  }
+}
+
+TEST_F(GameRules, UserTossUpSolveFinishesTheRevealsFirst) {
+  game->seat(3);
+  game->addButtons();
+  game->puzzle(u"CAT");
+  game->m_roundType = APPROUND_TOSSUP;
+  for (uint8_t s = 0; s < 3; ++s) game->p(s)->setTurnsLeft(1);
+  CAppGamePlayer::setCurrentPlayer(game, game->p(2));
+  game->m_state = APPSTATE_ACTION;
+  game->startTurn();
+  ASSERT_EQ(game->board()->revealLetter('C', 0), 1);  // the automatic reveal is lighting C
+  ASSERT_FALSE(game->boardIdle());
+  CQVFControlEvent press;
+  press.id = APPGADGET_SOLVE;
+  press.code = QVFCONTROL_BUTTON;
+  EXPECT_EQ(game->onControl(press), QVSTATUS_HANDLED);
+  EXPECT_EQ(game->m_state, uint32_t(APPSTATE_SOLVING));
+  EXPECT_EQ(game->m_current, 0);
+  EXPECT_EQ(game->board()->tile(0)->m_state, uint32_t(APP_TILE_SHOWN));
+  // The cursor waits on the first hidden tile: A then T complete the solution.
+  game->onLetterChosen('A');
+  game->onLetterChosen('T');
+  EXPECT_EQ(game->m_state, uint32_t(APPSTATE_ROUNDOVER));
+  EXPECT_EQ(game->p(0)->gameTotal(), 0u);  // round 0 of this bare form pays 0 x 1000
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole games of computer contestants (a computer in seat 0), seeded, checked by outcome
+
+TEST_F(GameRules, ComputerOnlyGamesReachTheirEnd) {
+  struct Case {
+    uint32_t mode;
+    uint8_t count;
+    uint16_t firstRound;
+  } cases[] = {{APPGAMEMODE_NORMAL, 3, 1}, {APPGAMEMODE_TOSSUPS, 1, 1}, {APPGAMEMODE_NORMAL, 1, 3}};
+  for (const Case& c : cases) {
+    for (uint32_t seed : {1u, 7u, 12345u}) {
+      SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.count) + " seed " + std::to_string(seed));
+      g_seed = seed;
+      QVSetRandomSource(SeededDraw, nullptr);
+      delete game;
+      game = new TestGameForm();
+      game->setParent(&app);
+      game->resume();
+      game->mode = c.mode;
+      game->seat(c.count, true);
+      game->puzzle(u"X");
+      game->puzzles = {u"TOSS UP ONE",   u"SECOND TOSS", u"REGULAR ROUND", u"JACKPOT PUZZLE",
+                       u"MYSTERY WORDS", u"BONUS ROUND", u"SPARE PUZZLE"};
+      const uint32_t wedges[] = {500, 900, 0, 650, APPWEDGE_FREESPIN, 65535, 2500, APPWEDGE_WILDCARD};
+      game->m_roundNumber = c.firstRound;
+      game->startRound();
+      int frames = 0;
+      while (!game->gameOverDone() && frames < 200000) {
+        // The wheel shows another wedge after each spin.
+        if (game->m_state == APPSTATE_WINDUP) game->wheel = wedges[QVRandom(8)];
+        if (game->m_state == APPSTATE_BANNER) game->skipBanner();
+        Tick(10);
+        ++frames;
+      }
+      ASSERT_TRUE(game->gameOverDone()) << "state " << game->m_state << " round " << game->m_roundNumber;
+      if (c.mode == APPGAMEMODE_TOSSUPS) {
+        EXPECT_TRUE(game->result() == APPRESULT_TOSSUPSDONE || game->result() == APPRESULT_LOST)
+            << game->result();
+      } else if (c.count == 3) {
+        EXPECT_EQ(game->result(), uint32_t(APPRESULT_COMPUTERLEADS));  // nobody human leads the bonus
+        EXPECT_EQ(game->m_roundNumber, 6);
+      } else {
+        EXPECT_TRUE(game->result() == APPRESULT_LOST || game->result() == APPRESULT_COMPUTERLEADS)
+            << game->result();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// vzart: draws the game's pictures named by the blob-set map and writes the packing manifest.
+//
+//   vzart MAP.json OUTDIR
+//
+// For every set of the map it draws each listed blob into OUTDIR/png/<id>.png and for every
+// plane OUTDIR/png/plane<id>.png (sized by the 240x320 mode's layout table), and writes
+// OUTDIR/art.json, the vzpack manifest of one 'QRES' database holding the sets (fonts through
+// the "font" kind, pictures through "blobset", an empty set as an empty "blobset") and the
+// planes ("image"). Answers 0, or 1 with a message.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "content/art/art_canvas.h"
+#include "content/art/art_pieces.h"
+#include "content/tool/png_io.h"
+#include "game/app_layout.h"
+
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+bool Fail(const std::string& message) {
+  std::fprintf(stderr, "vzart: %s\n", message.c_str());
+  return false;
+}
+
+// "#rrggbb" -> RGB565.
+bool Colour565(const json& v, long* out) {
+  if (v.is_number_integer()) {
+    *out = v.get<long>();
+    return *out >= 0 && *out <= 0xFFFF;
+  }
+  if (!v.is_string()) return false;
+  const std::string s = v.get<std::string>();
+  if (s.size() != 7 || s[0] != '#') return false;
+  const unsigned long rgb = std::stoul(s.substr(1), nullptr, 16);
+  *out = long(((rgb >> 19) & 31) << 11 | ((rgb >> 10) & 63) << 5 | ((rgb >> 3) & 31));
+  return true;
+}
+
+// Blob ids of a map list: ids and [first, last] ranges.
+bool BlobIds(const json& list, std::vector<uint16_t>* ids) {
+  if (!list.is_array()) return false;
+  for (const json& b : list) {
+    if (b.is_number_integer()) {
+      ids->push_back(uint16_t(b.get<int>()));
+    } else if (b.is_array() && b.size() == 2 && b[0].is_number_integer() && b[1].is_number_integer()) {
+      for (int id = b[0].get<int>(); id <= b[1].get<int>(); ++id) ids->push_back(uint16_t(id));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Run(const std::string& mapPath, const std::string& outDir) {
+  json map;
+  {
+    std::ifstream in(mapPath);
+    if (!in) return Fail("cannot read " + mapPath);
+    map = json::parse(in, nullptr, false);
+    if (map.is_discarded() || !map.contains("sets") || !map["sets"].is_array())
+      return Fail(mapPath + ": not a blob-set map");
+  }
+  const QVFLayoutTable* layout = AppLayoutTable(68);
+  if (!layout) return Fail("no layout table for the 240x320 mode");
+  std::filesystem::create_directories(outDir + "/png");
+
+  ordered_json manifest;
+  manifest["name"] = map.value("database", std::string("Vantaro Zelvo-Art"));
+  manifest["type"] = "QRES";
+  manifest["creator"] = "xMqJ";
+  ordered_json resources = ordered_json::array();
+  std::set<int> setIds;
+  std::set<uint16_t> blobIds;
+  std::string err;
+  for (const json& s : map["sets"]) {
+    if (!s.contains("id") || !s["id"].is_number_integer()) return Fail("a set without an id");
+    const int setId = s["id"].get<int>();
+    if (!setIds.insert(setId).second) return Fail("set " + std::to_string(setId) + " listed twice");
+    ordered_json item;
+    if (s.contains("font")) {
+      const json& f = s["font"];
+      item["kind"] = "font";
+      item["id"] = setId;
+      for (const char* key : {"baseId", "face", "size", "cellHeight", "baseline", "glyphCount", "tracking"})
+        if (f.contains(key)) item[key] = f[key];
+      for (const char* key : {"colour", "outline"}) {
+        long v;
+        if (!f.contains(key)) continue;
+        if (!Colour565(f[key], &v)) return Fail("set " + std::to_string(setId) + ": bad " + key);
+        item[key] = v;
+      }
+      item["compression"] = "lz";
+    } else {
+      std::vector<uint16_t> ids;
+      if (s.contains("blobs") && !BlobIds(s["blobs"], &ids))
+        return Fail("set " + std::to_string(setId) + ": bad blob list");
+      item["kind"] = "blobset";
+      item["id"] = setId;
+      item["format"] = "rgb565";
+      item["compression"] = "zlib";  // raw pixels: the pictures hold more than 256 colours
+      ordered_json blobs = ordered_json::array();
+      for (uint16_t id : ids) {
+        if (!blobIds.insert(id).second) return Fail("blob " + std::to_string(id) + " listed twice");
+        vzpack::RgbaImage pic;
+        if (!vzart::DrawBlob(*layout, id, &pic, &err)) return Fail(err);
+        const std::string name = "png/" + std::to_string(id) + ".png";
+        if (!vzpack::WritePng(outDir + "/" + name, pic, &err)) return Fail(err);
+        blobs.push_back({{"id", id}, {"file", name}});
+      }
+      item["blobs"] = blobs;
+    }
+    resources.push_back(item);
+  }
+  if (map.contains("planes")) {
+    for (const json& pl : map["planes"]) {
+      const int id = pl.value("id", -1);
+      vzpack::RgbaImage pic;
+      if (id < 0 || !vzart::DrawPlane(*layout, uint16_t(id), &pic, &err)) return Fail(err.empty() ? "bad plane" : err);
+      const std::string name = "png/plane" + std::to_string(id) + ".png";
+      if (!vzpack::WritePng(outDir + "/" + name, pic, &err)) return Fail(err);
+      resources.push_back({{"kind", "image"}, {"id", id}, {"file", name}, {"encoding", "zlib"}});
+    }
+  }
+  manifest["resources"] = resources;
+  const std::string tmp = outDir + "/art.json.tmp";
+  {
+    std::ofstream out(tmp);
+    out << manifest.dump(1) << "\n";
+    if (!out) return Fail("cannot write " + tmp);
+  }
+  std::filesystem::rename(tmp, outDir + "/art.json");
+  vzart::ReleaseFaces();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: vzart MAP.json OUTDIR\n");
+    return 2;
+  }
+  return Run(argv[1], argv[2]) ? 0 : 1;
+}
