@@ -4,6 +4,7 @@
 #include <new>
 
 #include "game/app_application.h"
+#include "game/app_form_game.h"
 #include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_layout.h"
@@ -20,7 +21,12 @@ CAppApplication* AppOf(const CQVFObject* object) {
 }  // namespace
 
 QVStatus AppOpenAlert(CQVFObject* anyObject, uint16_t formId, uint32_t parameter) {
-  CQVFApplication* app = anyObject ? anyObject->findByKind<CQVFApplication>(QVFKIND_APPLICATION) : nullptr;
+  // The application itself, or the one above the object.
+  CQVFApplication* app = nullptr;
+  if (anyObject)
+    app = anyObject->kind() == QVFKIND_APPLICATION
+              ? static_cast<CQVFApplication*>(anyObject->interface())
+              : anyObject->findByKind<CQVFApplication>(QVFKIND_APPLICATION);
   CQVFFormHandler* forms = app && app->ui() ? app->ui()->forms() : nullptr;
   if (!forms) return QVSTATUS_BADSTATE;
   auto* alert = new (std::nothrow) CAppAlertForm();
@@ -54,9 +60,9 @@ void CAppAlertForm::closeAndResume() {
   close();
   CAppApplication* app = AppOf(this);
   CQVFFormHandler* forms = app ? app->formHandler() : nullptr;
-  if (!forms || !forms->findForm(APP_FORM_GAME)) return;
-  // The paused game form goes on: its whole screen is drawn again.
-  if (app->graphics()) app->graphics()->requestFullRedraw();
+  auto* game = forms ? dynamic_cast<CAppGameForm*>(forms->findForm(APP_FORM_GAME)) : nullptr;
+  // The paused game goes on, its wheel too, and its whole screen is drawn again.
+  if (game && game->isPaused()) game->resumeFromPause();
 }
 
 QVStatus CAppAlertForm::onControl(const CQVFControlEvent& event) {
@@ -64,7 +70,11 @@ QVStatus CAppAlertForm::onControl(const CQVFControlEvent& event) {
   CAppApplication* app = AppOf(this);
   switch (event.id) {
     case 1:
-    case 2: closeAndResume(); return QVSTATUS_HANDLED;
+    case 2:
+      // Nothing is left under the fatal alert: closing it ends the program.
+      if (formId() == APP_FORM_FATAL_ALERT && app) app->requestQuit();
+      closeAndResume();
+      return QVSTATUS_HANDLED;
     case 1208:
       if (app) app->requestQuit();
       return QVSTATUS_HANDLED;

@@ -6,6 +6,7 @@
 #include "core/qv_startup.h"
 #include "core/qv_text.h"
 #include "game/app_application.h"
+#include "game/app_questions.h"
 #include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_stream.h"
 #include "qvf/qvf_string.h"
@@ -20,9 +21,16 @@ CAppUserForm::CAppUserForm() {
   setName(kTypeName);
   m_restoreAnyLanguage = 1;
   resetPlaces();
+  // Without memory for it the user has no puzzles: the game form then says so.
+  m_questions = new (std::nothrow) CQuestionDB(this);
+  if (m_questions) (void)m_questions->open();  // the built-in list always opens
 }
 
-CAppUserForm::~CAppUserForm() { freeChunk(0); }
+CAppUserForm::~CAppUserForm() {
+  freeChunk(0);
+  if (m_questions) m_questions->close();
+  delete m_questions;
+}
 
 void CAppUserForm::resetPlaces() {
   // A new profile: the user in place 0 and 3, two computer contestants of their own.

@@ -1,7 +1,9 @@
 // CAppGameKeyboard: the letter keyboard (see app_game_keyboard.h).
 #include "game/app_game_keyboard.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "game/app_form_game.h"
 #include "game/app_gadget_keyboardbutton.h"
@@ -279,13 +281,24 @@ QVStatus CAppGameKeyboard::handleKey(uint16_t code) {
 
 void CAppGameKeyboard::draw() {
   if (!m_shown || !m_graphics || !isDirty()) return;
-  m_graphics->fillRect(panelRect(), 0, 255, CQVFGraphics::makeColour(50, 0, 220));
-  for (CAppGadgetKeyboardButton* k : m_keys)
-    if (k) {
-      // The panel's fill covers every key, so each draws again.
-      k->markDirty();
-      k->draw();
+  const QVRect panel = panelRect();
+  const uint16_t colour = CQVFGraphics::makeColour(50, 0, 220);
+  // The panel's colour goes only where this frame draws: a key outside those rectangles keeps
+  // its picture, and every key that meets one is dirty itself and draws again.
+  const std::vector<QVRect>& rects = m_graphics->updateRegion().drawRects();
+  if (m_graphics->isFullRedraw() || rects.empty()) {
+    m_graphics->fillRect(panel, 0, 255, colour);
+  } else {
+    for (const QVRect& d : rects) {
+      const int32_t x0 = std::max<int32_t>(d.x, panel.x), y0 = std::max<int32_t>(d.y, panel.y);
+      const int32_t x1 = std::min<int32_t>(d.x + d.w, panel.x + panel.w);
+      const int32_t y1 = std::min<int32_t>(d.y + d.h, panel.y + panel.h);
+      if (x0 < x1 && y0 < y1)
+        m_graphics->fillRect(int16_t(x0), int16_t(y0), int16_t(x1 - x0), int16_t(y1 - y0), 0, 255, colour);
     }
+  }
+  for (CAppGadgetKeyboardButton* k : m_keys)
+    if (k) k->draw();
 }
 
 // ---------------------------------------------------------------------------------------------

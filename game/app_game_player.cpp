@@ -147,7 +147,7 @@ void CAppGamePlayer::clearRoundScore() {
 void CAppGamePlayer::bankrupt() {
   m_bankruptFlash = 1;
   m_roundMoney = 0;
-  m_wildCard = 0;
+  setWildCard(0);
   m_flashTimer = 0;
   invalidatePanel();
 }
@@ -205,6 +205,24 @@ QVRect CAppGamePlayer::bubbleRect() const {
   const int16_t w = m_graphics ? int16_t(m_graphics->blobWidth(image)) : 0;
   const int16_t h = m_graphics ? int16_t(m_graphics->blobHeight(image)) : 0;
   return QVRect{x, y, w, h};
+}
+
+QVRect CAppGamePlayer::tokenRect(uint16_t image) const {
+  const int16_t column = QVFLayout(m_seat == 0 ? 18 : m_seat == 1 ? 17 : 16);
+  const int16_t row = QVFLayout(image == kFreeSpinToken ? 19 : 20);
+  const int16_t w = m_graphics ? int16_t(m_graphics->blobWidth(image)) : 0;
+  const int16_t h = m_graphics ? int16_t(m_graphics->blobHeight(image)) : 0;
+  return QVRect{column, row, w, h};
+}
+
+void CAppGamePlayer::setFreeSpin(uint8_t on) {
+  m_freeSpin = on;
+  if (m_graphics) m_graphics->markDirty(tokenRect(kFreeSpinToken));
+}
+
+void CAppGamePlayer::setWildCard(uint8_t on) {
+  m_wildCard = on;
+  if (m_graphics) m_graphics->markDirty(tokenRect(kWildCardToken));
 }
 
 void CAppGamePlayer::invalidatePanel() {
@@ -444,9 +462,11 @@ void CAppGamePlayer::draw() {
     Number(label, m_turnsLeft, line, 48);
     form->drawTextAt(line, QVFLayout(156), QVFLayout(155), kTurnsFont, QVFLayout(154), kAlignLeft, 255);
   }
-  const int16_t column = QVFLayout(m_seat == 0 ? 18 : m_seat == 1 ? 17 : 16);
-  if (m_freeSpin) g->drawBlob(kFreeSpinToken, column, QVFLayout(19), 0, 255);
-  if (m_wildCard) g->drawBlob(kWildCardToken, column, QVFLayout(20), 0, 255);
+  for (uint16_t image : {kFreeSpinToken, kWildCardToken}) {
+    const QVRect r = tokenRect(image);
+    if ((image == kFreeSpinToken ? m_freeSpin : m_wildCard) && g->isDirty(r))
+      g->drawBlob(image, r.x, r.y, 0, 255);
+  }
   drawBubble(form);
 }
 

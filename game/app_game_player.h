@@ -148,9 +148,10 @@ class CAppGamePlayer : public CQVFObject {
   void setTurnsLeft(uint8_t v) { m_turnsLeft = v; }
   uint8_t turnFlag() const { return m_turnFlag; }
   uint8_t freeSpin() const { return m_freeSpin; }
-  void setFreeSpin(uint8_t on) { m_freeSpin = on; }
+  // The token changes are marked for the next draw.
+  void setFreeSpin(uint8_t on);
   uint8_t wildCard() const { return m_wildCard; }
-  void setWildCard(uint8_t on) { m_wildCard = on; }
+  void setWildCard(uint8_t on);
   uint8_t skill() const { return m_skill; }
   void setSkill(uint8_t v) { m_skill = v; }
   uint32_t typingTimer() const { return m_typingTimer; }
@@ -172,6 +173,8 @@ class CAppGamePlayer : public CQVFObject {
   QVRect panelRect() const;
   QVRect turnsLineRect() const;
   QVRect bubbleRect() const;
+  // The free-spin (600 + 1) or wild-card (600) token of the seat.
+  QVRect tokenRect(uint16_t image) const;
 
  private:
   int16_t seatPanelX() const;

@@ -1,7 +1,6 @@
 // CAppPreferences (see app_preferences.h).
 #include "game/app_preferences.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/qv_file.h"
@@ -22,10 +21,10 @@ uint16_t NameLength(const WCHAR* name) {
 
 CAppPreferences::CAppPreferences(CQVFObject* parent) : CQVFPreferences(parent, APP_PREFERENCES_ID, 1) {}
 
-CAppPreferences::~CAppPreferences() { std::free(m_serverNumber); }
+CAppPreferences::~CAppPreferences() { delete[] m_serverNumber; }
 
 void CAppPreferences::reset() {
-  std::free(m_serverNumber);
+  delete[] m_serverNumber;
   m_serverNumber = nullptr;
   clearUsers();
 }

@@ -50,7 +50,9 @@ uint8_t Dither(double v, int levels, int x, int y) {
 
 }  // namespace
 
-Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb Mix(Rgb a, Rgb b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 Rgb Lighter(Rgb c, double t) { return Mix(c, {1, 1, 1}, t); }
 Rgb Darker(Rgb c, double t) { return Mix(c, {0, 0, 0}, t); }
 
@@ -78,15 +80,17 @@ vzpack::RgbaImage Picture::finishPart(int x0, int y0, int w, int h, Rgb matte) c
       uint8_t* p = out.at(x, y);
       if (sx < 0 || sy < 0 || sx >= m_width || sy >= m_height) continue;
       uint32_t px;
-      std::copy(data + sy * stride + sx * 4, data + sy * stride + sx * 4 + 4, reinterpret_cast<uint8_t*>(&px));
+      std::copy(data + sy * stride + sx * 4, data + sy * stride + sx * 4 + 4,
+                reinterpret_cast<uint8_t*>(&px));
       const double a = double(px >> 24) / 255.0;
       if (a < 0.5) continue;  // cut: transparent
       // Premultiplied: colour = c + (1 - a) x matte.
       const double r = double((px >> 16) & 255) / 255.0 + (1 - a) * matte.r;
       const double g = double((px >> 8) & 255) / 255.0 + (1 - a) * matte.g;
       const double b = double(px & 255) / 255.0 + (1 - a) * matte.b;
-      const uint16_t c = uint16_t(Dither(std::min(r, 1.0), 32, sx, sy) << 11 |
-                                  Dither(std::min(g, 1.0), 64, sx, sy) << 5 | Dither(std::min(b, 1.0), 32, sx, sy));
+      const uint16_t c =
+          uint16_t(Dither(std::min(r, 1.0), 32, sx, sy) << 11 | Dither(std::min(g, 1.0), 64, sx, sy) << 5 |
+                   Dither(std::min(b, 1.0), 32, sx, sy));
       vzpack::FromRgb565(c, p);
     }
   return out;

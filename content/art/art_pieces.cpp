@@ -427,13 +427,32 @@ struct Wedge {
 };
 
 const Wedge kWedges[] = {
-    {614, 300, Hex(0x00ba8c)}, {615, 300, Hex(0x10a9ef)}, {616, 300, Hex(0xff8a10)}, {617, 300, Hex(0xffff10)},
-    {618, 300, Hex(0xff1021)}, {619, 300, Hex(0xffc1c2)}, {620, 350, Hex(0x9c8ace)}, {621, 400, Hex(0xffff08)},
-    {623, 450, Hex(0xffc1c2)}, {624, 500, Hex(0x2fd8ff)}, {625, 500, Hex(0x10baef)}, {626, 550, Hex(0x9c8ace)},
-    {627, 600, Hex(0xc0b0ef)}, {629, 600, Hex(0x10baef)}, {630, 700, Hex(0x00ba8c)}, {631, 800, Hex(0xff1021)},
-    {632, 800, Hex(0xff8a10)}, {633, 900, Hex(0xffc1c2)}, {634, 900, Hex(0xff1021)}, {635, 5000, Hex(0xc4cbce)},
-    {636, 65535, Hex(0x000000)}, {637, 0, Hex(0xffffff)}, {638, 4, kGreen}, {639, 1, kPurple},
-    {641, 2, kGold}, {642, 3, kPink},
+    {614, 300, Hex(0x00ba8c)},
+    {615, 300, Hex(0x10a9ef)},
+    {616, 300, Hex(0xff8a10)},
+    {617, 300, Hex(0xffff10)},
+    {618, 300, Hex(0xff1021)},
+    {619, 300, Hex(0xffc1c2)},
+    {620, 350, Hex(0x9c8ace)},
+    {621, 400, Hex(0xffff08)},
+    {623, 450, Hex(0xffc1c2)},
+    {624, 500, Hex(0x2fd8ff)},
+    {625, 500, Hex(0x10baef)},
+    {626, 550, Hex(0x9c8ace)},
+    {627, 600, Hex(0xc0b0ef)},
+    {629, 600, Hex(0x10baef)},
+    {630, 700, Hex(0x00ba8c)},
+    {631, 800, Hex(0xff1021)},
+    {632, 800, Hex(0xff8a10)},
+    {633, 900, Hex(0xffc1c2)},
+    {634, 900, Hex(0xff1021)},
+    {635, 5000, Hex(0xc4cbce)},
+    {636, 65535, Hex(0x000000)},
+    {637, 0, Hex(0xffffff)},
+    {638, 4, kGreen},
+    {639, 1, kPurple},
+    {641, 2, kGold},
+    {642, 3, kPink},
 };
 
 // Light colours take dark digits.
@@ -500,12 +519,8 @@ RgbaImage WedgeStrip(const Ctx& c, uint16_t id) {
   const bool light = IsLight(wedge->colour);
   const Rgb fill = light ? kInk : kWhite, rim = light ? kWhite : kInk;
   switch (wedge->value) {
-    case 65535:
-      RadialText(cr, "BANKRUPT", cx, 40, 13, kWhite, kInk);
-      break;
-    case 0:
-      RadialText(cr, "LOSE A TURN", cx, 40, 10, kInk, kWhite);
-      break;
+    case 65535: RadialText(cr, "BANKRUPT", cx, 40, 13, kWhite, kInk); break;
+    case 0: RadialText(cr, "LOSE A TURN", cx, 40, 10, kInk, kWhite); break;
     case 4:  // free spin
       RadialText(cr, "FREE SPIN", cx, 38, 11, kWhite, kInk);
       break;
@@ -624,7 +639,8 @@ RgbaImage Announce(int which) {
     Bulb(cr, 10 + i * 18.8, 4, 1.4, i % 2 == 0);
     Bulb(cr, 10 + i * 18.8, h - 6, 1.4, i % 2 == 1);
   }
-  const char* kLines[3][2] = {{"FREE SPIN!", "a spin to keep"}, {"WILD CARD!", "one more consonant"},
+  const char* kLines[3][2] = {{"FREE SPIN!", "a spin to keep"},
+                              {"WILD CARD!", "one more consonant"},
                               {"MYSTERY", "1000 a letter, or risk it"}};
   Text(cr, kLines[which][0], Face::Bold, 17, w / 2.0 - 1, 21, kGold, 1.5, kInk);
   Text(cr, kLines[which][1], Face::CondensedBold, 10, w / 2.0 - 1, 39, kWhite, 1, Darker(body, 0.6));

@@ -1,19 +1,20 @@
 // vzart: draws the game's pictures named by the blob-set map and writes the packing manifest.
 //
-//   vzart MAP.json OUTDIR
+//   vzart MAP.json OUTDIR [--sheet]
 //
 // For every set of the map it draws each listed blob into OUTDIR/png/<id>.png and for every
 // plane OUTDIR/png/plane<id>.png (sized by the 240x320 mode's layout table), and writes
 // OUTDIR/art.json, the vzpack manifest of one 'QRES' database holding the sets (fonts through
 // the "font" kind, pictures through "blobset", an empty set as an empty "blobset") and the
-// planes ("image"). Answers 0, or 1 with a message.
+// planes ("image"). --sheet also writes OUTDIR/sheet.png: every picture at twice its size on
+// the stage colour, for looking at. Answers 0, or 1 with a message.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "content/art/art_canvas.h"
 #include "content/art/art_pieces.h"
@@ -59,7 +60,38 @@ bool BlobIds(const json& list, std::vector<uint16_t>* ids) {
   return true;
 }
 
-bool Run(const std::string& mapPath, const std::string& outDir) {
+// Lays the pictures out in rows at twice their size, with gaps, on the stage's navy.
+vzpack::RgbaImage Sheet(const std::vector<vzpack::RgbaImage>& pics) {
+  const int width = 1200, gap = 6;
+  int x = gap, y = gap, rowH = 0;
+  std::vector<std::pair<int, int>> at;
+  for (const auto& p : pics) {
+    if (x + 2 * p.width + gap > width && x > gap) {
+      x = gap;
+      y += rowH + gap;
+      rowH = 0;
+    }
+    at.push_back({x, y});
+    x += 2 * p.width + gap;
+    rowH = std::max(rowH, 2 * p.height);
+  }
+  vzpack::RgbaImage sheet(width, y + rowH + gap);
+  for (int i = 0; i < sheet.width * sheet.height; ++i) {
+    uint8_t* q = sheet.pixels.data() + 4 * size_t(i);
+    q[0] = 0x30, q[1] = 0x30, q[2] = 0x48, q[3] = 255;
+  }
+  for (size_t i = 0; i < pics.size(); ++i)
+    for (int py = 0; py < 2 * pics[i].height; ++py)
+      for (int px = 0; px < 2 * pics[i].width; ++px) {
+        const uint8_t* s = pics[i].at(px / 2, py / 2);
+        if (s[3] < 128) continue;
+        std::copy(s, s + 4, sheet.at(at[i].first + px, at[i].second + py));
+      }
+  return sheet;
+}
+
+bool Run(const std::string& mapPath, const std::string& outDir, bool wantSheet) {
+  std::vector<vzpack::RgbaImage> drawn;
   json map;
   {
     std::ifstream in(mapPath);
@@ -113,6 +145,7 @@ bool Run(const std::string& mapPath, const std::string& outDir) {
         if (!vzart::DrawBlob(*layout, id, &pic, &err)) return Fail(err);
         const std::string name = "png/" + std::to_string(id) + ".png";
         if (!vzpack::WritePng(outDir + "/" + name, pic, &err)) return Fail(err);
+        if (wantSheet) drawn.push_back(pic);
         blobs.push_back({{"id", id}, {"file", name}});
       }
       item["blobs"] = blobs;
@@ -123,9 +156,11 @@ bool Run(const std::string& mapPath, const std::string& outDir) {
     for (const json& pl : map["planes"]) {
       const int id = pl.value("id", -1);
       vzpack::RgbaImage pic;
-      if (id < 0 || !vzart::DrawPlane(*layout, uint16_t(id), &pic, &err)) return Fail(err.empty() ? "bad plane" : err);
+      if (id < 0 || !vzart::DrawPlane(*layout, uint16_t(id), &pic, &err))
+        return Fail(err.empty() ? "bad plane" : err);
       const std::string name = "png/plane" + std::to_string(id) + ".png";
       if (!vzpack::WritePng(outDir + "/" + name, pic, &err)) return Fail(err);
+      if (wantSheet) drawn.push_back(pic);
       resources.push_back({{"kind", "image"}, {"id", id}, {"file", name}, {"encoding", "zlib"}});
     }
   }
@@ -138,15 +173,17 @@ bool Run(const std::string& mapPath, const std::string& outDir) {
   }
   std::filesystem::rename(tmp, outDir + "/art.json");
   vzart::ReleaseFaces();
+  if (wantSheet && !vzpack::WritePng(outDir + "/sheet.png", Sheet(drawn), &err)) return Fail(err);
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: vzart MAP.json OUTDIR\n");
+  const bool sheet = argc == 4 && std::string(argv[3]) == "--sheet";
+  if (argc != 3 && !sheet) {
+    std::fprintf(stderr, "usage: vzart MAP.json OUTDIR [--sheet]\n");
     return 2;
   }
-  return Run(argv[1], argv[2]) ? 0 : 1;
+  return Run(argv[1], argv[2], sheet) ? 0 : 1;
 }

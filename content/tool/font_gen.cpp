@@ -40,7 +40,8 @@ void AddOutline(RgbaImage* image, const uint8_t* rim, bool keepCoverage) {
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = x + dx, ny = y + dy;
-          if (nx >= 0 && ny >= 0 && nx < src.width && ny < src.height) best = std::max(best, int(src.at(nx, ny)[3]));
+          if (nx >= 0 && ny >= 0 && nx < src.width && ny < src.height)
+            best = std::max(best, int(src.at(nx, ny)[3]));
         }
       if (best < 128) continue;
       uint8_t* p = image->at(x, y);
@@ -95,7 +96,11 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
       return QVSTATUS_FAILED;
     }
     const FT_GlyphSlot g = f.face->glyph;
-    const int width = std::max(1, CeilPixels(g->advance.x) + o.tracking) + 2 * pad;
+    // An outline takes one pixel round the ink: into the left bearing when there is one (else
+    // the ink moves right by one), and past the ink's right edge when the advance ends there.
+    const int shift = pad && g->bitmap_left < 1 ? 1 : 0;
+    const int inkRight = g->bitmap.width ? g->bitmap_left + int(g->bitmap.width) + shift + pad : 0;
+    const int width = std::max({1, CeilPixels(g->advance.x) + o.tracking, inkRight});
     BlobInput in;
     in.id = uint16_t(o.baseId + i);
     in.image = RgbaImage(width, height);
@@ -104,7 +109,7 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
       const int y = ascent - g->bitmap_top + int(row);
       if (y < 0 || y >= height) continue;
       for (unsigned col = 0; col < bm.width; ++col) {
-        const int x = g->bitmap_left + int(col) + pad;
+        const int x = g->bitmap_left + int(col) + shift;
         if (x < 0 || x >= width) continue;
         const uint8_t cover = bm.buffer[size_t(row) * size_t(std::abs(bm.pitch)) + col];
         uint8_t* p = in.image.at(x, y);

@@ -27,15 +27,15 @@ struct FontGenOptions {
   int tracking = 0;          // extra pixels added to every advance
   const char16_t* characters = kGameCharacterSet;
   int characterCount = kGameCharacterCount;
-  int glyphCount = -1;   // only the first glyphCount characters (-1: all of them)
-  int cellHeight = 0;    // fixed cell height, ink outside cut (0: the face's line height)
-  int baseline = 0;      // baseline row from the cell top with a fixed cell height (0: the ascent)
-  int outline = -1;      // RGB565 of a 1-pixel outline around the ink (-1: none); cells grow 2 wide
+  int glyphCount = -1;  // only the first glyphCount characters (-1: all of them)
+  int cellHeight = 0;   // fixed cell height, ink outside cut (0: the face's line height)
+  int baseline = 0;     // baseline row from the cell top with a fixed cell height (0: the ascent)
+  int outline = -1;     // RGB565 of a 1-pixel outline around the ink (-1: none); cells grow 2 wide
 };
 
 // Rasterises the glyphs: every glyph cell is the font's line height (or the fixed cell height)
-// tall and its advance wide (at least 1), with the ink placed on a common baseline. The first glyph's cell also gives the
-// width of a space. Answers -1 with a message when the face cannot be read.
+// tall and its advance wide (at least 1), with the ink placed on a common baseline. The first glyph's cell
+// also gives the width of a space. Answers -1 with a message when the face cannot be read.
 [[nodiscard]] QVStatus FontRasterise(const FontGenOptions& options, std::vector<BlobInput>* glyphs,
                                      std::string* error);
 

@@ -13,6 +13,7 @@
 
 #include "core/qv_system.h"
 #include "game/app_form_game.h"
+#include "game/app_game_board.h"
 #include "qvf/qvf_stream.h"
 
 namespace {
@@ -407,4 +408,100 @@ TEST_F(PlayerTest, DamagedRecordAnswersAStatusAndChangesNothing) {
     p.writeRecord(after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0) << bytes.size();
   }
+}
+
+namespace {
+// A game form with its parts set by the test: a board of a layout and three contestants, seat
+// 0 the user. The test's parts are deleted here, before the form's own destructor runs.
+class PartsForm : public CAppGameForm {
+ public:
+  explicit PartsForm(const char16_t* layout) {
+    m_board = new CAppGameBoard(this);
+    m_board->setPuzzle(layout);
+    for (uint8_t seat = 0; seat < 3; ++seat) {
+      m_players[seat] = new CAppGamePlayer(this);
+      m_players[seat]->setup(seat, seat == 0, 3);
+    }
+    m_playerCount = 3;
+    m_current = 0;
+    m_players[0]->setTurn(1);
+  }
+  ~PartsForm() override {
+    for (CAppGamePlayer*& p : m_players) {
+      delete p;
+      p = nullptr;
+    }
+    delete m_board;
+    m_board = nullptr;
+  }
+  void call(const char16_t* letters) {
+    for (; *letters && m_lettersCalledCount < 26; ++letters)
+      m_lettersCalled[m_lettersCalledCount++] = *letters;
+    m_lettersCalled[m_lettersCalledCount] = 0;
+  }
+  void setRound(uint32_t type) { m_roundType = type; }
+};
+}  // namespace
+
+TEST_F(PlayerTest, ComputerChoosesFromTheFormsBoardAndLettersCalled) {
+  struct Case {
+    const char16_t* board;
+    const char16_t* called;
+    CAppLetterClass cls;
+    const char* allowed;  // the letters the choice may give ("" for none)
+  };
+  const Case cases[] = {
+      {u"I O U", u"", APP_LETTERS_CONSONANTS, "BCDFGHJKLMNPQRSTVWXYZ"},
+      {u"I O U", u"IOU", APP_LETTERS_VOWELS, "AE"},
+      {u"I O U", u"AEIOU", APP_LETTERS_VOWELS, ""},
+      {u"A", u"A", APP_LETTERS_VOWELS, "EIOU"},
+      {u"CAT", u"BCDFGHJKLMNPQRSTVWXYZ", APP_LETTERS_CONSONANTS, ""},
+      {u"CAT", u"BCDFGHJKLMNPQRSVWXYZ", APP_LETTERS_CONSONANTS, "T"},
+  };
+  for (const Case& c : cases)
+    for (uint8_t skill : {0, 50, 100}) {
+      PartsForm form(c.board);
+      form.call(c.called);
+      CAppGamePlayer* p = form.player(1);
+      p->setSkill(skill);
+      m_draws.script.clear();
+      m_draws.draws = 0;
+      const WCHAR letter = c.cls == APP_LETTERS_VOWELS ? p->chooseVowel() : p->chooseConsonant();
+      EXPECT_LE(m_draws.draws, uint32_t(2 + CAppGamePlayer::kMaxRedraws));
+      if (!*c.allowed) {
+        EXPECT_EQ(letter, 0);
+        continue;
+      }
+      ASSERT_NE(letter, 0);
+      EXPECT_NE(std::strchr(c.allowed, char(letter)), nullptr) << char(letter);
+      EXPECT_EQ(p->saidLetter()[0], letter);
+    }
+}
+
+TEST_F(PlayerTest, TossUpBuzzTakesTheTurnFromTheCurrentContestant) {
+  PartsForm form(u"CAT");
+  form.setRound(APPROUND_TOSSUP);
+  form.setState(APPSTATE_ACTION);
+  CAppGamePlayer* p = form.player(2);
+  p->setSkill(101);  // above 100 - 0 shown
+  p->setTypingTimer(7);
+  Script({5});
+  p->think();
+  EXPECT_EQ(form.currentSeat(), 0);
+  Script({6});
+  p->think();
+  EXPECT_EQ(form.currentSeat(), 2);
+  EXPECT_EQ(p->turnFlag(), 1);
+  EXPECT_EQ(form.player(0)->turnFlag(), 0);
+  EXPECT_EQ(p->typingTimer(), 0u);
+  // The user in seat 0 never acts by itself, nor does a contestant that is not shown.
+  form.player(0)->setSkill(101);
+  Script({9});
+  form.player(0)->think();
+  EXPECT_EQ(m_draws.draws, 0u);
+  form.player(1)->setSkill(101);
+  form.player(1)->setShown(0);
+  form.player(1)->think();
+  EXPECT_EQ(m_draws.draws, 0u);
+  EXPECT_EQ(form.currentSeat(), 2);
 }

@@ -1,11 +1,14 @@
 // The program's start-up on the headless backend with the game's start-up record and string
-// table: the window's title and class, the preferences database it names, the alerts, and a
-// second copy started while one runs.
+// table: the window's title and class, the preferences database it names, the alerts, a
+// second copy started while one runs, and the game program going straight into a game that
+// the next run restores.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "content/tool/vz_pdb_read.h"
 #include "core/qv_alert.h"
 #include "core/qv_startup.h"
 #include "core/qv_system.h"
@@ -115,4 +118,38 @@ TEST_F(Program, ASaveFolderThatCannotHoldTheInstanceLockEndsTheStartWithItsAlert
   vztest::ReadFile(log, &output);
   EXPECT_NE(output.find("cannot open the instance lock"), std::string::npos) << output;
   EXPECT_NE(output.find("[message box] Application Error"), std::string::npos) << output;
+}
+
+TEST_F(Program, StartsStraightIntoAGameAndSavesItForTheNextRun) {
+  // The built content in the install folder, the program run headless twice.
+  for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
+    std::string pdb;
+    ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
+    ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
+  }
+  // The type names of the saved forms in the default user's save database, bottom first.
+  const auto savedForms = [this]() {
+    QVPdbImage img;
+    std::string err;
+    std::vector<std::string> names;
+    if (!VZReadDatabase(dirs.saveDir() + "/VantaroVantaro-Save.pdb", &img, &err)) return names;
+    for (uint16_t id = 0; id < 8; ++id)
+      for (const QVPdbImageEntry& e : img.entries)
+        if (e.type == QV_FOURCC('A', 'f', 'r', 'm') && e.id == id && e.data.size() >= 18)
+          names.push_back(std::string(reinterpret_cast<const char*>(e.data.data() + 8), 9).c_str());
+    return names;
+  };
+  for (int run = 0; run < 2; ++run) {
+    const std::string log = dirs.root() + "/run" + std::to_string(run) + ".log";
+    const std::string cmd = "VZ_BACKEND=headless VZ_FRAMES=12 VZ_SAVE_DIR='" + dirs.saveDir() +
+                            "' VZ_INSTALL_DIR='" + dirs.installDir() +
+                            "' '" VZ_BINARY_DIR "/bin/vantaro-zelvo' >'" + log + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << run;
+    std::string output;
+    vztest::ReadFile(log, &output);
+    EXPECT_EQ(output.find("[message box]"), std::string::npos) << output;
+    // The first run made the default user and went from the title into a game; the second
+    // restored that game and saved it again.
+    EXPECT_EQ(savedForms(), (std::vector<std::string>{"frmuser", "frmgame"})) << run;
+  }
 }
