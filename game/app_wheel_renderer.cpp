@@ -7,7 +7,6 @@
 #include <new>
 
 #include "core/qv_plane.h"
-#include "qvf/qvf_application.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_layout.h"
 
@@ -190,14 +189,7 @@ void CAppWheel::setSpecialPresent(uint32_t value, uint8_t present) {
   if (IsSpecial(value)) m_specialPresent[value - 1] = present ? 1 : 0;
 }
 
-CQVFGraphics* CAppWheel::graphicsService() const {
-  if (m_graphics) return m_graphics;
-  const CQVFObject* app = parent();
-  if (!app) return nullptr;
-  if (app->kind() == QVFKIND_APPLICATION && app->interface() == app)
-    if (CQVFGraphics* g = static_cast<const CQVFApplication*>(app)->graphics()) return g;
-  return CQVFGraphics::of(app);
-}
+CQVFGraphics* CAppWheel::graphicsService() const { return CQVFGraphics::of(parent()); }
 
 int16_t CAppWheel::textureHeight() const {
   int32_t h = m_stripHeight16 / 16;
@@ -288,7 +280,7 @@ QVStatus CAppWheel::paint(uint16_t planeId, const QVRect& rect, uint8_t rotation
   const int32_t r1 = std::min<int32_t>(m_nextRow, int32_t(dst->height) - rect.y);
   for (int32_t r = r0; r < r1; ++r) {
     const AppWheelLookup* row = m_table.get() + size_t(r) * size_t(m_width);
-    uint16_t* d = dstPx + size_t(rect.y + r) * size_t(dst->stride) + size_t(rect.x);
+    uint16_t* d = dstPx + size_t(rect.y + r) * size_t(dst->stride);
     for (int32_t col = c0; col < c1; ++col) {
       const AppWheelLookup e = row[col];
       if (e.v <= -16) continue;
@@ -299,7 +291,7 @@ QVStatus CAppWheel::paint(uint16_t planeId, const QVRect& rect, uint8_t rotation
       const int32_t tr = e.v >> 4, fv = e.v & 15;
       int32_t cn = c + 1;
       if (cn == texW) cn = 0;
-      uint16_t& D = d[col];
+      uint16_t& D = d[rect.x + col];
       if (tr < 0) {
         // The rim's anti-aliasing ring.
         const uint16_t a = texel(rimRow, c), b = texel(rimRow, cn);

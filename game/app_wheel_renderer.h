@@ -118,9 +118,9 @@ class CAppWheel : public CQVFObject {
   // makes it the drawing target, wholly dirty.
   [[nodiscard]] QVStatus beginTexture(CQVFGraphics* g, uint16_t planeId);
   void endTexture(CQVFGraphics* g);
+  // The application's graphics service, looked up each time (it outlives no restart).
   CQVFGraphics* graphicsService() const;
 
-  CQVFGraphics* m_graphics = nullptr;
   uint16_t m_nextRow = 0;
   std::unique_ptr<AppWheelLookup[]> m_table;
   int16_t m_bandY = 0;

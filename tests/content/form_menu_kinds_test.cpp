@@ -84,6 +84,11 @@ bool Covers(const json& dump, const json& src, const std::string& path, std::str
       if (!Covers(dump[i], src[i], path + "[" + std::to_string(i) + "]", diff)) return false;
     return true;
   }
+  // A layout index comes back as its entry's name once the entry has one.
+  uint8_t entry = 0;
+  if (src.is_number_unsigned() && dump.is_string() &&
+      vzpack::LayoutEntryByName(dump.get<std::string>(), &entry) && entry == src.get<unsigned>())
+    return true;
   if (dump != src) return *diff = path + ": " + dump.dump() + " for " + src.dump(), false;
   return true;
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/qv_system.h"
@@ -49,6 +51,20 @@ const std::vector<uint8_t> kRecord = {
     0x01, 0x01, 0x00, 0x00, 0x01, 0xF4, 0x00, 0x00, 0x01, 0x20, 0x00, 0x00, 0x00, 0x64,
     0x00, 0xC8, 0x00, 0x10, 0x00, 0x03, 0x02, 0x03, 0x01, 0x00, 0x01, 0x01, 0x00,
 };
+
+// A seed of the wheel record's fuzz target (fuzz/seeds/wheel_record.hex), by name.
+std::vector<uint8_t> Seed(const std::string& name) {
+  std::ifstream in(std::string(VZ_SOURCE_DIR) + "/fuzz/seeds/wheel_record.hex");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(name + " ", 0) != 0) continue;
+    std::vector<uint8_t> bytes;
+    for (size_t i = name.size() + 1; i + 1 < line.size(); i += 2)
+      bytes.push_back(uint8_t(std::stoi(line.substr(i, 2), nullptr, 16)));
+    return bytes;
+  }
+  return {};
+}
 
 // Rotations that put the pointer on a wedge of the big wheel.
 constexpr uint8_t kAtWedge4 = 43, kAtWedge11 = 118, kAtWedge18 = 192;
@@ -421,6 +437,7 @@ TEST_F(WheelGadget, RecordIsTheFixtureByteForByte) {
     EXPECT_EQ(big->specialPresent(v), flags[v - 1]) << v;
   }
   EXPECT_EQ(Write(g), kRecord);
+  EXPECT_EQ(Seed("spinning"), kRecord) << "the fuzz target's seed";
   // The stored wheel is built with its specials on.
   EXPECT_EQ(big->wheelIndex(), 3);
   EXPECT_TRUE(big->lookupComplete());
@@ -444,6 +461,7 @@ TEST_F(WheelGadget, ReadBuildsTheStoredWheelWhileHidden) {
   EXPECT_EQ(g->specialFlag(1), 0);
   EXPECT_EQ(g->specialFlag(2), 1);
   EXPECT_EQ(Write(g), rec);
+  EXPECT_EQ(Seed("hidden"), rec) << "the fuzz target's seed";
 }
 
 TEST_F(WheelGadget, DamagedRecordsChangeNothing) {
