@@ -136,8 +136,9 @@ void CQVFGadgetMarquee::layoutText() {
 // Progress is held in 16 bits; a text slid past either end keeps sliding on as a signed
 // value, so a second slide out of the same side moves on rather than jumping back.
 void CQVFGadgetMarquee::placeText(int32_t px, int32_t py) {
-  const int32_t cx = m_range[0] + px * (int32_t(m_range[1]) - m_range[0]) / kFull;
-  const int32_t cy = m_range[2] + py * (int32_t(m_range[3]) - m_range[2]) / kFull;
+  // 64 bits: a progress of two chained slides times a range of 16 bits passes 31 bits.
+  const int32_t cx = int32_t(m_range[0] + int64_t(px) * (int32_t(m_range[1]) - m_range[0]) / kFull);
+  const int32_t cy = int32_t(m_range[2] + int64_t(py) * (int32_t(m_range[3]) - m_range[2]) / kFull);
   m_textX = cx - m_textWidth / 2;
   m_textY = cy - m_textHeight / 2;
 }
@@ -207,7 +208,6 @@ void CQVFGadgetMarquee::run(CAppMarqueeCommand& c, uint32_t t, bool finished) {
       const int64_t d = c.duration;
       const int32_t px = int16_t(m_progressX) + int32_t(d > 0 ? int64_t(c.dx) * t / d : c.dx);
       const int32_t py = int16_t(m_progressY) + int32_t(d > 0 ? int64_t(c.dy) * t / d : c.dy);
-      markDirty();
       placeText(px, py);
       markDirty();
       if (finished) {
