@@ -161,7 +161,8 @@ TEST_F(GameResume, TheCapturedChunkRestoresTheWholeGameAndItsOpenBox) {
   ASSERT_GE(g->roundNumber(), 1);
   ASSERT_NE(g->board()->tileCount(), 0);
   g->showMessageBox(2295, 5, nullptr);
-  const uint16_t wheel = g->wheel() ? g->wheel()->wheelIndex() : 0;
+  ASSERT_NE(g->wheel(), nullptr);
+  const uint16_t wheel = g->wheel()->wheelIndex();
   const std::vector<uint8_t> saved = State(g);
   ASSERT_EQ(user()->captureFormState(0, g), 0);
 
@@ -173,7 +174,8 @@ TEST_F(GameResume, TheCapturedChunkRestoresTheWholeGameAndItsOpenBox) {
   ASSERT_EQ(forms()->openForm(APPFORM_GAME, fresh, 0), 0);
   ASSERT_EQ(user()->restoreFormState(0, fresh, 1), 0);
   EXPECT_EQ(State(fresh), saved);
-  if (fresh->wheel()) EXPECT_EQ(fresh->wheel()->wheelIndex(), wheel);
+  ASSERT_NE(fresh->wheel(), nullptr);
+  EXPECT_EQ(fresh->wheel()->wheelIndex(), wheel);
   // The box comes back at the game form's next tick, with the text id its answers need.
   EXPECT_EQ(forms()->findForm(APPFORM_MESSAGEBOX), nullptr);
   Frames(1);
