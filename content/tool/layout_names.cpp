@@ -116,7 +116,6 @@ constexpr NamedEntry kNames[] = {
     // The game form: its marquee, action buttons and wheel panel, the host's walk.
     {106, "hostWalkStep"},
     {108, "hostStartY"},
-    {150, "marqueeHeight"},
     {151, "marqueeY"},
     {168, "wheelPanelHeight"},
     {169, "wheelPanelY"},

@@ -1024,6 +1024,83 @@ TEST_F(GameRules, OpeningSeatsTheContestantsAddsTheGadgetsAndStartsOnActivation)
   }
 }
 
+TEST_F(GameRules, GameOverWritesTheStatisticsOnceAndCountsOnlyResultsThreeAndFourAsWon) {
+  PutGameForms();
+  struct Case {
+    uint32_t setting, mode, result;
+    uint16_t won, played;  // of the table the game counts in
+  } cases[] = {
+      {3, APPGAMEMODE_NORMAL, APPRESULT_COMPLETE, 1, 1},
+      {3, APPGAMEMODE_NORMAL, APPRESULT_LOST, 0, 1},
+      {0, APPGAMEMODE_NORMAL, APPRESULT_BONUSTIMEOUT, 1, 1},
+      {1, APPGAMEMODE_DAILY, APPRESULT_COMPUTERLEADS, 0, 1},
+      {3, APPGAMEMODE_TOSSUPS, APPRESULT_TOSSUPSDONE, 0, 1},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i++);
+    auto* user = new TestUserForm();
+    ASSERT_EQ(forms()->openForm(APPFORM_USER, user, 0), 0);
+    user->setPlayerSetting(c.setting);
+    user->setGameMode(c.mode);
+    user->setResumeFlag(1);
+    auto* g = new TestGameForm();
+    g->mode = c.mode;
+    ASSERT_EQ(forms()->openForm(APPFORM_GAME, g, 0), 0);
+    g->player(0)->setGameTotal(12000);
+    if (g->playerCount() == 3) g->player(2)->setGameTotal(3000);
+    CAppUserStats& st = user->stats();
+    st.lastRounds3to6[1] = 7000;  // this game's jackpot round
+    st.lastRound1 = 9000;         // counts only with opponents
+    g->setRoundNumber(7);
+    g->gameOver(c.result);
+    g->gameOver(c.result);  // once per game
+    EXPECT_EQ(st.totalWinnings, 12000u);
+    if (c.mode == APPGAMEMODE_TOSSUPS) {
+      EXPECT_EQ(st.tossUpGamesPlayed, c.played);
+      EXPECT_EQ(st.tossUpBestGame, 12000u);
+      EXPECT_EQ(st.lastTossUpRoundsReached, 7);
+    } else if (c.setting == 3) {
+      EXPECT_EQ(st.alonePlayed, c.played);
+      EXPECT_EQ(st.aloneWon, c.won);
+      EXPECT_EQ(st.aloneBestRound, 7000u);
+      EXPECT_EQ(st.aloneBestGame, 12000u);
+      EXPECT_EQ(st.computerPlayed, 0);
+    } else {
+      EXPECT_EQ(st.computerPlayed, c.played);
+      EXPECT_EQ(st.computerWon, c.won);
+      EXPECT_EQ(st.computerBestRound, 9000u);
+      EXPECT_EQ(st.lastThirdTotal, 3000u);
+      EXPECT_EQ(st.alonePlayed, 0);
+    }
+    if (c.mode != APPGAMEMODE_TOSSUPS) EXPECT_EQ(st.lastUserTotal, 12000u);
+    forms()->closeAll();
+    forms()->tick();
+  }
+}
+
+TEST_F(GameRules, PauseFreezesTheMachineAndGivingUpFailsTheSolve) {
+  game->seat(3);
+  game->puzzle(u"CAT");
+  game->m_roundType = APPROUND_REGULAR;
+  game->startSolve();
+  CQVFMenuEvent pause;
+  pause.code = QVFMENU_CHOSEN;
+  pause.itemId = 1003;
+  EXPECT_EQ(game->onMenu(pause), QVSTATUS_HANDLED);
+  EXPECT_EQ(game->isPaused(), 1);
+  for (int f = 0; f < 10; ++f) Tick(20);
+  EXPECT_EQ(game->m_solveCountdown, 6000);
+  game->resumeFromPause();
+  Tick(20);
+  EXPECT_EQ(game->m_solveCountdown, 5980);
+  CQVFMenuEvent giveUp = pause;
+  giveUp.itemId = 1011;
+  EXPECT_EQ(game->onMenu(giveUp), QVSTATUS_HANDLED);
+  EXPECT_EQ(game->m_current, 1);
+  EXPECT_EQ(game->sounds, std::vector<uint16_t>{4006});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Resources, texts, flags and the toss-up buzz
 
