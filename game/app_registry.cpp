@@ -4,7 +4,9 @@
 #include <new>
 
 #include "game/app_application.h"
+#include "game/app_form_dinkydialog.h"
 #include "game/app_form_game.h"
+#include "game/app_form_gameover.h"
 #include "game/app_form_title.h"
 #include "game/app_form_user.h"
 #include "game/app_gadget_boardbutton.h"
@@ -14,6 +16,10 @@ namespace {
 constexpr const char* kSource = ".\\app_application";
 
 CQVFObject* CreateGameForm() { return new (std::nothrow) CAppGameForm(); }
+CQVFObject* CreateGameOverForm() { return new (std::nothrow) CAppGameOverForm(); }
+// The message box is registered though never saved under its name: the game form's saved
+// block carries an open box.
+CQVFObject* CreateMessageBox() { return new (std::nothrow) CAppDinkyForm(); }
 }  // namespace
 
 // In lookup order, after the framework's gadgets. Each factory makes its object with no
@@ -22,10 +28,11 @@ const QVFFactoryEntry g_appFactories[] = {
     {"frmgame", CreateGameForm},
     {"frmtitle", AppCreateTitleForm},
     {"frmuser", AppCreateUserForm},
-    // "frmgo" (the game-over form) comes here.
+    {"frmgo", CreateGameOverForm},
     {"gdtMrq", AppCreateGadgetMarquee},
     {"gdtButt2", AppCreateGadgetMarquee},  // the marquee under its second name
-    // "frmdinky" (the message box), "objava" (avatar) and "gavatar" (avatar gadget) come here.
+    {"frmdinky", CreateMessageBox},
+    // "objava" (avatar) and "gavatar" (avatar gadget) come here with their classes.
     {"gdtButt3", AppCreateGadgetBoardButton},
     {nullptr, nullptr},
 };

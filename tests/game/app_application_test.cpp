@@ -24,6 +24,7 @@
 #include "platform/qv_platform.h"
 #include "qvf/qvf_callbacks.h"
 #include "qvf/qvf_controls.h"
+#include "qvf/qvf_object.h"
 #include "qvf/qvf_scale.h"
 #include "tests/support/vz_test_app.h"
 #include "tests/support/vz_test_dirs.h"
@@ -210,4 +211,33 @@ TEST_F(GameApplication, ShutDownWithoutAStartDeletesNothingTwice) {
   auto* controls = new CQVFControls(&app);
   ASSERT_EQ(controls->initialise(0, AppAssignDefaultKeys), QVSTATUS_OK);
   app.setControls(controls);
+}
+
+TEST_F(GameApplication, TheRegistryMakesEachSavedTypeByItsName) {
+  CAppApplication app;
+  ASSERT_EQ(app.registerFactories(), QVSTATUS_OK);
+  // After the framework's 14 gadgets, in lookup order; the object made carries the name it
+  // was saved under (the marquee's second name makes a marquee).
+  const struct {
+    const char* name;
+    const char* made;
+    uint16_t kind;
+  } entries[] = {{"frmgame", "frmgame", QVFKIND_FORM}, {"frmtitle", "frmtitle", QVFKIND_FORM},
+                 {"frmuser", "frmuser", QVFKIND_FORM}, {"frmgo", "frmgo", QVFKIND_FORM},
+                 {"gdtMrq", "gdtMrq", QVFKIND_GADGET}, {"gdtButt2", "gdtMrq", QVFKIND_GADGET},
+                 {"frmdinky", "", QVFKIND_FORM},       {"gdtButt3", "gdtButt3", QVFKIND_GADGET}};
+  EXPECT_EQ(app.factoryCount(), 14u + sizeof entries / sizeof entries[0]);
+  for (const auto& e : entries) {
+    QVFFactoryFunc make = app.findTypeFactory(e.name);
+    ASSERT_NE(make, nullptr) << e.name;
+    CQVFObject* object = make();
+    ASSERT_NE(object, nullptr) << e.name;
+    EXPECT_EQ(object->parent(), nullptr) << e.name;
+    EXPECT_EQ(object->kind(), e.kind) << e.name;
+    if (e.made[0]) EXPECT_STREQ(object->name(), e.made) << e.name;
+    delete object;
+  }
+  // Names of other programs' forms, and the case of ours, find nothing.
+  EXPECT_EQ(app.findTypeFactory("frmabout"), nullptr);
+  EXPECT_EQ(app.findTypeFactory("FRMGAME"), nullptr);
 }
