@@ -210,7 +210,7 @@ QVStatus CAppGameKeyboard::handlePen(const CQVFPenEvent* event) {
 }
 
 QVStatus CAppGameKeyboard::handleKey(const CQVFKeyEvent* event) {
-  return event ? handleKey(event->key) : QVStatus(QVSTATUS_NOTHANDLED);
+  return event ? handleKey(event->key, event->flag) : QVStatus(QVSTATUS_NOTHANDLED);
 }
 
 QVStatus CAppGameKeyboard::handlePen(uint32_t type, int16_t x, int16_t y) {
@@ -253,7 +253,7 @@ QVStatus CAppGameKeyboard::handlePen(uint32_t type, int16_t x, int16_t y) {
   return QVSTATUS_NOTHANDLED;
 }
 
-QVStatus CAppGameKeyboard::handleKey(uint16_t code) {
+QVStatus CAppGameKeyboard::handleKey(uint16_t code, uint8_t flag) {
   if (!m_shown) return QVSTATUS_NOTHANDLED;
   if (code >= 'a' && code <= 'z') code = uint16_t(code - 'a' + 'A');
   if (code >= 'A' && code <= 'Z') {
@@ -270,6 +270,7 @@ QVStatus CAppGameKeyboard::handleKey(uint16_t code) {
     case kUp:
     case kRight:
     case kDown: {
+      if (flag != 1) return QVSTATUS_NOTHANDLED;
       uint8_t flags[kKeyCount];
       disabledFlags(flags);
       highlight(moveHighlight(m_highlighted, code, flags));

@@ -47,9 +47,10 @@ class CAppGameKeyboard : public CQVFObject {
   // 1 handled, 2 not (also while hidden).
   [[nodiscard]] QVStatus handlePen(const CQVFPenEvent* event);
   [[nodiscard]] QVStatus handleKey(const CQVFKeyEvent* event);
-  // The same with the event's fields: pen type 0 up, 1 down, 2 move; key code.
+  // The same with the event's fields: pen type 0 up, 1 down, 2 move; the key code and its flag
+  // (1 a virtual key: only then are 37..40 the arrows, as characters they are punctuation).
   [[nodiscard]] QVStatus handlePen(uint32_t type, int16_t x, int16_t y);
-  [[nodiscard]] QVStatus handleKey(uint16_t key);
+  [[nodiscard]] QVStatus handleKey(uint16_t key, uint8_t flag);
   // Only while shown and the panel is dirty: the panel's colour, then the keys.
   void draw();
   // Every key enabled; the vowels without the vowels flag and the consonants without the

@@ -94,8 +94,6 @@ constexpr NamedEntry kNames[] = {
     {165, "keyColumnStep"},
     {166, "keyFirstY"},
     {167, "keyFirstX"},
-    {168, "lowerPanelHeight"},
-    {169, "lowerPanelY"},
     {213, "loadDecorationBY"},
     {214, "loadDecorationBX"},
     {215, "loadDecorationAY"},

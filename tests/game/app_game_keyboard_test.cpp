@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/app_gadget_keyboardbutton.h"
+#include "qvf/qvf_events.h"
 #include "qvf/qvf_stream.h"
 #include "tests/game/game_art_env.h"
 
@@ -178,17 +179,25 @@ TEST_F(KeyboardTest, ResetKeysForEachMomentOfTheGame) {
 }
 
 TEST_F(KeyboardTest, LettersEnterAndBackspaceGoToTheGame) {
-  EXPECT_EQ(kb->handleKey('b'), QVSTATUS_NOTHANDLED);  // hidden
+  EXPECT_EQ(kb->handleKey('b', 0), QVSTATUS_NOTHANDLED);  // hidden
   kb->setActive(1);
   kb->resetKeys(1, 0, u"T");
-  EXPECT_EQ(kb->handleKey('b'), QVSTATUS_HANDLED);
-  EXPECT_EQ(kb->handleKey('T'), QVSTATUS_HANDLED);  // disabled: swallowed
-  EXPECT_EQ(kb->handleKey('E'), QVSTATUS_HANDLED);  // a vowel while calling consonants
-  EXPECT_EQ(kb->handleKey(13), QVSTATUS_HANDLED);   // the highlight is on B
-  EXPECT_EQ(kb->handleKey(8), QVSTATUS_HANDLED);
-  EXPECT_EQ(kb->handleKey(CAppGameKeyboard::kRight), QVSTATUS_HANDLED);
+  EXPECT_EQ(kb->handleKey('b', 0), QVSTATUS_HANDLED);
+  EXPECT_EQ(kb->handleKey('T', 0), QVSTATUS_HANDLED);  // disabled: swallowed
+  EXPECT_EQ(kb->handleKey('E', 0), QVSTATUS_HANDLED);  // a vowel while calling consonants
+  EXPECT_EQ(kb->handleKey(13, 0), QVSTATUS_HANDLED);   // the highlight is on B
+  EXPECT_EQ(kb->handleKey(8, 0), QVSTATUS_HANDLED);
+  EXPECT_EQ(kb->handleKey(CAppGameKeyboard::kRight, 1), QVSTATUS_HANDLED);
   EXPECT_EQ(kb->highlightedKey(), 2);
-  EXPECT_EQ(kb->handleKey('1'), QVSTATUS_NOTHANDLED);
+  // The same code typed as a character is an apostrophe, not an arrow.
+  EXPECT_EQ(kb->handleKey(CAppGameKeyboard::kRight, 0), QVSTATUS_NOTHANDLED);
+  EXPECT_EQ(kb->highlightedKey(), 2);
+  CQVFKeyEvent down;
+  down.key = CAppGameKeyboard::kDown;
+  down.flag = 1;
+  EXPECT_EQ(kb->handleKey(&down), QVSTATUS_HANDLED);
+  EXPECT_EQ(kb->highlightedKey(), 9);
+  EXPECT_EQ(kb->handleKey('1', 0), QVSTATUS_NOTHANDLED);
   EXPECT_EQ(chosen, std::u16string(u"BB") + char16_t(91));
 }
 
