@@ -329,9 +329,11 @@ bool CAppGameBoard::hasHiddenVowels() const {
   return false;
 }
 
+// A punctuation tile is never a consonant to call, even while it is still appearing (the
+// rules ask right after a new puzzle is set, before any tile has appeared).
 bool CAppGameBoard::hasHiddenConsonants() const {
   for (uint32_t i = 0; i < m_tileCount; ++i)
-    if (!m_tiles[i]->isShown() && !IsVowel(m_tiles[i]->m_letter)) return true;
+    if (!m_tiles[i]->isShown() && !m_tiles[i]->m_punctuation && !IsVowel(m_tiles[i]->m_letter)) return true;
   return false;
 }
 

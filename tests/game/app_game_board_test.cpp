@@ -17,8 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "audio/au_device.h"
+#include "audio/au_mixer.h"
 #include "content/tool/png_io.h"
+#include "content/tool/vz_sample.h"
 #include "core/qv_resource.h"
+#include "core/qv_screen.h"
+#include "core/qv_sound.h"
 #include "core/qv_startup.h"
 #include "core/qv_system.h"
 #include "game/app_layout.h"
@@ -98,6 +103,12 @@ class Board : public ::testing::Test {
     source = new vzgfx::MemorySource;
     source->put(QVRES_AGML, 0, vzgfx::ModeList({68}));
     source->put(CQVFResourceManager::kBlobSetType, 1, vzgfx::SetOf(BoardArt()));
+    // The lighting sound: two seconds of a quiet square wave, so it still plays a frame later.
+    std::vector<uint8_t> pcm(44100), wave;
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = uint8_t(i / 50 % 2 ? 140 : 116);
+    std::string err;
+    ASSERT_TRUE(VZEncodeWave(22050, 8, pcm, &wave, &err)) << err;
+    source->put(QVRES_WAVE, CAppGameBoardTile::kLightSound, wave);
     ASSERT_EQ(QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(source)), QVSTATUS_OK);
     ASSERT_EQ(app.startUp(), 0);
     fonts = std::make_unique<CQVFFontManager>(&app);
@@ -275,6 +286,12 @@ TEST_F(Board, TilesAppearTenTicksApartAndTheEmptyBoardIsIdleAtOnce) {
   EXPECT_EQ(States(b), "151");
   EXPECT_EQ(b.state(), APP_BOARD_IDLE);
 
+  // Asked right after the puzzle is set, punctuation still appearing is no consonant.
+  CAppGameBoard vowels(&app);
+  vowels.setPuzzle(u"I O U!");
+  EXPECT_TRUE(vowels.hasHiddenVowels());
+  EXPECT_FALSE(vowels.hasHiddenConsonants());
+
   CAppGameBoard empty(&app);
   empty.setPuzzle(std::u16string(52, u' ').c_str());
   Frame(empty, 0);
@@ -343,6 +360,32 @@ TEST_F(Board, LitTilesTurnOverThirtyTicksApartThenTheBoardIsIdle) {
   EXPECT_EQ(States(b), "151515");
   EXPECT_EQ(b.state(), APP_BOARD_IDLE);
   EXPECT_EQ(b.percentRevealed(), 50);
+}
+
+// The voices of the effect device that are playing the lighting sound, by their pan.
+int LightingVoices() {
+  AuMultichannelAudioDevice* device = QVGetMultichannelDevice();
+  if (!device || !device->getMixer()) return -1;
+  int playing = 0;
+  for (int i = 0; i < 4; ++i) {
+    AuMixerVoice* v = device->getMixer()->voice(i);
+    if (v->isPlaying() && v->pan == 8) ++playing;
+  }
+  return playing;
+}
+
+TEST_F(Board, EachTileLightsWithTheRevealSound) {
+  CAppGameBoard b(&app);
+  Puzzle(b, u"BANANA");
+  ASSERT_EQ(LightingVoices(), 0) << "the effect device is there and quiet";
+  SetNow(2000);
+  ASSERT_EQ(b.revealLetter(u'A', 0), 3);
+  Frame(b, 29);
+  EXPECT_EQ(LightingVoices(), 0) << "nothing before the first lighting tick";
+  Frame(b, 1);
+  EXPECT_EQ(LightingVoices(), 1);
+  Frame(b, 80);
+  EXPECT_EQ(LightingVoices(), 2) << "the second tile's sound starts beside the first";
 }
 
 TEST_F(Board, CallingALetterTwiceCountsAgainAndLeavesShownTiles) {
@@ -717,6 +760,39 @@ TEST_F(Board, FuzzSeedsAreBlocksTheBoardWrites) {
 
 // ---------------------------------------------------------------------------------------------
 // The picture.
+
+// The back buffer's pixel.
+uint16_t Px(int x, int y) { return g_screenPlane.colour[y * g_screenPlane.stride + x]; }
+
+TEST_F(Board, OnlyTilesMarkedDirtyDrawAgain) {
+  CAppGameBoard b(&app);
+  Puzzle(b, u"CAT");
+  CQVFGraphics& g = *app.graphics();
+  auto paint = [&] {
+    g.drawToScreen();
+    g.fillRect(0, 0, 240, 320, 0, 255, kBackground);
+    // As the form handler does before a form draws: no overlay covers the board.
+    (void)g.computeUncoveredMasks();
+    b.draw();
+    g.flush();
+    g.resetUpdateRegion();
+  };
+  g.requestFullRedraw();
+  paint();
+  EXPECT_EQ(Px(33, 45), 0xFFFF);
+  EXPECT_EQ(Px(48, 45), 0xFFFF);
+  // Nothing changed: no tile draws over the background painted since.
+  paint();
+  EXPECT_EQ(Px(33, 45), kBackground);
+  // The cursor marks its own tile only.
+  g.requestFullRedraw();
+  paint();
+  b.beginSolve();
+  paint();
+  EXPECT_EQ(Px(33, 50), 0xFFFF) << "the cursor tile drew again";
+  // The region is kept in cells, so the A beside it may draw too; the T two cells on does not.
+  EXPECT_EQ(Px(64, 50), kBackground) << "a tile away from it did not";
+}
 
 TEST_F(Board, GoldenPictureOfABoardFromSyntheticLetters) {
   // Row 0: shown, typed, hidden, cursor and punctuation tiles; row 1: lit tiles.
