@@ -256,7 +256,7 @@ RgbaImage Flash(const Ctx& c, bool bankrupt) {
   const double w = p.width(), h = p.height();
   RaisedBox(cr, 0, 0, w, h, 6, bankrupt ? Hex(0x1a1a1a) : kWhite, bankrupt ? kRed : kInk);
   if (bankrupt) {
-    Text(cr, "BANKRUPT", Face::CondensedBold, 14, w / 2, h / 2, kWhite, 1, kRed);
+    Text(cr, "BANKRUPT", Face::CondensedBold, 12, w / 2, h / 2, kWhite, 1, kRed);
   } else {
     Text(cr, "LOSE A", Face::CondensedBold, 12, w / 2, h / 2 - 7, kInk);
     Text(cr, "TURN", Face::CondensedBold, 12, w / 2, h / 2 + 7, kInk);
@@ -316,24 +316,21 @@ RgbaImage Bubble(const Ctx& c, bool tailRight, int frame) {
   const int tail = c.e(21), w = 26, h = c.e(22) + c.e(252) + 5;
   Picture p(w, h);
   cairo_t* cr = p.cr();
-  const double scale = frame == 0 ? 1.0 : frame == 1 ? 0.66 : 0.33;
-  const double bw = (w - tail) * scale, bh = (h - 3) * scale;
-  const double bx = tailRight ? 0 : tail, by = (h - 3 - bh) / 2;
-  const double tx = tailRight ? w - 1 : 1;
-  auto shape = [&](double dx) {
-    RoundRect(cr, bx + dx + (tailRight ? (w - tail - bw) : 0) * 0, by, bw, bh, bh / 3);
-    cairo_new_sub_path(cr);
-    cairo_move_to(cr, tx + dx, h - 1);
-    cairo_line_to(cr, (tailRight ? bx + bw - 6 : bx + 5) + dx, by + bh - 2);
-    cairo_line_to(cr, (tailRight ? bx + bw - 1 : bx) + dx, by + bh * 0.55);
-    cairo_close_path(cr);
-  };
-  if (tailRight) {
-    // Keep the body at the left edge, where the letter is placed.
-  }
-  shape(0);
+  // The closing frames shrink the whole bubble into the tip of its tail.
+  const double scale = frame == 0 ? 1.0 : frame == 1 ? 0.6 : 0.3;
+  const double tx = tailRight ? w - 1 : 1, ty = h - 1;
+  cairo_translate(cr, tx, ty);
+  cairo_scale(cr, scale, scale);
+  cairo_translate(cr, -tx, -ty);
+  const double bw = w - tail, bh = h - 3, bx = tailRight ? 0 : tail, by = 0;
+  RoundRect(cr, bx, by, bw, bh, bh / 3);
+  cairo_new_sub_path(cr);
+  cairo_move_to(cr, tx, ty);
+  cairo_line_to(cr, tailRight ? bx + bw - 7 : bx + 6, by + bh - 1);
+  cairo_line_to(cr, tailRight ? bx + bw - 1 : bx + 1, by + bh * 0.55);
+  cairo_close_path(cr);
   SetColour(cr, kInk);
-  cairo_set_line_width(cr, 2);
+  cairo_set_line_width(cr, 2 / scale);
   cairo_stroke_preserve(cr);
   SetColour(cr, kWhite);
   cairo_fill(cr);
@@ -600,24 +597,26 @@ RgbaImage LightChase(const Ctx& c, int step) {
   return p.finish();
 }
 
-// ---- The round banner: 24 tiles around a ring, three frames each.
+// ---- The round banner: 24 tiles around a ring, three frames each. The tile targets (entries
+// 29 to 76 from entries 81 and 80) span 123 pixels each way; 27-pixel tiles centre the ring on
+// the banner's text box (entry 82 wide).
 
 RgbaImage BannerTile(int tile, int frame) {
   static const Rgb kRing[8] = {kRed, kOrange, kYellow, kGreen, kCyan, kBlue, kPurple, kPink};
-  const int size = 22;
+  const int size = 27;
   Picture p(size, size);
   cairo_t* cr = p.cr();
   const Rgb body = kRing[tile % 8];
-  RoundRect(cr, 1, 1, size - 1, size - 1, 5);
+  RoundRect(cr, 3, 3, size - 4, size - 4, 6);
   SetColour(cr, {0, 0, 0}, 0.5);
   cairo_fill(cr);
-  RaisedBox(cr, 0, 0, size - 1, size - 1, 5, frame == 1 ? Lighter(body, 0.35) : body, kGold);
+  RaisedBox(cr, 2, 2, size - 5, size - 5, 6, frame == 1 ? Lighter(body, 0.35) : body, kGold);
   if (frame == 2) {
-    StarPath(cr, size / 2.0 - 0.5, size / 2.0, 7, 2.8);
+    StarPath(cr, size / 2.0 - 0.5, size / 2.0, 8, 3.2);
     SetColour(cr, kWhite);
     cairo_fill(cr);
   } else {
-    cairo_arc(cr, size / 2.0 - 0.5, size / 2.0 - 0.5, frame == 1 ? 4.5 : 3, 0, 2 * M_PI);
+    cairo_arc(cr, size / 2.0 - 0.5, size / 2.0 - 0.5, frame == 1 ? 5 : 3.5, 0, 2 * M_PI);
     SetColour(cr, frame == 1 ? kWhite : Lighter(body, 0.5));
     cairo_fill(cr);
   }

@@ -121,7 +121,8 @@ bool Run(const std::string& mapPath, const std::string& outDir, bool wantSheet) 
       const json& f = s["font"];
       item["kind"] = "font";
       item["id"] = setId;
-      for (const char* key : {"baseId", "face", "size", "cellHeight", "baseline", "glyphCount", "tracking"})
+      for (const char* key :
+           {"baseId", "face", "size", "cellHeight", "baseline", "glyphCount", "tracking", "format"})
         if (f.contains(key)) item[key] = f[key];
       for (const char* key : {"colour", "outline"}) {
         long v;

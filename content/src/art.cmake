@@ -7,13 +7,13 @@ if(DEFINED VZ_HOST_TOOL_VZART)
   add_custom_command(
     OUTPUT ${VZ_ART_DIR}/art.json
     COMMAND ${VZ_HOST_TOOL_VZART} ${CMAKE_CURRENT_SOURCE_DIR}/src/blobsets.json ${VZ_ART_DIR}
-    DEPENDS ${VZ_HOST_TOOL_DEPENDS} ${vz_art_inputs}
+    DEPENDS ${VZ_HOST_TOOL_DEPENDS} ${VZ_HOST_TOOL_VZART} ${vz_art_inputs}
     COMMENT "Drawing the game's pictures"
     VERBATIM)
   add_custom_command(
     OUTPUT "${VZ_ART_PDB}"
     COMMAND ${VZ_HOST_TOOL_VZPACK} build ${VZ_ART_DIR}/art.json "${VZ_ART_PDB}"
-    DEPENDS ${VZ_HOST_TOOL_DEPENDS} ${VZ_ART_DIR}/art.json
+    DEPENDS ${VZ_HOST_TOOL_DEPENDS} ${VZ_HOST_TOOL_VZPACK} ${VZ_ART_DIR}/art.json
     COMMENT "Packing the art database"
     VERBATIM)
   add_custom_target(vz_art DEPENDS "${VZ_ART_PDB}")

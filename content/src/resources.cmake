@@ -6,7 +6,7 @@ file(GLOB vz_resource_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/
 add_custom_command(
   OUTPUT "${VZ_RESOURCES_PDB}"
   COMMAND ${VZ_HOST_TOOL_VZPACK} build ${CMAKE_CURRENT_SOURCE_DIR}/src/resources.json "${VZ_RESOURCES_PDB}"
-  DEPENDS ${VZ_HOST_TOOL_DEPENDS} ${vz_resource_sources}
+  DEPENDS ${VZ_HOST_TOOL_DEPENDS} ${VZ_HOST_TOOL_VZPACK} ${vz_resource_sources}
   COMMENT "Packing the resource database"
   VERBATIM)
 add_custom_target(vz_resources DEPENDS "${VZ_RESOURCES_PDB}")

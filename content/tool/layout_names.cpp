@@ -195,6 +195,14 @@ constexpr NamedEntry kNames[] = {
     {218, "loadFrameHeight"},
 
     // The art's own placements.
+    {83, "lightChaseY"},
+    {84, "lightChaseX"},
+    {85, "prizeBoxWidth"},
+    {91, "cardQuarterWidth"},
+    {146, "powerBarWidth"},
+    {147, "powerBarHeight"},
+    {198, "logoStripSpacing"},
+    {218, "logoHeight"},
 
     // Fixed in every table.
     {235, "zero"},

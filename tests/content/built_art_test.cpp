@@ -118,6 +118,7 @@ constexpr Drawn kDrawn[] = {
     {"font 300", 300, 445, Group::Startup},
     {"font 741", 741, 781, Group::Startup},
     {"font 3162", 3162, 3307, Group::Startup},
+    {"font 3450", 3450, 3595, Group::Startup},
     {"close button", 508, 509, Group::Startup},
     {"loading bar", 519, 520, Group::Startup},
     {"loading frame", 532, 533, Group::Startup},

@@ -75,6 +75,48 @@ TEST(FontGen, RefusesWhatItCannotMake) {
   EXPECT_EQ(vzpack::FontGenerate(o, &set, &err), QVSTATUS_FAILED);
 }
 
+TEST(FontGen, GlyphCountCellAndOutlineShapeTheCells) {
+  std::vector<vzpack::BlobInput> plain, cut;
+  std::string err;
+  vzpack::FontGenOptions o = Options(741, QV_BLOB_RGB565, QV_BLOB_STORED);
+  ASSERT_EQ(vzpack::FontRasterise(o, &plain, &err), QVSTATUS_OK) << err;
+  // Only the first 41 glyphs (a font whose next ids belong to other pictures), in a fixed cell.
+  o.glyphCount = 41;
+  o.cellHeight = 11;
+  o.baseline = 9;
+  o.outline = 0x0000;
+  o.colour = 0xFFFF;
+  ASSERT_EQ(vzpack::FontRasterise(o, &cut, &err), QVSTATUS_OK) << err;
+  ASSERT_EQ(cut.size(), 41u);
+  EXPECT_EQ(cut.back().id, 781);
+  int outlined = 0;
+  for (size_t i = 0; i < cut.size(); ++i) {
+    const vzpack::RgbaImage& g = cut[i].image;
+    EXPECT_EQ(g.height, 11) << i;
+    EXPECT_GE(g.width, plain[i].image.width) << i << ": an outline never narrows a cell";
+    // Every ink pixel has only ink or outline around it: the outline closes the ink in.
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x) {
+        const uint8_t* p = g.at(x, y);
+        if (p[3] && p[0] == 0) ++outlined;
+        if (!p[3] || p[0] != 255) continue;
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx;
+          if (nx >= 0 && nx < g.width) {
+            EXPECT_NE(g.at(nx, y)[3], 0) << "glyph " << i << " at " << nx << "," << y;
+          }
+        }
+      }
+  }
+  EXPECT_GT(outlined, 41 * 4);
+  // Out of range: more glyphs than characters, a baseline below the cell.
+  o.glyphCount = vzpack::kGameCharacterCount + 1;
+  EXPECT_EQ(vzpack::FontRasterise(o, &cut, &err), QVSTATUS_FAILED);
+  o.glyphCount = 41;
+  o.baseline = 12;
+  EXPECT_EQ(vzpack::FontRasterise(o, &cut, &err), QVSTATUS_FAILED);
+}
+
 TEST(FontGen, ManifestFontKindBuildsTheSet) {
   const std::string dir = vztest::MakeTempDir("vz-font-kind");
   std::string err;
