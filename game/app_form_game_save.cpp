@@ -6,9 +6,9 @@
 // The block: the form's fields (283 bytes), the board (115 + 14 per tile), the keyboard (245),
 // each contestant (20, seat 0 first), then the tail: the host (sub-state, timer, image, frame
 // index, x, y), jackpot claimed, the mystery letter, the three picture flags, the game-over flag,
-// and the message box open over the game (text id, menu id, u16 text length and the text; id 0
-// with no text: none). The box is not a saved form of its own: a read keeps it pending and the
-// form opens it again at its next tick.
+// and the message box open over the game (text id, menu id, u16 text length and the composed text
+// of a box without a text id; id 0 with no text: none). The box is not a saved form of its own: a read keeps
+// it pending and the form opens it again at its next tick.
 #include <cstring>
 
 #include "game/app_form_dinkydialog.h"
@@ -210,7 +210,7 @@ QVStatus CAppGameForm::serialiseTail(QVStream* stream) {
   if (!stream) return QVF_REPORT(kSource, QVSTATUS_FAILED);
   if (QVStreamDirection(stream) == 1) {
     QVByteReader in = StreamRest(stream);
-    SavedTail t;
+    SavedTail t{};
     const QVStatus r = ParseTail(in, &t);
     if (r < 0) return QVF_REPORT(kSource, r);
     applyTail(&t);
@@ -229,6 +229,8 @@ QVStatus CAppGameForm::serialiseTail(QVStream* stream) {
     boxMenuId = m_boxMenuId;
     QVFStrCatW(boxText, kBoxTextSize, m_boxText);
   }
+  // A box of a string id shows that string again from its id; only a composed text is kept.
+  if (boxTextId != 0) boxText[0] = 0;
   boxLength = QVFStrLenW(boxText);
   uint16_t hostImage = m_hostImage, hostX = uint16_t(m_hostX), hostY = uint16_t(m_hostY);
   QVStatus r = QVStreamSerialiseU32(stream, &m_hostSubState, 1);
@@ -275,7 +277,7 @@ QVStatus CAppGameForm::readSavedGame(QVStream* stream) {
   QVByteReader in = StreamRest(stream);
 
   // 1. Every part is checked before anything changes.
-  SavedHead head;
+  SavedHead head{};
   QVByteReader headView = in.take(kHeadSize);
   if (!headView.ok()) return QVSTATUS_NODATA;
   QVStatus r = ParseHead(headView, m_playerCount, &head);
@@ -300,7 +302,7 @@ QVStatus CAppGameForm::readSavedGame(QVStream* stream) {
     if (r < 0) return r;
   }
 
-  SavedTail tail;
+  SavedTail tail{};
   r = ParseTail(in, &tail);
   if (r < 0) return r;
 

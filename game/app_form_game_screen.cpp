@@ -3,7 +3,6 @@
 // the power meter, the solve countdown, the bonus letters and the pictures of won tokens. Every
 // animation marks the rectangles it leaves and enters; the drawing asks the dirty region first.
 #include "game/app_form_game.h"
-#include "game/app_form_user.h"
 #include "game/app_gadget_marquee.h"
 #include "game/app_game_board.h"
 #include "game/app_game_keyboard.h"
@@ -120,14 +119,9 @@ bool CurrentIsHuman(const CAppGameForm& form) {
   const CAppGamePlayer* p = form.player(form.currentSeat());
   return p && p->human();
 }
-bool IsTossUpOnlyGame(const CAppGameForm& form) {
-  return form.userForm() && form.userForm()->gameMode() == APPGAMEMODE_TOSSUPS;
-}
+bool IsTossUpOnlyGame(const CAppGameForm& form) { return form.gameMode() == APPGAMEMODE_TOSSUPS; }
 // The bonus prize: the big wheel's value.
-uint32_t BonusPrize(const CAppGameForm& form) {
-  CQVFGadget* wheel = form.getGadget(APPGADGET_WHEEL);
-  return wheel ? wheel->getValue() : 0;
-}
+uint32_t BonusPrize(const CAppGameForm& form) { return form.wheelValue(); }
 
 void MarkBannerTile(const CAppGameForm& form, const CAppBannerTile& t, uint8_t frame, bool atTarget) {
   CQVFGraphics* g = form.graphics();

@@ -71,3 +71,5 @@ QVStatus CAppGameOverForm::onMenu(const CQVFMenuEvent& event) {
   if (r < 0) (void)QVF_REPORT(kSource, r);
   return QVSTATUS_HANDLED;
 }
+
+CQVFObject* AppCreateGameOverForm() { return new (std::nothrow) CAppGameOverForm; }

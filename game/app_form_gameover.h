@@ -39,3 +39,6 @@ class CAppGameOverForm : public CQVFForm {
   CQVFApplication* m_app = nullptr;
   CAppUserForm* m_userForm = nullptr;
 };
+
+// The factory of the type registry: a new game-over form.
+CQVFObject* AppCreateGameOverForm();

@@ -44,6 +44,8 @@ class TestGameForm : public CAppGameForm {
   QVStatus open(uint16_t formId, uint32_t parameter) override {
     const QVStatus r = CQVFForm::open(formId, parameter);
     if (r < 0) return r;
+    if (auto* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER))
+      m_userForm = dynamic_cast<CAppUserForm*>(forms->findForm(APP_USER_FORM_ID));
     return build(contestants);
   }
   QVStatus build(uint8_t count) {
@@ -64,10 +66,21 @@ class TestGameForm : public CAppGameForm {
   }
   QVStatus onTick() override { return QVSTATUS_OK; }
   QVStatus onFormEvent(const CQVFFormEvent&) override { return QVSTATUS_HANDLED; }
-  QVStatus onDrawBackground() override { return QVSTATUS_HANDLED; }
-  QVStatus onDrawOverlay() override { return QVSTATUS_HANDLED; }
+  // The game's own drawing only when a test asks for it.
+  QVStatus onDrawBackground() override {
+    return realDrawing ? CAppGameForm::onDrawBackground() : QVStatus(QVSTATUS_HANDLED);
+  }
+  QVStatus onDrawOverlay() override {
+    return realDrawing ? CAppGameForm::onDrawOverlay() : QVStatus(QVSTATUS_HANDLED);
+  }
 
   // The fields a test sets up or looks at.
+  using CAppGameForm::m_bannerActive;
+  using CAppGameForm::m_bannerLine1;
+  using CAppGameForm::m_bannerLine2;
+  using CAppGameForm::m_bannerSteps;
+  using CAppGameForm::m_bannerTextShown;
+  using CAppGameForm::m_bannerTiles;
   using CAppGameForm::m_bestRoundCelebration;
   using CAppGameForm::m_bonusConsonants;
   using CAppGameForm::m_bonusVowels;
@@ -76,6 +89,9 @@ class TestGameForm : public CAppGameForm {
   using CAppGameForm::m_boxText;
   using CAppGameForm::m_boxTextId;
   using CAppGameForm::m_category;
+  using CAppGameForm::m_chaseIdleTimer;
+  using CAppGameForm::m_chaseImage;
+  using CAppGameForm::m_chaseRunning;
   using CAppGameForm::m_consonantsLeft;
   using CAppGameForm::m_current;
   using CAppGameForm::m_gameOverDone;
@@ -102,6 +118,7 @@ class TestGameForm : public CAppGameForm {
   using CAppGameForm::m_vowelsLeft;
 
   uint8_t contestants = 3;
+  bool realDrawing = false;
   std::vector<uint16_t> menus;
 };
 
