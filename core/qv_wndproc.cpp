@@ -16,6 +16,7 @@
 #include "core/qv_text.h"
 #include "core/qv_window.h"
 #include "core/qv_window_internal.h"
+#include "platform/qv_platform.h"
 #include "platform/qv_win.h"
 
 constinit QVPoint16& g_windowOrigin = g_core.windowOrigin;
@@ -99,8 +100,11 @@ QVStatus QVTimerTick() {
   if (st < 0) return st;
   g_instance.lastFrameTick = now;
   ++s_framesRun;
-  if (s_framesBeforeClose && s_framesRun == s_framesBeforeClose && g_instance.mainWindow)
+  if (s_framesBeforeClose && s_framesRun == s_framesBeforeClose && g_instance.mainWindow) {
+    // The picture of the last frame, before the shut-down draws its progress bar over it.
+    QVPlatformWriteScreenshot();
     PostMessageW(g_instance.mainWindow, WM_CLOSE, 0, 0);
+  }
   return QVSTATUS_OK;
 }
 

@@ -2,6 +2,8 @@
 // that use them are authored; an entry without a name is written as its number.
 #include "content/tool/layout_names.h"
 
+#include <iterator>
+
 namespace vzpack {
 
 namespace {
@@ -192,15 +194,8 @@ constexpr NamedEntry kNames[] = {
     {185, "loadingBoxWidth"},
     {186, "loadingBoxY"},
     {187, "loadingBoxX"},
-    {218, "loadFrameHeight"},
 
     // The art's own placements.
-    {83, "lightChaseY"},
-    {84, "lightChaseX"},
-    {85, "prizeBoxWidth"},
-    {91, "cardQuarterWidth"},
-    {146, "powerBarWidth"},
-    {147, "powerBarHeight"},
     {198, "logoStripSpacing"},
     {218, "logoHeight"},
 
@@ -215,6 +210,15 @@ constexpr NamedEntry kNames[] = {
     {254, "screenHeight"},
     {255, "screenWidth"},
 };
+
+// Each entry has one name: a second name for the same entry would never be written back.
+constexpr bool EachEntryNamedOnce() {
+  for (size_t i = 0; i < std::size(kNames); ++i)
+    for (size_t j = i + 1; j < std::size(kNames); ++j)
+      if (kNames[i].entry == kNames[j].entry) return false;
+  return true;
+}
+static_assert(EachEntryNamedOnce(), "a layout entry is named twice");
 
 }  // namespace
 
