@@ -1,15 +1,22 @@
 // The game's forms, menus and texts as content/src describes them: the commands each menu
 // offers to the form that shows it, every text id the records name, the placeholders the game
 // replaces, and the lengths the game's message buffers hold (99 units, 49 for the mystery
-// messages and the letter messages; longer texts would be cut on screen).
+// messages and the letter messages; longer texts would be cut on screen). And every layout
+// entry the game's code reads has a name in the packing tool's table, so the other modes'
+// tables can be written by name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "content/tool/layout_names.h"
 
 namespace {
 
@@ -141,6 +148,38 @@ TEST_F(GameTexts, NamesWithTheirSuffixesFitTheMessageBuffers) {
   // The letter messages with the largest count (two digits) and a letter.
   for (int id : {2309, 2310, 2313})
     EXPECT_LE(Units(Replace(Replace(Text(id), "#n", "26"), "#a", "W")), 49u) << id;
+}
+
+// The entries game/ reads: QVFLayout(n) and L(n) with a number, or with a constant of its file
+// declared as "kName = n".
+std::map<int, std::string> EntriesTheGameReads() {
+  std::map<int, std::string> out;
+  const std::regex literal(R"((?:QVFLayout|\bL)\((\d+)\))"), named(R"((?:QVFLayout|\bL)\((k\w+)\))"),
+      constant(R"(\b(k\w+)\s*=\s*(\d+)\b)");
+  for (const auto& e : std::filesystem::directory_iterator(std::string(VZ_SOURCE_DIR) + "/game")) {
+    if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+    std::ifstream in(e.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str(), file = e.path().filename().string();
+    std::map<std::string, int> constants;
+    for (std::sregex_iterator m(s.begin(), s.end(), constant), end; m != end; ++m)
+      constants[(*m)[1].str()] = std::stoi((*m)[2].str());
+    for (std::sregex_iterator m(s.begin(), s.end(), literal), end; m != end; ++m)
+      out.emplace(std::stoi((*m)[1].str()), file);
+    for (std::sregex_iterator m(s.begin(), s.end(), named), end; m != end; ++m)
+      if (const auto it = constants.find((*m)[1].str()); it != constants.end()) out.emplace(it->second, file);
+  }
+  return out;
+}
+
+TEST(GameLayoutEntries, EveryEntryTheGameReadsHasAName) {
+  const std::map<int, std::string> used = EntriesTheGameReads();
+  ASSERT_GT(used.size(), 50u) << "the scan found the game's reads";
+  for (const auto& [entry, file] : used) {
+    ASSERT_LT(entry, 256) << file;
+    EXPECT_NE(vzpack::LayoutEntryName(uint8_t(entry)), nullptr) << "entry " << entry << " read in " << file;
+  }
 }
 
 }  // namespace
