@@ -2,6 +2,7 @@
 // saved-game seed reads into a fresh game form and writes back byte for byte, and each
 // preference seed reads (the golden one to the user it names) and writes back the same payload.
 // A seed the reader refuses would start the fuzzer at a wall instead of inside the format.
+// And each result of a game shows its own text on the game-over form.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "base/qv_bytes.h"
 #include "game/app_form_game.h"
+#include "game/app_form_gameover.h"
 #include "game/app_preferences.h"
 #include "qvf/qvf_stream.h"
 #include "tests/game/game_forms_env.h"
@@ -91,6 +93,33 @@ TEST(PreferenceSeeds, EverySeedReadsAndTheGoldenOneNamesItsUser) {
       ASSERT_EQ(p.userName(1, user), 1);
       EXPECT_EQ(std::u16string(user), u"Bob");
     }
+  }
+}
+
+TEST_F(GameSeeds, EachResultOpensTheGameOverFormWithItsText) {
+  // Texts without amounts, so each shows as it is stored.
+  const struct {
+    uint32_t result;
+    uint16_t textId;
+    const char* text;
+  } cases[] = {
+      {APPRESULT_LOST, 2340, "lost"},
+      {APPRESULT_COMPUTERLEADS, 2342, "a computer leads"},
+      {APPRESULT_BONUSTIMEOUT, 2341, "bonus not solved"},
+      {APPRESULT_COMPLETE, 2343, "bonus solved"},
+      {APPRESULT_TOSSUPSDONE, 2344, "toss-ups done"},
+  };
+  for (const auto& c : cases) PutString(c.textId, c.text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    TestGameForm* g = OpenGame(3);
+    g->gameOver(c.result);
+    auto* over = dynamic_cast<CAppGameOverForm*>(forms()->findForm(APPFORM_GAMEOVER));
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(Narrow(over->getGadgetText(CAppGameOverForm::kLabelId)), c.text);
+    EXPECT_EQ(g->result(), c.result);
+    forms()->closeFormsAbove(APP_USER_FORM_ID, false);
+    forms()->tick();
   }
 }
 
