@@ -247,8 +247,9 @@ class CAppGameForm : public CQVFForm {
   // The solve countdown's line: "0:" and the whole seconds (countdown / 100) in two digits.
   static void countdownText(int32_t countdown, WCHAR* out, uint32_t capacity);
   CAppObjectFireworks* fireworks() const { return m_fireworks; }
-  // The message box's answers clear the pictures of won tokens and the mystery question and
-  // the best-round celebration.
+  // The message box's answers clear the pictures of won tokens and of the mystery question. The
+  // best-round celebration is not among them: it runs on in state 11 until the next round starts,
+  // also after the "solved the puzzle" box is closed.
   void clearPictureFlags();
 
   // --- Saved game (app_form_game_save.cpp): the tail after the block's fixed fields.

@@ -252,7 +252,6 @@ void CAppGameForm::clearPictureFlags() {
   m_pictureFreeSpin = 0;
   m_pictureWildCard = 0;
   m_pictureMystery = 0;
-  m_bestRoundCelebration = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -116,6 +116,7 @@ constexpr NamedEntry kNames[] = {
     // The game form: its marquee, action buttons and wheel panel, the host's walk.
     {106, "hostWalkStep"},
     {108, "hostStartY"},
+    {150, "marqueeHeight"},
     {151, "marqueeY"},
     {168, "wheelPanelHeight"},
     {169, "wheelPanelY"},
@@ -196,7 +197,10 @@ constexpr NamedEntry kNames[] = {
     {187, "loadingBoxX"},
 
     // The art's own placements.
+    {197, "logoStripHeight"},
     {198, "logoStripSpacing"},
+    {199, "logoStripY"},
+    {200, "logoStripX"},
     {218, "logoHeight"},
 
     // Fixed in every table.

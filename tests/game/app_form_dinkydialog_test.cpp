@@ -97,7 +97,7 @@ TEST_F(MessageBox, EnterStartsTheSpinOnlyOnTheSpinPrompt) {
   EXPECT_TRUE(prompt->isClosing());
 }
 
-TEST_F(MessageBox, OkClearsThePicturesAndFinishesTheLettersRevealed) {
+TEST_F(MessageBox, OkClearsThePicturesKeepsTheCelebrationAndFinishesTheLettersRevealed) {
   game->m_pictureFreeSpin = 1;
   game->m_pictureWildCard = 1;
   game->m_pictureMystery = 1;
@@ -109,9 +109,9 @@ TEST_F(MessageBox, OkClearsThePicturesAndFinishesTheLettersRevealed) {
   CAppDinkyForm* box = OpenBox(2378, 6);
   EXPECT_EQ(Choose(box, 1007), 1);
   EXPECT_TRUE(box->isClosing());
-  EXPECT_EQ(game->m_pictureFreeSpin + game->m_pictureWildCard + game->m_pictureMystery +
-                game->m_bestRoundCelebration,
-            0);
+  EXPECT_EQ(game->m_pictureFreeSpin + game->m_pictureWildCard + game->m_pictureMystery, 0);
+  // The best-round celebration runs on in state 11 until the next round starts.
+  EXPECT_EQ(game->m_bestRoundCelebration, 1);
   EXPECT_NE(game->board()->state(), uint32_t(APP_BOARD_LIGHTING));
   // The mystery question's answer clears them too.
   game->m_pictureMystery = 1;
