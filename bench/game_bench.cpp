@@ -223,7 +223,7 @@ void RunSituation(benchmark::State& state, const char* job, SetUp setUp, Inside 
   const double ms = 1000.0 * seconds / double(state.iterations());
   state.counters["ms/frame"] = ms;
   state.counters["restarts"] = double(restarts);
-  Report(job, ms, "ms/frame", "< 0.5", ms < 0.5);
+  Report(job, ms, "ms/frame", "< 0.5 ms", ms < 0.5);
   program.stop();
 }
 
@@ -344,7 +344,7 @@ class TableReporter : public benchmark::ConsoleReporter {
       if (r.run_name.function_name != "BM_ComputerOnlyGame" || r.error_occurred) continue;
       const auto it = r.counters.find("games/s");
       if (it != r.counters.end())
-        Report("computer-only game, no drawing", it->second.value, "games/s", "(report)", true);
+        Report("computer-only game, no drawing", it->second.value, "games/s", "none set", true);
     }
   }
 };
@@ -355,9 +355,11 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\n%-34s %14s  %-10s %s\n", "job", "ours", "aim", "");
-  for (const Row& r : g_rows)
-    std::printf("%-34s %10.3f %-3s %-10s %s\n", r.job.c_str(), r.ours, r.unit == "games/s" ? "/s" : "ms",
-                r.aim.c_str(), r.met ? "" : "MISSED");
+  std::printf("\n%-32s %-16s %s\n", "job", "ours", "aim");
+  for (const Row& r : g_rows) {
+    char ours[32];
+    std::snprintf(ours, sizeof ours, "%.3f %s", r.ours, r.unit == "games/s" ? "games/s" : "ms");
+    std::printf("%-32s %-16s %s%s\n", r.job.c_str(), ours, r.aim.c_str(), r.met ? "" : "  (missed)");
+  }
   return 0;
 }
