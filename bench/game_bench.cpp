@@ -197,7 +197,7 @@ void Report(const std::string& job, double ours, const std::string& unit, const 
 // Frames of a situation: setUp puts the game into it, and whenever inside answers false
 // before a frame, restart puts it back; neither is timed. Each frame is timed alone.
 template <typename SetUp, typename Inside, typename Restart>
-void RunSituation(benchmark::State& state, const char* job, SetUp setUp, Inside inside, Restart restart) {
+void RunSituation(benchmark::State& state, SetUp setUp, Inside inside, Restart restart) {
   Program program;
   std::string err;
   BenchGameForm* game = nullptr;
@@ -223,7 +223,6 @@ void RunSituation(benchmark::State& state, const char* job, SetUp setUp, Inside 
   const double ms = 1000.0 * seconds / double(state.iterations());
   state.counters["ms/frame"] = ms;
   state.counters["restarts"] = double(restarts);
-  Report(job, ms, "ms/frame", "< 0.5 ms", ms < 0.5);
   program.stop();
 }
 
@@ -237,7 +236,7 @@ void BM_FrameWheelSpinning(benchmark::State& state) {
     g->startSpin();
   };
   RunSituation(
-      state, "frame: wheel spinning",
+      state,
       [spin](Program&, BenchGameForm* g) {
         spin(g);
         return g->wheel() != nullptr;
@@ -254,7 +253,7 @@ void BM_FrameBannerFlyingIn(benchmark::State& state) {
     g->invalidate();
   };
   RunSituation(
-      state, "frame: banner flying in",
+      state,
       [begin](Program&, BenchGameForm* g) {
         begin(g);
         return true;
@@ -266,7 +265,7 @@ void BM_FrameBannerFlyingIn(benchmark::State& state) {
 // for the user (the game form is not the active form, so the round does not move on).
 void BM_FrameFireworks(benchmark::State& state) {
   RunSituation(
-      state, "frame: fireworks",
+      state,
       [](Program& p, BenchGameForm* g) {
         g->showMessageBox(0, 11, u"You solved the puzzle!");
         g->m_state = APPSTATE_ROUNDOVER;
@@ -285,7 +284,7 @@ void BM_FrameFireworks(benchmark::State& state) {
 // The board at rest, the user's turn, nothing pressed.
 void BM_FrameIdleBoard(benchmark::State& state) {
   RunSituation(
-      state, "frame: idle board", [](Program&, BenchGameForm*) { return true; },
+      state, [](Program&, BenchGameForm*) { return true; },
       [](BenchGameForm* g) { return g->m_state == APPSTATE_ACTION && g->currentSeat() == 0; },
       [](BenchGameForm*) {});
 }
@@ -335,16 +334,38 @@ BENCHMARK(BM_FrameFireworks)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameIdleBoard)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComputerOnlyGame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The framework's main with the table of figures after the runs.
+// The jobs of the table: the benchmark, its figure (a counter) and the aim (0: none set).
+struct Job {
+  const char* function;
+  const char* job;
+  const char* counter;
+  const char* unit;
+  double below;
+};
+const Job kJobs[] = {
+    {"BM_FrameWheelSpinning", "frame: wheel spinning", "ms/frame", "ms", 0.5},
+    {"BM_FrameBannerFlyingIn", "frame: banner flying in", "ms/frame", "ms", 0.5},
+    {"BM_FrameFireworks", "frame: fireworks", "ms/frame", "ms", 0.5},
+    {"BM_FrameIdleBoard", "frame: idle board", "ms/frame", "ms", 0.5},
+    {"BM_ComputerOnlyGame", "computer-only game, no drawing", "games/s", "games/s", 0},
+};
+
+// The console's report, and each job's figure kept for the table: a run's own, or with
+// repetitions their median.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_name.function_name != "BM_ComputerOnlyGame" || r.error_occurred) continue;
-      const auto it = r.counters.find("games/s");
-      if (it != r.counters.end())
-        Report("computer-only game, no drawing", it->second.value, "games/s", "none set", true);
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      for (const Job& j : kJobs) {
+        const auto it = r.counters.find(j.counter);
+        if (r.run_name.function_name != j.function || it == r.counters.end()) continue;
+        char aim[32] = "none set";
+        if (j.below > 0) std::snprintf(aim, sizeof aim, "< %.1f %s", j.below, j.unit);
+        Report(j.job, it->second.value, j.unit, aim, j.below <= 0 || it->second.value < j.below);
+      }
     }
   }
 };
@@ -358,7 +379,7 @@ int main(int argc, char** argv) {
   std::printf("\n%-32s %-16s %s\n", "job", "ours", "aim");
   for (const Row& r : g_rows) {
     char ours[32];
-    std::snprintf(ours, sizeof ours, "%.3f %s", r.ours, r.unit == "games/s" ? "games/s" : "ms");
+    std::snprintf(ours, sizeof ours, "%.3f %s", r.ours, r.unit.c_str());
     std::printf("%-32s %-16s %s%s\n", r.job.c_str(), ours, r.aim.c_str(), r.met ? "" : "  (missed)");
   }
   return 0;
