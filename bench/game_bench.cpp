@@ -1,0 +1,386 @@
+// The game's frames and whole games on the headless backend.
+//
+// The program starts as its own entry starts it (the start-up record, the string table, the
+// built content of this build's share folder, a fresh save folder), in a 480 x 640 window that
+// shows the 240 x 320 mode scaled 2x. Its title leads into a game; that game is replaced by
+// the same game form with its fields open to the benchmark, so each situation can be set up
+// and kept going.
+//
+// (a) A whole game frame, as the core's frame timer runs it: the form tick, the dirty redraw
+// and the present at 2x, on a stepped clock of 5 ticks a frame. The situations that cost
+// most: the big wheel spinning (a new spin whenever it stops), the round banner flying in
+// (restarted when it lands), the best-round fireworks under the round's message box, and an
+// idle board waiting for the user. Aim: under 0.5 ms a frame on one core.
+// (b) A full seeded game of three computer contestants (a computer seated in seat 0) with the
+// real wheel, from the first round to the game-over form, with the form ticks alone and no
+// frame drawn: games per second. The game form's opening (its pictures load) is not timed.
+//
+// At its end the program prints a table: job, ours, aim.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/qv_app.h"
+#include "core/qv_screen.h"
+#include "core/qv_startup.h"
+#include "core/qv_system.h"
+#include "core/qv_window.h"
+#include "core/qv_window_internal.h"
+#include "game/app_application.h"
+#include "game/app_form_dinkydialog.h"
+#include "game/app_form_game.h"
+#include "game/app_form_user.h"
+#include "game/app_gadget_wheel.h"
+#include "game/app_game_board.h"
+#include "game/app_game_player.h"
+#include "game/app_object_fireworks.h"
+#include "game/app_startup_config.h"
+#include "game/app_strings.h"
+#include "platform/qv_headless.h"
+#include "platform/qv_platform.h"
+#include "platform/qv_win.h"
+#include "qvf/qvf_callbacks.h"
+#include "qvf/qvf_form_handler.h"
+
+namespace {
+
+constexpr uint64_t kFrameMs = 50;  // 5 ticks a frame
+
+uint64_t g_ms = 100000;
+uint64_t SteppedClock(void*) { return g_ms; }
+
+uint32_t g_seed = 1;
+uint32_t SeededDraw(void*) {
+  g_seed = g_seed * 1103515245u + 12345u;
+  return (g_seed >> 16) & 0x7FFF;
+}
+
+// The game form with the fields a situation sets up.
+class BenchGameForm : public CAppGameForm {
+ public:
+  using CAppGameForm::m_bannerActive;
+  using CAppGameForm::m_bestRoundCelebration;
+  using CAppGameForm::m_fireworkDelay;
+  using CAppGameForm::m_state;
+};
+
+class Program {
+ public:
+  bool start(std::string* err) {
+    char dir[] = "/tmp/vz-game-bench-XXXXXX";
+    if (!mkdtemp(dir)) return fail(err, "no save folder");
+    m_saveDir = dir;
+    setenv("VZ_SAVE_DIR", dir, 1);
+    setenv("VZ_INSTALL_DIR", VZ_SHARE_DIR, 1);
+    QVPlatformSelectBackend("headless");
+    QVHeadlessReset();
+    QVCoreReset();
+    QVHeadlessSetClientSize(480, 640);
+    g_ms = 100000;
+    QVPlatformSetTickSource(SteppedClock, nullptr);
+    AppRegisterExecutableResources();
+    static const QVAppCallbacks callbacks = QVFAppCallbacks(AppFillStartupConfig, AppCreateApplication);
+    QVSetAppCallbacks(&callbacks);
+    // What the program's entry does before its message loop.
+    QVClearLifeCycleState();
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    g_instance.instance = instance;
+    (void)qvapp::GetInfo(&g_startupConfig);
+    if (QVInitInstance(instance, SW_SHOWNORMAL) < 0) return fail(err, "the program did not start");
+    if (g_presentScale != 4096) return fail(err, "the window does not show the mode at 2x");
+    m_app = dynamic_cast<CAppApplication*>(g_app);
+    if (!m_app || !m_app->formHandler()) return fail(err, "no game application");
+    // The title leads into a game within a few frames.
+    for (int i = 0; i < 20 && !dynamic_cast<CAppGameForm*>(forms()->findForm(APP_FORM_GAME)); ++i) frame();
+    if (!forms()->findForm(APP_FORM_GAME)) return fail(err, "no game started");
+    return true;
+  }
+
+  void stop() {
+    if (g_instance.started) (void)QVStopApplication();
+    if (g_instance.mainWindow && IsWindow(g_instance.mainWindow)) DestroyWindow(g_instance.mainWindow);
+    QVSetRandomSource(nullptr, nullptr);
+    QVPlatformSetTickSource(nullptr, nullptr);
+    QVSetAppCallbacks(nullptr);
+    QVCoreReset();
+    QVHeadlessReset();
+    std::error_code ec;
+    if (!m_saveDir.empty()) std::filesystem::remove_all(m_saveDir, ec);
+  }
+
+  CQVFFormHandler* forms() const { return m_app->formHandler(); }
+
+  // A new game in a bench game form, as the title starts one: the user form's player setting
+  // gives the contestants (0: two computer opponents of level 0; 3: alone).
+  BenchGameForm* newGame(uint32_t playerSetting) {
+    auto* user = dynamic_cast<CAppUserForm*>(forms()->findForm(APP_FORM_USER));
+    if (!user) return nullptr;
+    forms()->closeFormsAbove(APP_FORM_USER, false);
+    frame();  // the closing forms go
+    user->setPlayerSetting(playerSetting);
+    user->setGameMode(APPGAMEMODE_NORMAL);
+    user->setNewGameFlag(1);
+    auto* game = new BenchGameForm();
+    if (forms()->openForm(APP_FORM_GAME, game, 0) < 0) return nullptr;
+    return dynamic_cast<BenchGameForm*>(forms()->findForm(APP_FORM_GAME));
+  }
+
+  // The frame the core's timer runs: the form tick, the draw and the present.
+  void frame() {
+    g_ms += kFrameMs;
+    (void)qvapp::OnTick();
+  }
+  // The message box open over the game answered as the user would, with its left key: the
+  // boxes a game of computer contestants shows are announcements (OK).
+  void answerBox(BenchGameForm* game) {
+    CAppDinkyForm* box = game->openMessageBox();
+    if (!box) return;
+    CQVFMenuEvent e;
+    e.menuId = game->boxMenuId();
+    e.code = QVFMENU_CHOSEN;
+    e.itemId = e.menuId == 5 ? 1005 : e.menuId == 9 ? 1009 : 1007;
+    (void)box->onMenu(e);
+  }
+  // The form tick alone.
+  void tick() {
+    g_ms += kFrameMs;
+    (void)m_app->runFrame();
+  }
+  // The round of the number started afresh (3: the first regular round), then frames until
+  // its banner has landed and the board is at rest (at most limit).
+  bool startRound(BenchGameForm* game, uint16_t round, int limit) {
+    game->setRoundNumber(round);
+    game->startRound();
+    return settle(game, limit);
+  }
+  // Frames until the round's banner has landed and the board is at rest (at most limit).
+  bool settle(BenchGameForm* game, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (game->m_state == APPSTATE_ACTION && game->boardIdle() && !game->m_bannerActive) return true;
+      frame();
+    }
+    return false;
+  }
+
+ private:
+  static bool fail(std::string* err, const char* why) {
+    *err = why;
+    return false;
+  }
+  CAppApplication* m_app = nullptr;
+  std::string m_saveDir;
+};
+
+// The figures the table at the end shows.
+struct Row {
+  std::string job;
+  double ours = 0;  // ms a frame, or games a second
+  std::string unit, aim;
+  bool met = true;
+};
+std::vector<Row> g_rows;
+
+void Report(const std::string& job, double ours, const std::string& unit, const std::string& aim, bool met) {
+  for (Row& r : g_rows)
+    if (r.job == job) {
+      r = {job, ours, unit, aim, met};
+      return;
+    }
+  g_rows.push_back({job, ours, unit, aim, met});
+}
+
+// Frames of a situation: setUp puts the game into it, and whenever inside answers false
+// before a frame, restart puts it back; neither is timed. Each frame is timed alone.
+template <typename SetUp, typename Inside, typename Restart>
+void RunSituation(benchmark::State& state, SetUp setUp, Inside inside, Restart restart) {
+  Program program;
+  std::string err;
+  BenchGameForm* game = nullptr;
+  if (!program.start(&err) || !(game = program.newGame(0)) || !program.settle(game, 2000) ||
+      !program.startRound(game, 3, 2000) || !setUp(program, game) || !inside(game)) {
+    state.SkipWithError(err.empty() ? "the situation could not be set up" : err.c_str());
+    program.stop();
+    return;
+  }
+  uint64_t restarts = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    if (!inside(game)) {
+      restart(game);
+      ++restarts;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    program.frame();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    seconds += s;
+  }
+  const double ms = 1000.0 * seconds / double(state.iterations());
+  state.counters["ms/frame"] = ms;
+  state.counters["restarts"] = double(restarts);
+  program.stop();
+}
+
+// The big wheel spinning: a spin at full power, again whenever the wheel has stopped (before
+// the settling pause ends, so the rules never see it stop).
+void BM_FrameWheelSpinning(benchmark::State& state) {
+  auto spin = [](BenchGameForm* g) {
+    g->startTurn();
+    g->setState(APPSTATE_ACTION);
+    g->setPower(99);
+    g->startSpin();
+  };
+  RunSituation(
+      state,
+      [spin](Program&, BenchGameForm* g) {
+        spin(g);
+        return g->wheel() != nullptr;
+      },
+      [](BenchGameForm* g) { return g->wheel()->isSpinning() != 0; }, spin);
+}
+
+// The round banner flying in, again whenever it has landed.
+void BM_FrameBannerFlyingIn(benchmark::State& state) {
+  auto begin = [](BenchGameForm* g) {
+    g->m_state = APPSTATE_BANNER;
+    g->m_bannerActive = 1;
+    g->startRoundBanner();
+    g->invalidate();
+  };
+  RunSituation(
+      state,
+      [begin](Program&, BenchGameForm* g) {
+        begin(g);
+        return true;
+      },
+      [](BenchGameForm* g) { return g->m_bannerActive != 0; }, begin);
+}
+
+// The best-round celebration: fireworks over the board while the round's message box waits
+// for the user (the game form is not the active form, so the round does not move on).
+void BM_FrameFireworks(benchmark::State& state) {
+  RunSituation(
+      state,
+      [](Program& p, BenchGameForm* g) {
+        g->showMessageBox(0, 11, u"You solved the puzzle!");
+        g->m_state = APPSTATE_ROUNDOVER;
+        g->m_bestRoundCelebration = 1;
+        g->m_fireworkDelay = 0;
+        for (int i = 0; i < 100; ++i) p.frame();  // the first shells burst
+        return true;
+      },
+      [](BenchGameForm* g) {
+        return g->m_state == APPSTATE_ROUNDOVER && g->m_bestRoundCelebration && !g->isActive() &&
+               g->fireworks() && g->fireworks()->sparks() && g->fireworks()->sparks()->liveCount() > 0;
+      },
+      [](BenchGameForm*) {});
+}
+
+// The board at rest, the user's turn, nothing pressed.
+void BM_FrameIdleBoard(benchmark::State& state) {
+  RunSituation(
+      state, [](Program&, BenchGameForm*) { return true; },
+      [](BenchGameForm* g) { return g->m_state == APPSTATE_ACTION && g->currentSeat() == 0; },
+      [](BenchGameForm*) {});
+}
+
+// Whole seeded games of three computer contestants, form ticks only.
+void BM_ComputerOnlyGame(benchmark::State& state) {
+  Program program;
+  std::string err;
+  if (!program.start(&err)) {
+    state.SkipWithError(err.c_str());
+    program.stop();
+    return;
+  }
+  QVSetRandomSource(SeededDraw, nullptr);
+  uint32_t seed = 1;
+  uint64_t frames = 0, ended = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    g_seed = seed++;
+    BenchGameForm* game = program.newGame(0);
+    if (!game) {
+      state.ResumeTiming();
+      state.SkipWithError("no game form");
+      break;
+    }
+    game->player(0)->setHuman(0);
+    state.ResumeTiming();
+    for (int i = 0; i < 200000 && !game->gameOverDone(); ++i) {
+      program.answerBox(game);
+      program.tick();
+      ++frames;
+    }
+    ended += game->gameOverDone() ? 1 : 0;
+  }
+  const double n = double(state.iterations());
+  state.counters["games/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+  state.counters["frames/game"] = double(frames) / n;
+  state.counters["ended"] = double(ended) / n;
+  program.stop();
+}
+
+}  // namespace
+
+BENCHMARK(BM_FrameWheelSpinning)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameBannerFlyingIn)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameFireworks)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameIdleBoard)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputerOnlyGame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The jobs of the table: the benchmark, its figure (a counter) and the aim (0: none set).
+struct Job {
+  const char* function;
+  const char* job;
+  const char* counter;
+  const char* unit;
+  double below;
+};
+const Job kJobs[] = {
+    {"BM_FrameWheelSpinning", "frame: wheel spinning", "ms/frame", "ms", 0.5},
+    {"BM_FrameBannerFlyingIn", "frame: banner flying in", "ms/frame", "ms", 0.5},
+    {"BM_FrameFireworks", "frame: fireworks", "ms/frame", "ms", 0.5},
+    {"BM_FrameIdleBoard", "frame: idle board", "ms/frame", "ms", 0.5},
+    {"BM_ComputerOnlyGame", "computer-only game, no drawing", "games/s", "games/s", 0},
+};
+
+// The console's report, and each job's figure kept for the table: a run's own, or with
+// repetitions their median.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      for (const Job& j : kJobs) {
+        const auto it = r.counters.find(j.counter);
+        if (r.run_name.function_name != j.function || it == r.counters.end()) continue;
+        char aim[32] = "none set";
+        if (j.below > 0) std::snprintf(aim, sizeof aim, "< %.1f %s", j.below, j.unit);
+        Report(j.job, it->second.value, j.unit, aim, j.below <= 0 || it->second.value < j.below);
+      }
+    }
+  }
+};
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n%-32s %-16s %s\n", "job", "ours", "aim");
+  for (const Row& r : g_rows) {
+    char ours[32];
+    std::snprintf(ours, sizeof ours, "%.3f %s", r.ours, r.unit.c_str());
+    std::printf("%-32s %-16s %s%s\n", r.job.c_str(), ours, r.aim.c_str(), r.met ? "" : "  (missed)");
+  }
+  return 0;
+}
