@@ -144,13 +144,15 @@ TEST_F(GameRounds, AComputerBuzzesInTypesTheSolutionAndBanksTheTossUp) {
 }
 
 TEST_F(GameRounds, TheUserStopsTheBoardAndSolvesBothTossUps) {
-  Begin(0, APPGAMEMODE_NORMAL, {u"BANANA", u"A B", u"CAT"});
+  Begin(0, APPGAMEMODE_NORMAL, {u"BANANA", u"CAT IN A HAT", u"CAT"});
   StartPlaying();
   for (uint16_t round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     UntilAction();
     ASSERT_EQ(game->roundNumber(), round);
     EXPECT_EQ(game->menuId(), APPMENU_TOSSUP);
+    // The user stops the board while a letter is on its way.
+    ASSERT_TRUE(FramesUntil([&] { return !NoRevealRunning(); }));
     EXPECT_EQ(Command(1001), QVSTATUS_HANDLED);  // the focused button: solve
     ASSERT_EQ(game->state(), uint32_t(APPSTATE_SOLVING));
     EXPECT_EQ(game->currentSeat(), 0);
@@ -159,7 +161,8 @@ TEST_F(GameRounds, TheUserStopsTheBoardAndSolvesBothTossUps) {
     const std::string hidden = HiddenLetters();
     ASSERT_FALSE(hidden.empty());
     // A letter typed and taken back leaves the solution as it was.
-    Type("Q");
+    ASSERT_GE(hidden.size(), 2u);
+    Type(hidden.substr(0, 1).c_str());
     EXPECT_EQ(game->menuId(), APPMENU_SOLVETYPED);
     EXPECT_EQ(Command(1012), QVSTATUS_HANDLED);
     EXPECT_EQ(game->menuId(), APPMENU_SOLVE);
@@ -359,21 +362,20 @@ TEST_F(GameRounds, TheBonusLeaderTakesTheRoundAndAComputerLeaderEndsTheGame) {
 // The end of a game and the schedule
 
 TEST_F(GameRounds, TheGameEndsOnceWhenTheGameOverFormCannotOpen) {
-  // A damaged game-over record: the form does not open and the round's end finds the result
-  // again at every frame.
+  // A damaged game-over record: the form does not open, the game form stays the top form and
+  // its round's end finds the result again at every frame.
   source->put(QVF_FORM_RECORD_TYPE, APPFORM_GAMEOVER, std::vector<uint8_t>{1, 2, 3});
-  BeginAfterRound(3, APPGAMEMODE_NORMAL, 5, {u"PLANET EARTH"});
+  Begin(3, APPGAMEMODE_TOSSUPS, {u"ABCDE", u"SPARE"});
   game->player(0)->setGameTotal(700);
   StartPlaying();
-  UntilBonusLetters();
-  Type("PHMO");
-  UntilBonusSolve();
-  ASSERT_TRUE(FramesUntil([&] { return game->gameOverDone(); }, 1000, 20));
-  Frames(300, 20);
+  ASSERT_TRUE(FramesUntil([&] { return game->gameOverDone(); }));
+  EXPECT_EQ(game->result(), uint32_t(APPRESULT_LOST));
+  Frames(300);
   EXPECT_EQ(Over(), nullptr);
   EXPECT_EQ(game->state(), uint32_t(APPSTATE_ROUNDOVER));
-  EXPECT_EQ(user->stats().alonePlayed, 1);
+  EXPECT_EQ(user->stats().tossUpGamesPlayed, 1);
   EXPECT_EQ(user->stats().totalWinnings, 700u);
+  EXPECT_EQ(game->puzzlesTaken, 1u);
 }
 
 TEST_F(GameRounds, TheScheduleFollowsTheModeAndTheSetting) {
