@@ -99,13 +99,14 @@ TEST_F(GameRounds, NobodyBuzzesAndTheBoardRevealsTheWholeTossUp) {
   UntilAction();
   EXPECT_EQ(game->menuId(), APPMENU_TOSSUP);
   // The letters light one at a time by themselves; the computers' skill (15) never buzzes.
-  size_t shown = ShownCount();
+  size_t shown = ShownCount(), mostAtOnce = 0;
   ASSERT_TRUE(FramesUntil([&] {
     const size_t now = ShownCount();
-    EXPECT_LE(now, shown + 1);  // never two at once
+    if (now > shown) mostAtOnce = std::max(mostAtOnce, now - shown);
     shown = now;
     return game->roundNumber() == 2;
   }));
+  EXPECT_EQ(mostAtOnce, 1u);  // one letter at a time
   EXPECT_EQ(game->puzzlesTaken, 2u);
   EXPECT_EQ(BoardShows(), "___");
   for (uint8_t s = 0; s < 3; ++s) EXPECT_EQ(game->player(s)->gameTotal(), 0u) << int(s);
@@ -113,34 +114,57 @@ TEST_F(GameRounds, NobodyBuzzesAndTheBoardRevealsTheWholeTossUp) {
 }
 
 TEST_F(GameRounds, AComputerBuzzesInTypesTheSolutionAndBanksTheTossUp) {
-  // Setting 2 with draws of 0 seats skills 65: a computer buzzes once more than 35% shows and
-  // its draw of ten is 6 or more.
-  Begin(2, APPGAMEMODE_NORMAL, {u"CATS", u"DOGS"});
-  StartPlaying();
-  ASSERT_EQ(game->player(1)->skill(), 65);
-  UntilAction();
-  draws.fallback = 9;
-  ASSERT_TRUE(FramesUntil([&] { return game->state() == APPSTATE_SOLVING; }));
-  EXPECT_EQ(game->currentSeat(), 1);
-  EXPECT_GE(ShownCount(), 2u);     // 50% shown, not 25%
-  EXPECT_TRUE(NoRevealRunning());  // the buzz finished the reveals
-  ASSERT_NE(Box(), nullptr);
-  EXPECT_EQ(Narrow(Box()->text()), "Player 2 will solve");
-  draws.fallback = 0;
-  // The computer types the rest; its solution is announced and the round waits for the user.
-  ASSERT_TRUE(FramesUntil([&] { return game->state() == APPSTATE_ROUNDOVER; }));
-  EXPECT_EQ(BoardShows(), "CATS");
-  ASSERT_NE(Box(), nullptr);
-  EXPECT_EQ(Narrow(Box()->text()), "Player 2 solved it");
-  EXPECT_EQ(game->player(1)->gameTotal(), 1000u);  // 1000 x round 1
-  EXPECT_EQ(game->player(0)->gameTotal(), 0u);
-  EXPECT_EQ(game->player(2)->gameTotal(), 0u);
-  Frames(50);
-  EXPECT_EQ(game->roundNumber(), 1);  // the box holds the round
-  EXPECT_EQ(Command(1007), QVSTATUS_HANDLED);
-  ASSERT_TRUE(FramesUntil([&] { return game->roundNumber() == 2; }, 10));
-  EXPECT_EQ(game->roundType(), uint32_t(APPROUND_TOSSUP));
-  EXPECT_EQ(game->player(1)->gameTotal(), 1000u);
+  // Setting 2 with draws of 0 seats skills of 65: a computer buzzes once more than 35% shows
+  // (8 of 20 letters, not 7) and its draw of ten is 6 or more.
+  const std::u16string kTwenty = u"ABCDEFGHIJKLMNOPQRST";
+  struct Case {
+    uint32_t draw;
+    size_t shownAtBuzz;  // 0: nobody buzzes
+  } cases[] = {{6, 8}, {5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.draw);
+    Begin(2, APPGAMEMODE_NORMAL, {kTwenty, u"DOGS"});
+    StartPlaying();
+    ASSERT_EQ(game->player(1)->skill(), 65);
+    UntilAction();
+    draws.fallback = c.draw;
+    if (c.shownAtBuzz == 0) {
+      bool buzzed = false;
+      ASSERT_TRUE(FramesUntil([&] {
+        buzzed = buzzed || game->state() == APPSTATE_SOLVING;
+        return buzzed || game->roundNumber() == 2;
+      }));
+      EXPECT_FALSE(buzzed);
+      for (uint8_t s = 0; s < 3; ++s) EXPECT_EQ(game->player(s)->gameTotal(), 0u) << int(s);
+      forms()->closeAll();
+      forms()->tick();
+      continue;
+    }
+    ASSERT_TRUE(FramesUntil([&] { return game->state() == APPSTATE_SOLVING; }));
+    EXPECT_EQ(game->currentSeat(), 1);
+    EXPECT_EQ(ShownCount(), c.shownAtBuzz);
+    EXPECT_TRUE(NoRevealRunning());  // the buzz finished the reveals
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Narrow(Box()->text()), "Player 2 will solve");
+    draws.fallback = 0;
+    // The computer types the rest; its solution is announced and the round waits for the user.
+    ASSERT_TRUE(FramesUntil([&] { return game->state() == APPSTATE_ROUNDOVER; }));
+    EXPECT_EQ(BoardShows(), "ABCDEFGHIJKLMNOPQRST");
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Narrow(Box()->text()), "Player 2 solved it");
+    EXPECT_EQ(game->player(1)->gameTotal(), 1000u);  // 1000 x round 1
+    EXPECT_EQ(game->player(0)->gameTotal(), 0u);
+    EXPECT_EQ(game->player(2)->gameTotal(), 0u);
+    EXPECT_EQ(user->stats().lastRound1, 0);  // the user did not solve it
+    Frames(50);
+    EXPECT_EQ(game->roundNumber(), 1);  // the box holds the round
+    EXPECT_EQ(Command(1007), QVSTATUS_HANDLED);
+    ASSERT_TRUE(FramesUntil([&] { return game->roundNumber() == 2; }, 10));
+    EXPECT_EQ(game->roundType(), uint32_t(APPROUND_TOSSUP));
+    EXPECT_EQ(game->player(1)->gameTotal(), 1000u);
+    forms()->closeAll();
+    forms()->tick();
+  }
 }
 
 TEST_F(GameRounds, TheUserStopsTheBoardAndSolvesBothTossUps) {
