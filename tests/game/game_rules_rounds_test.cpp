@@ -63,12 +63,16 @@ class GameRounds : public vzgame::GamePlayEnv {
   }
   // The bonus round from its introduction to the keyboard of the user's letters: the user
   // continues past the introduction, spins from the prompt and takes the given letters.
-  void UntilBonusLetters() {
+  void UntilBonusLetters(bool spinByEnter = false) {
     ASSERT_TRUE(FramesUntil([&] { return Box() && Box()->textId() == 2375; }, 20));
     EXPECT_EQ(Command(1004), QVSTATUS_HANDLED);  // continue: the banner is skipped
     ASSERT_TRUE(FramesUntil([&] { return Box() && Box()->textId() == 2376 && !Box()->isClosing(); }));
     EXPECT_EQ(game->state(), uint32_t(APPSTATE_POWER));
-    EXPECT_EQ(Command(1009), QVSTATUS_HANDLED);  // spin
+    if (spinByEnter)
+      EXPECT_EQ(Key(QVFKEY_ENTER), QVSTATUS_HANDLED);
+    else
+      EXPECT_EQ(Command(1009), QVSTATUS_HANDLED);  // spin
+    EXPECT_EQ(game->state(), uint32_t(APPSTATE_SPINNING));
     ASSERT_TRUE(FramesUntil([&] { return Box() && Box()->textId() == 2377 && !Box()->isClosing(); }));
     EXPECT_EQ(Narrow(game->lettersCalled()), "RSTLNE");
     EXPECT_EQ(game->lettersCalledCount(), 6);
@@ -120,9 +124,10 @@ TEST_F(GameRounds, AComputerBuzzesInTypesTheSolutionAndBanksTheTossUp) {
   struct Case {
     uint32_t draw;
     size_t shownAtBuzz;  // 0: nobody buzzes
-  } cases[] = {{6, 8}, {5, 0}};
+    bool skipTyping;     // the user continues past the computer's typing
+  } cases[] = {{6, 8, false}, {6, 8, true}, {5, 0, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.draw);
+    SCOPED_TRACE(c.draw * 10 + c.skipTyping);
     Begin(2, APPGAMEMODE_NORMAL, {kTwenty, u"DOGS"});
     StartPlaying();
     ASSERT_EQ(game->player(1)->skill(), 65);
@@ -147,7 +152,12 @@ TEST_F(GameRounds, AComputerBuzzesInTypesTheSolutionAndBanksTheTossUp) {
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(Narrow(Box()->text()), "Player 2 will solve");
     draws.fallback = 0;
-    // The computer types the rest; its solution is announced and the round waits for the user.
+    // The computer types the rest (or the user continues and it has solved at once); its
+    // solution is announced and the round waits for the user.
+    if (c.skipTyping) {
+      EXPECT_EQ(Command(1004), QVSTATUS_HANDLED);
+      EXPECT_EQ(game->state(), uint32_t(APPSTATE_ROUNDOVER));
+    }
     ASSERT_TRUE(FramesUntil([&] { return game->state() == APPSTATE_ROUNDOVER; }));
     EXPECT_EQ(BoardShows(), "ABCDEFGHIJKLMNOPQRST");
     ASSERT_NE(Box(), nullptr);
@@ -246,10 +256,10 @@ TEST_F(GameRounds, BonusLettersThenAWrongSolutionRetypedThenTheHostsCard) {
     game->player(0)->setGameTotal(4000);
     StartPlaying();
     ASSERT_EQ(game->roundType(), uint32_t(APPROUND_BONUS));
-    UntilBonusLetters();
+    UntilBonusLetters(c.wildCard != 0);
     EXPECT_EQ(BoardShows(), "_L_NETE_RT_");
-    // Consonants first: a vowel's key does nothing yet.
-    Type("A");
+    // Consonants first: a vowel's key does nothing yet, nor does a letter given.
+    Type("AR");
     EXPECT_EQ(game->lettersCalledCount(), 6);
     const size_t n = std::strlen(c.consonants);
     for (size_t i = 0; i < n; ++i) {
@@ -295,8 +305,11 @@ TEST_F(GameRounds, BonusLettersThenAWrongSolutionRetypedThenTheHostsCard) {
     EXPECT_EQ(game->result(), uint32_t(APPRESULT_COMPLETE));
     EXPECT_EQ(OverText(), "You won $" + std::to_string(prize) + " in the bonus round and $" +
                               std::to_string(4000 + prize) + " in all.");
+    Frames(100);
     EXPECT_EQ(user->stats().lastRounds3to6[3], prize);
+    EXPECT_EQ(user->stats().alonePlayed, 1);
     EXPECT_EQ(user->stats().aloneWon, 1);
+    EXPECT_EQ(user->stats().totalWinnings, 4000u + prize);
     forms()->closeAll();
     forms()->tick();
   }
