@@ -60,6 +60,18 @@ class PlayedGameForm : public CAppGameForm {
   size_t puzzlesTaken = 0;
   std::vector<uint16_t> sounds;
   std::vector<PlayedBox> boxes;
+  // Applied when the form is first activated, just before its first round starts: the round
+  // the schedule starts at (0: the form's own choice) and the test's own arrangements.
+  uint16_t firstRound = 0;
+  std::function<void(PlayedGameForm*)> beforeStart;
+
+  QVStatus onFormEvent(const CQVFFormEvent& event) override {
+    if (event.type == QVFFORM_ACTIVATED && m_startPending) {
+      if (firstRound) m_roundNumber = firstRound;
+      if (beforeStart) beforeStart(this);
+    }
+    return CAppGameForm::onFormEvent(event);
+  }
 
   bool takeNextPuzzle(WCHAR* layout, uint32_t layoutCapacity, WCHAR* category,
                       uint32_t categoryCapacity) override {
@@ -132,9 +144,9 @@ class GamePlayEnv : public GameFormsEnv {
     const QVRect band{0, QVFLayout(169), QVFLayout(QVF_LAYOUT_DESIGN_WIDTH), QVFLayout(168)};
     bigWheel = std::make_unique<CAppBigWheel>(&app, band, QVFLayout(145), QVFLayout(144),
                                               int16_t(QVFLayout(143) + QVFLayout(169) + QVFLayout(145)));
-    smallWheel = std::make_unique<CAppSmallWheel>(
-        &app, band, int16_t(QVFLayout(109) / 2), int16_t(QVFLayout(109) / 10), int16_t(QVFLayout(144) / 2),
-        int16_t(QVFLayout(111) + QVFLayout(169)));
+    smallWheel = std::make_unique<CAppSmallWheel>(&app, band, int16_t(QVFLayout(109) / 2),
+                                                  int16_t(QVFLayout(109) / 10), int16_t(QVFLayout(144) / 2),
+                                                  int16_t(QVFLayout(111) + QVFLayout(169)));
   }
   void TearDown() override {
     forms()->closeAll();
@@ -149,17 +161,20 @@ class GamePlayEnv : public GameFormsEnv {
   // A new game: the user form with the player setting and the game mode, then the game form;
   // `round` other than 0 starts the schedule there. The first frames run the round's banner
   // to its end and leave the user to play.
+  // `before` runs on the opened form just before its first round starts.
   PlayedGameForm* StartGame(uint32_t setting, const std::vector<std::u16string>& puzzles, uint16_t round = 0,
-                            uint32_t mode = APPGAMEMODE_NORMAL) {
+                            uint32_t mode = APPGAMEMODE_NORMAL,
+                            const std::function<void(PlayedGameForm*)>& before = nullptr) {
     TestUserForm* user = OpenUser();
     user->setPlayerSetting(setting);
     user->setGameMode(mode);
     user->setResumeFlag(0);
     auto* g = new PlayedGameForm;
     g->puzzles = puzzles;
-    EXPECT_EQ(forms()->openForm(APPFORM_GAME, g, 0), 0);
-    if (round) g->setRoundNumber(round);
+    g->firstRound = round;
+    g->beforeStart = before;
     game = g;
+    EXPECT_EQ(forms()->openForm(APPFORM_GAME, g, 0), 0);
     FramesUntil([&] { return g->state() == APPSTATE_ACTION; }, 2000);
     return g;
   }
@@ -194,6 +209,25 @@ class GamePlayEnv : public GameFormsEnv {
         limit);
   }
 
+  // Plays on until the user can act again, answering each message box that comes up with the
+  // next of the commands; false when a box found no command left or the game did not settle.
+  bool PlayOn(const std::vector<uint16_t>& answers = {}) {
+    size_t next = 0;
+    for (int round = 0; round < 20; ++round) {
+      const bool stopped = FramesUntil(
+          [&] {
+            return game->gameOverDone() || forms()->topFormId() == APPFORM_MESSAGEBOX ||
+                   (forms()->topFormId() == APPFORM_GAME && game->state() == APPSTATE_ACTION);
+          },
+          2000);
+      if (!stopped) return false;
+      if (forms()->topFormId() != APPFORM_MESSAGEBOX) return next == answers.size();
+      if (next >= answers.size()) return false;
+      Answer(answers[next++]);
+    }
+    return false;
+  }
+
   // The stylus down and up at the middle of a gadget.
   void Tap(uint16_t gadgetId) {
     CQVFGadget* g = game->getGadget(gadgetId);
@@ -217,7 +251,8 @@ class GamePlayEnv : public GameFormsEnv {
     CAppDinkyForm* box = Box();
     ASSERT_NE(box, nullptr) << "no box to answer " << command;
     ASSERT_EQ(forms()->topFormId(), APPFORM_MESSAGEBOX);
-    EXPECT_EQ(box->onMenu(CQVFMenuEvent{box->menuId(), QVFMENU_CHOSEN, command}), QVSTATUS_HANDLED) << command;
+    EXPECT_EQ(box->onMenu(CQVFMenuEvent{box->menuId(), QVFMENU_CHOSEN, command}), QVSTATUS_HANDLED)
+        << command;
     Frame();
   }
 
@@ -272,8 +307,8 @@ class GamePlayEnv : public GameFormsEnv {
     ASSERT_EQ(game->power(), power);
     Tap(APPGADGET_SPIN);
     ASSERT_EQ(game->state(), uint32_t(APPSTATE_WINDUP));
-    ASSERT_TRUE(FramesUntil([&] { return game->state() != APPSTATE_WINDUP && game->state() != APPSTATE_SPINNING; },
-                            400));
+    ASSERT_TRUE(FramesUntil(
+        [&] { return game->state() != APPSTATE_WINDUP && game->state() != APPSTATE_SPINNING; }, 400));
     ASSERT_EQ(game->wheelValue(), value);
   }
 
