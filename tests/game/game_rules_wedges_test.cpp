@@ -635,4 +635,71 @@ TEST_F(WedgeRules, PassingTheTurnByTheTable) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The computer contestants' answers
+
+// A computer contestant spins where the test wants it (its strength is a draw, scripted here)
+// and calls a consonant of the puzzle; it answers the question of its wedge itself: it
+// declines the jackpot, takes the mystery risk and is never asked about its wild card.
+TEST_F(WedgeRules, ComputerContestantsAnswerTheirQuestionsThemselvesOncePerTurn) {
+  struct Case {
+    const char* what;
+    uint16_t round;
+    uint32_t wedge;
+    uint8_t wildCard;
+    uint32_t money, total;
+    std::vector<Expected> boxes;
+    int16_t pot;
+  } cases[] = {
+      {"declines the jackpot", 4, APPWEDGE_JACKPOT, 0, 500, 0, {}, 5000 + 300 + 500},
+      {"takes the mystery risk", 5, APPWEDGE_MYSTERY, 0, 0, 10000, {{0, "Player 2 won 10000"}}, 0},
+      {"keeps its wild card unasked", 3, 600, 1, 600, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartGame(kOpponents, {u"BANANA"}, c.round, APPGAMEMODE_NORMAL,
+              [&](PlayedGameForm* g) { g->player(1)->setWildCard(c.wildCard); });
+    SpinTo(300);
+    ForgetLogs();
+    // Where the computer's spin must land, and the strength that takes it there.
+    const int target = TargetRotation(c.wedge);
+    ASSERT_GE(target, 0);
+    int power = -1, best = 4;
+    for (int p = 0; p < 100; ++p) {
+      const int off =
+          std::abs(((game->wheel()->position() - Turned(uint32_t(p))) % 256 + 256) % 256 - target);
+      if (off < best) {
+        best = off;
+        power = p;
+      }
+    }
+    if (power < 0) {
+      power = 60;
+      game->wheel()->setPosition(uint16_t((target + Turned(60)) % 256));
+    }
+    vzgame::g_playDraws.push_back(uint32_t(power));
+    Type("T");  // not in the puzzle: the turn goes to seat 1
+    ASSERT_EQ(game->currentSeat(), 1);
+    CAppGamePlayer* computer = game->player(1);
+    ASSERT_TRUE(FramesUntil([&] { return game->state() == APPSTATE_REVEALING; }, 2000));
+    EXPECT_EQ(game->wheelValue(), c.wedge);
+    // With the draws at 0 it calls the first consonant of the alphabet on the board.
+    EXPECT_EQ(std::string(vzgame::NarrowText(game->lettersCalled())), "TB");
+    // The reveal over, the question's answer puts the computer back in state 1 at once.
+    ASSERT_TRUE(FramesUntil([&] { return game->state() != APPSTATE_REVEALING; }, 2000));
+    EXPECT_EQ(game->state(), uint32_t(APPSTATE_ACTION));
+    EXPECT_EQ(game->currentSeat(), 1);
+    EXPECT_EQ(computer->roundMoney(), c.money);
+    EXPECT_EQ(computer->gameTotal(), c.total);
+    EXPECT_EQ(computer->wildCard(), c.wildCard);
+    EXPECT_EQ(game->jackpotClaimed(), 0);
+    EXPECT_EQ(game->mysteryLetter(), 0);
+    if (c.round == 4) { EXPECT_EQ(game->prize(), c.pot); }
+    ExpectBoxes(c.boxes);
+    forms()->closeAll();
+    forms()->tick();
+    game = nullptr;
+  }
+}
+
 }  // namespace
