@@ -197,6 +197,8 @@ class CAppGameForm : public CQVFForm {
   void failSolve();
   void puzzleSolved();
   void passTurn(uint8_t forced);
+  // passTurn's end of the round when no turn is left.
+  void endRoundAfterPass();
   void answerSolveNow(uint8_t yes);
   void answerMystery(uint8_t yes);
   void answerWildCard(uint8_t yes);

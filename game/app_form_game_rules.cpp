@@ -387,6 +387,14 @@ void CAppGameForm::answerFreeSpin(uint8_t yes) {
 // ---------------------------------------------------------------------------------------------
 // Passing the turn
 
+// The round ends on a pass (nobody has a turn left): the keyboard goes and the score panels
+// come back first, as for a solved puzzle. A hidden contestant's letter bubble never closes,
+// and the end of the round waits for every bubble.
+void CAppGameForm::endRoundAfterPass() {
+  startTurn();
+  endRound();
+}
+
 void CAppGameForm::passTurn(uint8_t forced) {
   CAppGamePlayer* cur = currentPlayer();
   if (!forced && cur->freeSpin()) {
@@ -406,14 +414,14 @@ void CAppGameForm::passTurn(uint8_t forced) {
     bool any = false;
     for (uint8_t s = 0; s < m_playerCount; ++s) any = any || m_players[s]->turnsLeft() > 0;
     if (!any) {
-      endRound();
+      endRoundAfterPass();
       return;
     }
     m_state = APPSTATE_PASSING;
   } else if (m_playerCount == 1) {
     if (cur->turnsLeft() == 0) {
       m_result = APPRESULT_LOST;
-      endRound();
+      endRoundAfterPass();
       return;
     }
     m_state = APPSTATE_PASSING;
