@@ -1,0 +1,613 @@
+// Games saved in every turn state and restored into a fresh game form through both carriers
+// (the saved form stack and the user form's captured chunk), then played on to their end: the
+// restored form holds exactly the saved state, a box that was open comes back with its text id
+// and menu, no new round starts in its place, and the game's statistics are written once.
+//
+// The game runs on the framework's start-up over synthetic records (no pictures, no menus, no
+// wheel renderers) with a stepped clock and seeded draws. The wheel's value is drawn per spin
+// by the test (a forced value first, for the special wedges); the user in seat 0 is played by
+// a small driver that answers every box and plays its turns through the form's own input hooks
+// (buttons, letters, the box's commands), and the computer contestants play themselves.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/qv_system.h"
+#include "game/app_application.h"
+#include "game/app_form_dinkydialog.h"
+#include "game/app_form_game.h"
+#include "game/app_form_user.h"
+#include "game/app_game_board.h"
+#include "game/app_game_board_tile.h"
+#include "game/app_game_player.h"
+#include "platform/qv_platform.h"
+#include "tests/qvf/form_test_env.h"
+#include "tests/support/vz_test_dirs.h"
+
+namespace {
+
+constexpr uint32_t kCreator = QV_FOURCC('x', 'M', 'q', 'J');
+constexpr const char* kDb = "AnnVantaro-Save";
+constexpr int kFrameBound = 40000;
+
+uint64_t g_ms = 1000;
+uint64_t Clock(void*) { return g_ms; }
+uint32_t g_seed = 1;
+uint32_t Draw(void*) {
+  g_seed = g_seed * 1103515245u + 12345u;
+  return (g_seed >> 16) & 0x7FFF;
+}
+
+// The puzzles of the game, handed out in order across every form that plays it.
+const char16_t* const kPuzzles[] = {
+    u"             TOSS UP ONE",   u"             SECOND TOSS",   u"             REGULAR ROUND",
+    u"             JACKPOT WORDS", u"             MYSTERY PRIZE", u"             BONUS CAKE",
+};
+size_t g_puzzlesTaken = 0;
+
+// The strings of the names and the composed announcements.
+const std::pair<uint16_t, const char*> kStrings[] = {
+    {2302, "Player #n"},         {2303, "You"},
+    {2304, " solve the puzzle"}, {2305, " solved the puzzle!"},
+    {2306, " went bankrupt"},    {2307, " lost a turn"},
+    {2308, " won a wild card"},  {2314, " won a free spin"},
+    {2309, "There is one #a"},   {2310, "There are #n #as"},
+    {2313, "There is no #a"},    {2370, " won $10,000"},
+    {2371, " went bankrupt"},
+};
+
+// The value under the wheel's pointer after the last spin (the test draws it per spin).
+uint32_t g_wheel = 500;
+
+// The game form with the test's puzzles and wheel.
+class ScriptedGameForm : public CAppGameForm {
+ public:
+  using CAppGameForm::m_bonusConsonants;
+  using CAppGameForm::m_pictureFreeSpin;
+  using CAppGameForm::m_pictureWildCard;
+  bool takeNextPuzzle(WCHAR* layout, uint32_t layoutCapacity, WCHAR* category,
+                      uint32_t categoryCapacity) override {
+    const char16_t* p = kPuzzles[g_puzzlesTaken++ % (sizeof kPuzzles / sizeof kPuzzles[0])];
+    uint32_t i = 0;
+    for (; i + 1 < layoutCapacity && p[i]; ++i) layout[i] = WCHAR(p[i]);
+    layout[i] = 0;
+    const char16_t kCategory[] = u"PHRASE";
+    for (i = 0; i + 1 < categoryCapacity && kCategory[i]; ++i) category[i] = WCHAR(kCategory[i]);
+    if (categoryCapacity) category[i] = 0;
+    return true;
+  }
+  uint32_t wheelValue() const override { return g_wheel; }
+};
+
+// The game's application with the framework's start-up and shut-down only; the saved stack
+// re-creates the test's game form by its type name.
+class App : public CAppApplication {
+ public:
+  QVStatus startUp() override { return CQVFApplication::startUp(); }
+  QVStatus shutDown() override { return CQVFApplication::shutDown(); }
+  QVStatus registerFactories() override {
+    // The first factory of a name is the one the stack uses.
+    QVStatus r = addTypeFactory("frmgame", [] { return static_cast<CQVFObject*>(new ScriptedGameForm); });
+    if (r >= 0) r = CAppApplication::registerFactories();
+    if (r >= 0 && !findTypeFactory("frmuser")) r = addTypeFactory("frmuser", AppCreateUserForm);
+    return r;
+  }
+};
+
+enum class Carrier { Stack, Chunk };
+const char* Name(Carrier c) { return c == Carrier::Stack ? "saved form stack" : "captured chunk"; }
+
+// What a case sets up before the game's first frame.
+struct Start {
+  uint16_t round = 1;           // the first round played
+  uint32_t userTotal = 0;       // seat 0's game total at the start (the bonus needs a leader)
+  std::deque<uint32_t> forced;  // the wheel's values of the user's first spins
+};
+
+// The box open over the game form, or the one read back and not yet reopened.
+struct BoxSeen {
+  uint16_t textId = 0, menuId = 0;
+  bool any = false;
+};
+
+class SavedStates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVHeadlessReset();
+    QVCoreReset();
+    window = vztest::OpenGfxWindow(240, 320);
+    ASSERT_NE(window, nullptr);
+    g_instance.mainWindow = window;
+    g_startupConfig.blobMapSize = 7000;
+    g_startupConfig.planeTableSize = 64;
+    ASSERT_EQ(QVStartGraphics(), QVSTATUS_OK);
+    QVGetResourceManager()->reset();
+    source = new vzgfx::MemorySource;
+    source->put(QVRES_AGML, 0, vzgfx::ModeList({68}));
+    vzform::FormSpec full;
+    full.flags = QVF_FORM_FLAGS_FULLSCREEN;
+    QVByteWriter block;
+    block.u16be(0xFFFF);
+    block.u8(255);
+    block.u16be(0xFFFF);
+    block.zeros(40);
+    full.block = block.buffer();
+    full.widthIndex = 255;
+    full.heightIndex = 254;
+    for (uint16_t id : {APPFORM_GAME, APPFORM_USER, APPFORM_LOADING, APPFORM_TITLE})
+      source->put(QVF_FORM_RECORD_TYPE, id, vzform::FormRecord(full));
+    vzform::FormSpec box;
+    box.widthIndex = 93;
+    box.heightIndex = 0xFFFF;
+    box.count = 1;
+    box.gadgets = vzform::Label(20, vzform::At(0), vzform::At(0), 93, 0xFFFF);
+    for (uint16_t id : {APPFORM_MESSAGEBOX, APPFORM_GAMEOVER, APPFORM_PAUSEALERT, APPFORM_NOPUZZLE})
+      source->put(QVF_FORM_RECORD_TYPE, id, vzform::FormRecord(box));
+    // The texts the game composes its boxes from.
+    for (const auto& [id, text] : kStrings) {
+      const std::string t(text);
+      source->put(QVRES_ASTR, id, std::vector<uint8_t>(t.begin(), t.end() + 1));
+    }
+    ASSERT_EQ(QVGetResourceManager()->addSource(std::unique_ptr<CQVResourceSource>(source)), QVSTATUS_OK);
+    g_ms = 1000;
+    QVPlatformSetTickSource(Clock, nullptr);
+    QVSetRandomSource(Draw, nullptr);
+    ASSERT_EQ(app.startUp(), 0);
+    fonts = std::make_unique<vzform::TestFonts>(&app);
+    ASSERT_EQ(fonts->setCharacterSet(u"A"), 0);
+    app.setFontManager(fonts.get());
+  }
+  void TearDown() override {
+    forms()->closeAll();
+    forms()->tick();
+    (void)app.shutDown();
+    app.setFontManager(nullptr);
+    fonts.reset();
+    (void)QVStopGraphics();
+    QVGetResourceManager()->reset();
+    g_startupConfig.blobMapSize = 0;
+    g_startupConfig.planeTableSize = 0;
+    QVSetRandomSource(nullptr, nullptr);
+    QVPlatformSetTickSource(nullptr, nullptr);
+    vztest::CloseGfxWindow();
+    g_instance.mainWindow = nullptr;
+    QVCoreReset();
+    QVHeadlessReset();
+  }
+  CQVFFormHandler* forms() { return app.ui()->forms(); }
+  CAppUserForm* user() { return dynamic_cast<CAppUserForm*>(forms()->findForm(APPFORM_USER)); }
+  ScriptedGameForm* game() { return dynamic_cast<ScriptedGameForm*>(forms()->findForm(APPFORM_GAME)); }
+  bool gameOverShown() { return forms()->findForm(APPFORM_GAMEOVER) != nullptr; }
+
+  // One frame of 100 ms: the metrics, the application's frame work and every form's tick; a
+  // frame in fifty is drawn too.
+  void Frame() {
+    g_ms += 100;
+    (void)app.runFrame();
+    if (++frames % 50 == 0) app.drawFrame();
+  }
+
+  // A new game of three seats from the case's round, set up before its first frame.
+  ScriptedGameForm* StartGame(const Start& start) {
+    g_seed = 1;
+    g_puzzlesTaken = 0;
+    g_wheel = 500;
+    forced = start.forced;
+    spinSeen = false;
+    // Opened as for a resume, so the first activation starts nothing: the round starts here.
+    auto* u = new CAppUserForm;
+    EXPECT_EQ(forms()->openForm(APPFORM_USER, u, 0), 0);
+    u->setResumeFlag(1);
+    EXPECT_EQ(forms()->openForm(APPFORM_GAME, new ScriptedGameForm, 0), 0);
+    ScriptedGameForm* g = game();
+    if (!g) return nullptr;
+    g->setRoundNumber(start.round);
+    g->player(0)->setGameTotal(start.userTotal);
+    g->startRound();
+    return g;
+  }
+
+  // The wheel's value of a new spin: the next forced value of a user's spin, else a draw.
+  void WatchWheel(ScriptedGameForm* g) {
+    if (g->state() != APPSTATE_SPINNING) {
+      spinSeen = false;
+      return;
+    }
+    if (spinSeen) return;
+    spinSeen = true;
+    static const uint32_t kWedges[] = {500, 900, 650, 2500, APPWEDGE_LOSETURN, 700, APPWEDGE_BANKRUPT, 300};
+    if (g->currentSeat() == 0 && !forced.empty()) {
+      g_wheel = forced.front();
+      forced.pop_front();
+    } else {
+      g_wheel = kWedges[QVRandom(8)];
+    }
+  }
+
+  static BoxSeen Box(ScriptedGameForm* g) {
+    BoxSeen b;
+    if (const CAppDinkyForm* box = g->openMessageBox()) {
+      b.textId = box->textId();
+      b.menuId = box->menuId();
+      b.any = true;
+    } else if (g->boxPending()) {
+      b.textId = g->boxTextId();
+      b.menuId = g->boxMenuId();
+      b.any = true;
+    }
+    return b;
+  }
+
+  static void Command(CAppDinkyForm* box, uint16_t item) {
+    CQVFMenuEvent e;
+    e.code = QVFMENU_CHOSEN;
+    e.itemId = item;
+    (void)box->onMenu(e);
+  }
+  static void Press(ScriptedGameForm* g, uint16_t button) {
+    CQVFControlEvent e;
+    e.id = button;
+    e.code = QVFCONTROL_BUTTON;
+    (void)g->onControl(e);
+  }
+  static bool Called(const ScriptedGameForm* g, WCHAR c) {
+    for (uint8_t i = 0; i < g->lettersCalledCount(); ++i)
+      if (g->lettersCalled()[i] == c) return true;
+    return false;
+  }
+  // An uncalled letter of the class that the puzzle holds (inPuzzle), else any uncalled one.
+  static WCHAR Pick(const ScriptedGameForm* g, bool vowel, bool inPuzzle) {
+    for (uint8_t i = 0; inPuzzle && i < g->board()->tileCount(); ++i) {
+      const WCHAR c = WCHAR(g->board()->tile(i)->m_letter);
+      if (c >= 'A' && c <= 'Z' && CAppGameForm::isVowel(c) == vowel && !Called(g, c)) return c;
+    }
+    for (WCHAR c = 'A'; c <= 'Z'; ++c)
+      if (CAppGameForm::isVowel(c) == vowel && !Called(g, c)) return c;
+    return 0;
+  }
+
+  // The user's part of one frame: every box is answered (yes to each question), and on the
+  // user's turn the driver solves a board shown to solveAt percent, else buys a vowel the
+  // puzzle holds (when it buys vowels),
+  // else spins, else solves, calls
+  // letters of the puzzle and types the solution. In the bonus round it picks letters the
+  // puzzle lacks and types the solution unless told to let the countdown run out.
+  void Drive(ScriptedGameForm* g) {
+    if (CAppDinkyForm* box = g->openMessageBox()) {
+      switch (box->textId()) {
+        case 2293:
+        case 2295:
+        case 2297:
+        case 2299: Command(box, 1005); return;
+        case 2375: Command(box, 1004); return;
+        case 2376: Command(box, 1009); return;
+        default: break;
+      }
+      // A computer contestant solving: the box stays while it types.
+      if (box->textId() == 0 && box->menuId() == APPMENU_SPIN) return;
+      Command(box, 1007);
+      return;
+    }
+    if (!g->isActive() || g->gameOverDone()) return;
+    CAppGamePlayer* cur = g->currentPlayer();
+    if (g->currentSeat() != 0 || !cur->human()) return;
+    const bool bonus = g->roundType() == APPROUND_BONUS;
+    switch (g->state()) {
+      case APPSTATE_ACTION:
+        if (g->roundType() == APPROUND_TOSSUP) return;
+        if (g->board()->percentRevealed() >= solveAt) Press(g, APPGADGET_SOLVE);
+        if (g->state() == APPSTATE_ACTION && buyVowels && cur->roundMoney() >= 250 && g->vowelsLeft() &&
+            Pick(g, true, true) && g->board()->containsLetter(Pick(g, true, true)))
+          Press(g, APPGADGET_BUYVOWEL);
+        if (g->state() == APPSTATE_ACTION) Press(g, APPGADGET_SPIN);
+        if (g->state() == APPSTATE_ACTION) Press(g, APPGADGET_SOLVE);
+        return;
+      case APPSTATE_POWER:
+        if (!bonus) Press(g, APPGADGET_SPIN);
+        return;
+      case APPSTATE_VOWEL: g->onLetterChosen(Pick(g, true, true)); return;
+      case APPSTATE_CONSONANT: g->onLetterChosen(Pick(g, false, true)); return;
+      case APPSTATE_BONUSLETTERS: {
+        const uint8_t limit = cur->wildCard() ? 3 : 2;
+        g->onLetterChosen(Pick(g, g->m_bonusConsonants > limit, false));
+        return;
+      }
+      case APPSTATE_SOLVING:
+        if (bonus && !solveBonus) return;
+        if (const CAppGameBoardTile* t = g->board()->tile(g->board()->cursor()))
+          g->onLetterChosen(uint16_t(t->m_letter));
+        return;
+      default: return;
+    }
+  }
+
+  // Plays frames until the trigger holds (looked at after each frame and after the user's
+  // input): true when it did.
+  bool PlayUntil(ScriptedGameForm* g, const std::function<bool(ScriptedGameForm*)>& trigger) {
+    seen.clear();
+    for (int i = 0; i < kFrameBound; ++i) {
+      Frame();
+      if (game() != g) return false;
+      WatchWheel(g);
+      Note(g);
+      if (trigger(g)) return true;
+      if (gameOverShown()) return false;
+      Drive(g);
+      Note(g);
+      if (trigger(g)) return true;
+    }
+    return false;
+  }
+  // The states the game went through (round type, state), for the message of a failure.
+  void Note(const ScriptedGameForm* g) {
+    const std::string step = std::to_string(g->roundType()) + "/" + std::to_string(g->state());
+    if (seen.empty() || seen.substr(seen.rfind(' ') + 1) != step) seen += " " + step;
+  }
+  // Plays the game to its end: true when the game-over form is open over a finished game.
+  bool PlayToEnd() {
+    for (int i = 0; i < kFrameBound; ++i) {
+      ScriptedGameForm* g = game();
+      if (!g) return false;
+      if (g->gameOverDone() && gameOverShown()) return true;
+      Drive(g);
+      Frame();
+      if (ScriptedGameForm* now = game()) WatchWheel(now);
+    }
+    return false;
+  }
+
+  // The game form's whole state record, as both carriers hold it.
+  static std::vector<uint8_t> State(CQVFForm* form) {
+    const uint32_t size = form->serialisedSize(QVSTREAM_VERSION);
+    std::vector<uint8_t> bytes(size);
+    QVStream s = QVStream::Memory(QVSTREAM_WRITEMEM, bytes.data(), uint16_t(size));
+    EXPECT_EQ(form->saveState(&s, nullptr), 0);
+    EXPECT_EQ(s.position, size);
+    return bytes;
+  }
+
+  // The game leaves through the carrier and comes back in a fresh game form.
+  ScriptedGameForm* Carry(ScriptedGameForm* g, Carrier carrier) {
+    if (carrier == Carrier::Stack) {
+      EXPECT_EQ(forms()->saveAll(kCreator, kDb), 0);
+      forms()->closeAll();
+      forms()->tick();
+      EXPECT_EQ(forms()->restoreAll(kCreator, kDb, false, 0xFFFF), 0);
+    } else {
+      EXPECT_EQ(user()->captureFormState(0, g), 0);
+      forms()->closeFormsAbove(APPFORM_USER, false);
+      forms()->tick();
+      user()->setResumeFlag(1);
+      auto* fresh = new ScriptedGameForm;
+      EXPECT_EQ(forms()->openForm(APPFORM_GAME, fresh, 0), 0);
+      EXPECT_EQ(user()->restoreFormState(0, fresh, 1), 0);
+    }
+    ScriptedGameForm* back = game();
+    EXPECT_NE(back, g);
+    return back;
+  }
+
+  // The case's game played to the trigger, carried, restored and played to its end.
+  void SaveAndFinish(const Start& start, const std::function<bool(ScriptedGameForm*)>& trigger,
+                     Carrier carrier) {
+    SCOPED_TRACE(Name(carrier));
+    ScriptedGameForm* g = StartGame(start);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(PlayUntil(g, trigger)) << "never reached; the game went through (round type/state):" << seen;
+    const uint32_t state = g->state(), host = g->hostSubState();
+    const uint16_t round = g->roundNumber();
+    const bool wasOver = g->gameOverDone() != 0;
+    const BoxSeen box = Box(g);
+    const uint16_t playedBefore = user()->stats().computerPlayed;
+    const std::vector<uint8_t> saved = State(g);
+    const size_t puzzles = g_puzzlesTaken;
+
+    ScriptedGameForm* back = Carry(g, carrier);
+    ASSERT_NE(back, nullptr);
+    const std::vector<uint8_t> restored = State(back);
+    EXPECT_EQ(restored.size(), saved.size());
+    for (size_t i = 0; i < restored.size() && i < saved.size(); ++i)
+      if (restored[i] != saved[i]) {
+        std::string around;
+        for (size_t k = i >= 12 ? i - 12 : 0; k < i + 12 && k < saved.size(); ++k)
+          around += std::to_string(saved[k]) + (k == i ? "*" : "") + "/" + std::to_string(restored[k]) + " ";
+        ADD_FAILURE() << "the restored state differs from byte " << i << " of " << saved.size()
+                      << " (saved/restored): " << around;
+        break;
+      }
+    EXPECT_EQ(back->state(), state);
+    EXPECT_EQ(back->hostSubState(), host);
+    // The first frame continues the saved round (no new puzzle) and reopens the box.
+    Frame();
+    ASSERT_EQ(game(), back);
+    EXPECT_EQ(g_puzzlesTaken, puzzles);
+    EXPECT_EQ(back->roundNumber(), round);
+    if (box.any) {
+      const BoxSeen again = Box(back);
+      EXPECT_TRUE(again.any) << "box " << box.textId << " did not come back";
+      EXPECT_EQ(again.textId, box.textId);
+      EXPECT_EQ(again.menuId, box.menuId);
+      EXPECT_EQ(back->boxPending(), 0);
+    }
+    WatchWheel(back);
+
+    ASSERT_TRUE(PlayToEnd()) << "never ended: state " << back->state() << " round " << back->roundNumber()
+                             << " host " << back->hostSubState();
+    ScriptedGameForm* end = game();
+    ASSERT_EQ(end, back);
+    // Counted once: by the game that ended, or, saved after its end, by none after the restore
+    // (a user form of the stack starts from fresh statistics, the chunk's keeps its own).
+    const CAppUserStats& st = user()->stats();
+    if (wasOver) {
+      EXPECT_EQ(st.computerPlayed, carrier == Carrier::Stack ? 0 : playedBefore);
+    } else {
+      EXPECT_EQ(st.computerPlayed, 1);
+      EXPECT_EQ(st.totalWinnings, end->player(0)->gameTotal());
+      EXPECT_EQ(st.lastUserTotal, end->player(0)->gameTotal());
+    }
+    EXPECT_TRUE(end->result() == APPRESULT_COMPUTERLEADS || end->result() == APPRESULT_COMPLETE ||
+                end->result() == APPRESULT_BONUSTIMEOUT)
+        << end->result();
+  }
+
+  struct Case {
+    const char* what;
+    Start start;
+    std::function<bool(ScriptedGameForm*)> trigger;
+    bool solveBonus = true;
+    uint32_t solveAt = 60;
+    bool buyVowels = true;
+  };
+  void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      for (Carrier carrier : {Carrier::Stack, Carrier::Chunk}) {
+        SCOPED_TRACE(c.what);
+        solveBonus = c.solveBonus;
+        solveAt = c.solveAt;
+        buyVowels = c.buyVowels;
+        SaveAndFinish(c.start, c.trigger, carrier);
+        forms()->closeAll();
+        forms()->tick();
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+
+  vztest::ScopedTestDirs dirs{"savedstates"};
+  HWND window = nullptr;
+  vzgfx::MemorySource* source = nullptr;  // owned by the core's resource manager
+  App app;
+  std::unique_ptr<vzform::TestFonts> fonts;
+  int frames = 0;
+  std::deque<uint32_t> forced;
+  bool spinSeen = false;
+  bool solveBonus = true;
+  uint32_t solveAt = 60;
+  bool buyVowels = true;
+  std::string seen;
+};
+
+using Trigger = std::function<bool(ScriptedGameForm*)>;
+Trigger InState(uint32_t state, uint32_t roundType) {
+  return [=](ScriptedGameForm* g) { return g->state() == state && g->roundType() == roundType; };
+}
+// A state of the regular, jackpot or mystery round.
+Trigger InPlay(uint32_t state) {
+  return [=](ScriptedGameForm* g) {
+    return g->state() == state && g->roundType() != APPROUND_TOSSUP && g->roundType() != APPROUND_BONUS;
+  };
+}
+// A box open over the game with the text id and menu the game gave it.
+Trigger WithBox(uint16_t textId, uint16_t menuId) {
+  return [=](ScriptedGameForm* g) {
+    return g->openMessageBox() && g->boxTextId() == textId && g->boxMenuId() == menuId;
+  };
+}
+// A box of a composed text announcing a won token (the picture of the token is up).
+Trigger WonToken(bool wildCard) {
+  return [=](ScriptedGameForm* g) {
+    return g->openMessageBox() && g->boxTextId() == 0 &&
+           (wildCard ? g->m_pictureWildCard : g->m_pictureFreeSpin) == 1;
+  };
+}
+Trigger InBonusWithHost(uint32_t state, uint32_t host) {
+  return [=](ScriptedGameForm* g) {
+    return g->roundType() == APPROUND_BONUS && g->state() == state && g->hostSubState() == host;
+  };
+}
+
+TEST_F(SavedStates, EveryStateOfTheTossUpsAndTheRegularRoundsResumesAndFinishes) {
+  const Start first;  // round 1, three seats
+  Start third;
+  third.round = 3;
+  Start loseTurn = third;
+  loseTurn.forced = {APPWEDGE_LOSETURN};
+  RunCases({
+      {"toss-up banner", first, InState(APPSTATE_BANNER, APPROUND_TOSSUP)},
+      {"toss-up action", first, InState(APPSTATE_ACTION, APPROUND_TOSSUP)},
+      {"toss-up solving", first, InState(APPSTATE_SOLVING, APPROUND_TOSSUP)},
+      {"toss-up round over", first, InState(APPSTATE_ROUNDOVER, APPROUND_TOSSUP)},
+      {"banner", third, InPlay(APPSTATE_BANNER)},
+      {"action", third, InPlay(APPSTATE_ACTION)},
+      {"vowel", third, InPlay(APPSTATE_VOWEL)},
+      {"power", third, InPlay(APPSTATE_POWER)},
+      {"wind-up", third, InPlay(APPSTATE_WINDUP)},
+      {"spinning", third, InPlay(APPSTATE_SPINNING)},
+      {"consonant", third, InPlay(APPSTATE_CONSONANT)},
+      {"revealing", third, InPlay(APPSTATE_REVEALING)},
+      {"solving", third, InPlay(APPSTATE_SOLVING)},
+      {"passing", loseTurn, InPlay(APPSTATE_PASSING)},
+      {"round over", third, InPlay(APPSTATE_ROUNDOVER)},
+      {"jackpot round", third, InState(APPSTATE_CONSONANT, APPROUND_JACKPOT)},
+      {"mystery round", third, InState(APPSTATE_REVEALING, APPROUND_MYSTERY)},
+  });
+}
+
+TEST_F(SavedStates, EveryStateOfTheBonusRoundResumesAndFinishes) {
+  Start bonus;
+  bonus.round = 6;
+  bonus.userTotal = 5000;  // the user leads
+  RunCases({
+      {"banner with the intro box", bonus, InState(APPSTATE_BANNER, APPROUND_BONUS)},
+      {"power with the spin box", bonus, InState(APPSTATE_POWER, APPROUND_BONUS)},
+      {"spinning", bonus, InState(APPSTATE_SPINNING, APPROUND_BONUS)},
+      {"host walking on", bonus, InBonusWithHost(APPSTATE_HOSTWALKON, 0)},
+      {"host pausing", bonus, InBonusWithHost(APPSTATE_HOSTWALKON, 1)},
+      {"host walking to the board", bonus, InBonusWithHost(APPSTATE_HOSTWALKON, 2)},
+      {"letters given", bonus, WithBox(2377, 6)},
+      {"hand-over to the letters", bonus, InState(APPSTATE_HANDOVER, APPROUND_BONUS)},
+      {"letters chosen", bonus, InState(APPSTATE_BONUSLETTERS, APPROUND_BONUS)},
+      {"letters revealed", bonus, WithBox(2378, 6)},
+      {"solving", bonus, InState(APPSTATE_SOLVING, APPROUND_BONUS)},
+      {"countdown running out", bonus, InState(APPSTATE_SOLVING, APPROUND_BONUS), false},
+      {"host walking back", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 4)},
+      {"host pausing before the card", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 5)},
+      {"card growing", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 6)},
+      {"card shown", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 7)},
+      {"card at rest", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 8)},
+  });
+}
+
+TEST_F(SavedStates, EveryQuestionAndEveryKindOfBoxComesBackAndIsAnswered) {
+  Start jackpot;
+  jackpot.round = 4;
+  jackpot.forced = {APPWEDGE_JACKPOT};
+  Start mystery;
+  mystery.round = 5;
+  mystery.forced = {APPWEDGE_MYSTERY};
+  Start wildCard;
+  wildCard.round = 3;
+  wildCard.forced = {APPWEDGE_WILDCARD};
+  Start freeSpin;
+  freeSpin.round = 3;
+  freeSpin.forced = {APPWEDGE_FREESPIN, APPWEDGE_LOSETURN};
+  Start third;
+  third.round = 3;
+  Start first;
+  RunCases({
+      {"jackpot question", jackpot, WithBox(2293, 5)},
+      {"mystery question", mystery, WithBox(2299, 5)},
+      {"wild card won (a composed text)", wildCard, WonToken(true)},
+      {"wild card question", wildCard, WithBox(2297, 5)},
+      {"free spin won (a composed text)", freeSpin, WonToken(false)},
+      {"free spin question", freeSpin, WithBox(2295, 5)},
+      {"no consonants left", third, WithBox(2311, 0), true, 101, false},
+      {"no vowels left", third, WithBox(2312, 0), true, 101},
+      {"puzzle solved", third, WithBox(0, 11)},
+      {"a computer contestant solving", first, WithBox(0, APPMENU_SPIN)},
+  });
+}
+
+TEST_F(SavedStates, AGameSavedAfterItsEndIsNotCountedAgain) {
+  Start bonus;
+  bonus.round = 6;
+  bonus.userTotal = 5000;
+  RunCases({{"after the game-over", bonus, [](ScriptedGameForm* g) { return g->gameOverDone() != 0; }}});
+}
+
+}  // namespace
