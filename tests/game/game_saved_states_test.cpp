@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/qv_startup.h"
 #include "core/qv_system.h"
 #include "game/app_application.h"
 #include "game/app_form_dinkydialog.h"
@@ -25,7 +26,11 @@
 #include "game/app_game_board.h"
 #include "game/app_game_board_tile.h"
 #include "game/app_game_player.h"
+#include "game/app_startup_config.h"
+#include "game/app_strings.h"
+#include "platform/qv_headless.h"
 #include "platform/qv_platform.h"
+#include "qvf/qvf_callbacks.h"
 #include "tests/qvf/form_test_env.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -63,6 +68,20 @@ const std::pair<uint16_t, const char*> kStrings[] = {
 
 // The value under the wheel's pointer after the last spin (the test draws it per spin).
 uint32_t g_wheel = 500;
+
+// Where two state records part: "" when they are the same, else the first differing offset
+// with the bytes around it (saved/restored).
+std::string FirstDifference(const std::vector<uint8_t>& saved, const std::vector<uint8_t>& restored) {
+  for (size_t i = 0; i < saved.size() || i < restored.size(); ++i) {
+    if (i < saved.size() && i < restored.size() && saved[i] == restored[i]) continue;
+    std::string around = "sizes " + std::to_string(saved.size()) + "/" + std::to_string(restored.size()) +
+                         ", from byte " + std::to_string(i) + ":";
+    for (size_t k = i >= 12 ? i - 12 : 0; k < i + 12 && k < saved.size() && k < restored.size(); ++k)
+      around += " " + std::to_string(saved[k]) + (k == i ? "*/" : "/") + std::to_string(restored[k]);
+    return around;
+  }
+  return "";
+}
 
 // The game form with the test's puzzles and wheel.
 class ScriptedGameForm : public CAppGameForm {
@@ -107,6 +126,7 @@ struct Start {
   uint16_t round = 1;           // the first round played
   uint32_t userTotal = 0;       // seat 0's game total at the start (the bonus needs a leader)
   std::deque<uint32_t> forced;  // the wheel's values of the user's first spins
+  bool alone = false;           // the user plays alone (one seat)
 };
 
 // The box open over the game form, or the one read back and not yet reopened.
@@ -203,6 +223,7 @@ class SavedStates : public ::testing::Test {
     auto* u = new CAppUserForm;
     EXPECT_EQ(forms()->openForm(APPFORM_USER, u, 0), 0);
     u->setResumeFlag(1);
+    if (start.alone) u->setPlayerSetting(APPPLAYERSETTING_ALONE);
     EXPECT_EQ(forms()->openForm(APPFORM_GAME, new ScriptedGameForm, 0), 0);
     ScriptedGameForm* g = game();
     if (!g) return nullptr;
@@ -403,23 +424,13 @@ class SavedStates : public ::testing::Test {
     const uint16_t round = g->roundNumber();
     const bool wasOver = g->gameOverDone() != 0;
     const BoxSeen box = Box(g);
-    const uint16_t playedBefore = user()->stats().computerPlayed;
     const std::vector<uint8_t> saved = State(g);
     const size_t puzzles = g_puzzlesTaken;
 
     ScriptedGameForm* back = Carry(g, carrier);
     ASSERT_NE(back, nullptr);
-    const std::vector<uint8_t> restored = State(back);
-    EXPECT_EQ(restored.size(), saved.size());
-    for (size_t i = 0; i < restored.size() && i < saved.size(); ++i)
-      if (restored[i] != saved[i]) {
-        std::string around;
-        for (size_t k = i >= 12 ? i - 12 : 0; k < i + 12 && k < saved.size(); ++k)
-          around += std::to_string(saved[k]) + (k == i ? "*" : "") + "/" + std::to_string(restored[k]) + " ";
-        ADD_FAILURE() << "the restored state differs from byte " << i << " of " << saved.size()
-                      << " (saved/restored): " << around;
-        break;
-      }
+    const CAppUserStats before = user()->stats();
+    EXPECT_EQ(FirstDifference(saved, State(back)), "");
     EXPECT_EQ(back->state(), state);
     EXPECT_EQ(back->hostSubState(), host);
     // The first frame continues the saved round (no new puzzle) and reopens the box.
@@ -440,17 +451,23 @@ class SavedStates : public ::testing::Test {
                              << " host " << back->hostSubState();
     ScriptedGameForm* end = game();
     ASSERT_EQ(end, back);
-    // Counted once: by the game that ended, or, saved after its end, by none after the restore
-    // (a user form of the stack starts from fresh statistics, the chunk's keeps its own).
+    // Counted once, by the game that ended: after the restore a game saved after its end adds
+    // nothing, any other adds itself once.
     const CAppUserStats& st = user()->stats();
+    const bool alone = start.alone;
+    const uint16_t played = alone ? st.alonePlayed : st.computerPlayed;
+    const uint16_t playedBefore = alone ? before.alonePlayed : before.computerPlayed;
+    EXPECT_EQ(alone ? st.computerPlayed : st.alonePlayed, 0);
     if (wasOver) {
-      EXPECT_EQ(st.computerPlayed, carrier == Carrier::Stack ? 0 : playedBefore);
+      EXPECT_EQ(played, playedBefore);
+      EXPECT_EQ(st.totalWinnings, before.totalWinnings);
     } else {
-      EXPECT_EQ(st.computerPlayed, 1);
-      EXPECT_EQ(st.totalWinnings, end->player(0)->gameTotal());
+      EXPECT_EQ(played, playedBefore + 1);
+      EXPECT_EQ(st.totalWinnings, before.totalWinnings + end->player(0)->gameTotal());
       EXPECT_EQ(st.lastUserTotal, end->player(0)->gameTotal());
     }
-    EXPECT_TRUE(end->result() == APPRESULT_COMPUTERLEADS || end->result() == APPRESULT_COMPLETE ||
+    const uint32_t early = alone ? APPRESULT_LOST : APPRESULT_COMPUTERLEADS;
+    EXPECT_TRUE(end->result() == early || end->result() == APPRESULT_COMPLETE ||
                 end->result() == APPRESULT_BONUSTIMEOUT)
         << end->result();
   }
@@ -462,15 +479,20 @@ class SavedStates : public ::testing::Test {
     bool solveBonus = true;
     uint32_t solveAt = 60;
     bool buyVowels = true;
+    // The saved stack cannot carry a game alone yet: the user form's own fields (the player
+    // setting among them) are not saved, so the stack's fresh user form opens three seats.
+    std::vector<Carrier> carriers = {Carrier::Stack, Carrier::Chunk};
+    uint32_t result = APPRESULT_NONE;  // the game's end, when the case decides it
   };
   void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-      for (Carrier carrier : {Carrier::Stack, Carrier::Chunk}) {
+      for (Carrier carrier : c.carriers) {
         SCOPED_TRACE(c.what);
         solveBonus = c.solveBonus;
         solveAt = c.solveAt;
         buyVowels = c.buyVowels;
         SaveAndFinish(c.start, c.trigger, carrier);
+        if (c.result != APPRESULT_NONE && game()) { EXPECT_EQ(game()->result(), c.result); }
         forms()->closeAll();
         forms()->tick();
         if (HasFatalFailure()) return;
@@ -552,7 +574,7 @@ TEST_F(SavedStates, EveryStateOfTheBonusRoundResumesAndFinishes) {
   Start bonus;
   bonus.round = 6;
   bonus.userTotal = 5000;  // the user leads
-  RunCases({
+  std::vector<Case> cases = {
       {"banner with the intro box", bonus, InState(APPSTATE_BANNER, APPROUND_BONUS)},
       {"power with the spin box", bonus, InState(APPSTATE_POWER, APPROUND_BONUS)},
       {"spinning", bonus, InState(APPSTATE_SPINNING, APPROUND_BONUS)},
@@ -564,13 +586,24 @@ TEST_F(SavedStates, EveryStateOfTheBonusRoundResumesAndFinishes) {
       {"letters chosen", bonus, InState(APPSTATE_BONUSLETTERS, APPROUND_BONUS)},
       {"letters revealed", bonus, WithBox(2378, 6)},
       {"solving", bonus, InState(APPSTATE_SOLVING, APPROUND_BONUS)},
-      {"countdown running out", bonus, InState(APPSTATE_SOLVING, APPROUND_BONUS), false},
+      {"countdown running out",
+       bonus,
+       InState(APPSTATE_SOLVING, APPROUND_BONUS),
+       false,
+       60,
+       true,
+       {Carrier::Stack, Carrier::Chunk},
+       APPRESULT_BONUSTIMEOUT},
       {"host walking back", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 4)},
       {"host pausing before the card", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 5)},
       {"card growing", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 6)},
       {"card shown", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 7)},
       {"card at rest", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 8)},
-  });
+  };
+  // The user solves the bonus puzzle, so the schedule completes.
+  for (Case& c : cases)
+    if (c.result == APPRESULT_NONE) c.result = APPRESULT_COMPLETE;
+  RunCases(cases);
 }
 
 TEST_F(SavedStates, EveryQuestionAndEveryKindOfBoxComesBackAndIsAnswered) {
@@ -603,11 +636,120 @@ TEST_F(SavedStates, EveryQuestionAndEveryKindOfBoxComesBackAndIsAnswered) {
   });
 }
 
+TEST_F(SavedStates, AGameAloneResumesAndFinishesFromItsChunk) {
+  Start alone;
+  alone.round = 3;  // a game alone starts at the regular round
+  alone.alone = true;
+  Start aloneBonus = alone;
+  aloneBonus.round = 6;
+  const std::vector<Carrier> chunk = {Carrier::Chunk};
+  RunCases({
+      {"action", alone, InPlay(APPSTATE_ACTION), true, 60, true, chunk},
+      {"consonant", alone, InPlay(APPSTATE_CONSONANT), true, 60, true, chunk},
+      {"solving", alone, InPlay(APPSTATE_SOLVING), true, 60, true, chunk},
+      {"round over", alone, InPlay(APPSTATE_ROUNDOVER), true, 60, true, chunk},
+      {"bonus letters", aloneBonus, InState(APPSTATE_BONUSLETTERS, APPROUND_BONUS), true, 60, true, chunk},
+      {"bonus card shown", aloneBonus, InBonusWithHost(APPSTATE_ROUNDOVER, 7), true, 60, true, chunk},
+  });
+}
+
 TEST_F(SavedStates, AGameSavedAfterItsEndIsNotCountedAgain) {
   Start bonus;
   bonus.round = 6;
   bonus.userTotal = 5000;
   RunCases({{"after the game-over", bonus, [](ScriptedGameForm* g) { return g->gameOverDone() != 0; }}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole program: its shut-down saves the stack, and the next start-up resumes that game.
+
+// What the program's runs showed of the game form: its saved block as the shut-down found it
+// (before the save) and as the first frame of the next run found it (before any form ticked).
+struct ProgramSeen {
+  std::vector<uint8_t> atShutDown, atFirstFrame;
+  uint16_t roundAtShutDown = 0, roundAtFirstFrame = 0;
+  int frames = 0;
+};
+ProgramSeen g_seen;
+
+// The game form's own saved block (the game, its board, keyboard, contestants and tail). The
+// whole state record is not compared here: the framework opens a restored form's root menu
+// at its first tick, so before that tick the record names no menu.
+std::vector<uint8_t> GameState(CQVFApplication* app, uint16_t* round) {
+  CQVFFormHandler* forms = app->ui() ? app->ui()->forms() : nullptr;
+  auto* game = forms ? dynamic_cast<CAppGameForm*>(forms->findForm(APPFORM_GAME)) : nullptr;
+  if (!game) return {};
+  *round = game->roundNumber();
+  QVStream count = QVStream::Counting();
+  if (game->serialise(&count) < 0) return {};
+  std::vector<uint8_t> bytes(count.position);
+  QVStream s = QVStream::Memory(QVSTREAM_WRITEMEM, bytes.data(), uint16_t(bytes.size()));
+  if (game->serialise(&s) < 0) return {};
+  return bytes;
+}
+
+// The game's application, watched.
+class WatchedApp : public CAppApplication {
+ public:
+  QVStatus frameUpdate() override {
+    if (g_seen.frames++ == 0) g_seen.atFirstFrame = GameState(this, &g_seen.roundAtFirstFrame);
+    return CAppApplication::frameUpdate();
+  }
+  QVStatus shutDown() override {
+    g_seen.atShutDown = GameState(this, &g_seen.roundAtShutDown);
+    return CAppApplication::shutDown();
+  }
+};
+CQVFApplication* MakeWatchedApp() { return new WatchedApp; }
+
+class SavedProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVHeadlessReset();
+    QVCoreReset();
+  }
+  void TearDown() override {
+    QVCoreReset();
+    QVHeadlessReset();
+  }
+  // One run of the program for that many frames; what it showed.
+  ProgramSeen Run(int frames) {
+    g_seen = ProgramSeen{};
+    AppRegisterExecutableResources();
+    const QVAppCallbacks t = QVFAppCallbacks(AppFillStartupConfig, MakeWatchedApp);
+    QVSetAppCallbacks(&t);
+    setenv("VZ_FRAMES", std::to_string(frames).c_str(), 1);
+    EXPECT_EQ(WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL), 0);
+    unsetenv("VZ_FRAMES");
+    EXPECT_TRUE(QVHeadlessMessageBoxes().empty());
+    EXPECT_EQ(g_app, nullptr);
+    return g_seen;
+  }
+  vztest::ScopedTestDirs dirs{"savedprogram"};
+};
+
+TEST_F(SavedProgram, TheShutDownSavesTheGameAndTheNextStartResumesIt) {
+  // The built content (the forms, strings, menus and the 240x320 art) in the install folder.
+  for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
+    std::string pdb;
+    ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
+    ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
+  }
+  // The first run goes from the start into a new game and plays it for a while.
+  const ProgramSeen first = Run(60);
+  ASSERT_FALSE(first.atShutDown.empty()) << "no game at the shut-down";
+  EXPECT_TRUE(first.atFirstFrame.empty()) << "a new user has no game to resume";
+  // The second starts with that game, exactly as it was saved, before anything moves.
+  const ProgramSeen second = Run(30);
+  ASSERT_FALSE(second.atFirstFrame.empty()) << "the game was not restored";
+  EXPECT_EQ(FirstDifference(first.atShutDown, second.atFirstFrame), "");
+  EXPECT_EQ(second.roundAtFirstFrame, first.roundAtShutDown);
+  // It plays on from there (no new game in its place) and is saved again at the end.
+  ASSERT_FALSE(second.atShutDown.empty());
+  EXPECT_GE(second.roundAtShutDown, first.roundAtShutDown);
+  // A third start finds the second run's game.
+  const ProgramSeen third = Run(1);
+  EXPECT_EQ(FirstDifference(second.atShutDown, third.atFirstFrame), "");
 }
 
 }  // namespace
