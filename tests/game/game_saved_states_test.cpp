@@ -530,6 +530,30 @@ Trigger WithBox(uint16_t textId, uint16_t menuId) {
     return g->openMessageBox() && g->boxTextId() == textId && g->boxMenuId() == menuId;
   };
 }
+// The user pauses the game in the state (the pause alert opens over it). Neither the paused
+// flag nor the alert is saved: the restored game plays on.
+Trigger PausedIn(uint32_t state) {
+  return [=](ScriptedGameForm* g) {
+    if (!InPlay(state)(g) || g->openMessageBox()) return false;
+    CQVFMenuEvent pause;
+    pause.code = QVFMENU_CHOSEN;
+    pause.itemId = 1003;
+    (void)g->onMenu(pause);
+    return g->isPaused() != 0;
+  };
+}
+// The user pauses the game from the box of that text (the box stays open under the alert).
+Trigger PausedUnderBox(uint16_t textId) {
+  return [=](ScriptedGameForm* g) {
+    CAppDinkyForm* box = g->openMessageBox();
+    if (!box || g->boxTextId() != textId) return false;
+    CQVFMenuEvent pause;
+    pause.code = QVFMENU_CHOSEN;
+    pause.itemId = 1003;
+    (void)box->onMenu(pause);
+    return g->isPaused() != 0;
+  };
+}
 // A box of a composed text announcing a won token (the picture of the token is up).
 Trigger WonToken(bool wildCard) {
   return [=](ScriptedGameForm* g) {
@@ -633,7 +657,43 @@ TEST_F(SavedStates, EveryQuestionAndEveryKindOfBoxComesBackAndIsAnswered) {
       {"no vowels left", third, WithBox(2312, 0), true, 101},
       {"puzzle solved", third, WithBox(0, 11)},
       {"a computer contestant solving", first, WithBox(0, APPMENU_SPIN)},
+      {"paused while solving", third, PausedIn(APPSTATE_SOLVING)},
+      {"paused with a box open", third, PausedUnderBox(2311), true, 101, false},
   });
+}
+
+TEST_F(SavedStates, AMysteryDeclinedAfterTheRestorePaysForTheSavedLetter) {
+  Start mystery;
+  mystery.round = 5;
+  mystery.forced = {APPWEDGE_MYSTERY};
+  for (Carrier carrier : {Carrier::Stack, Carrier::Chunk}) {
+    SCOPED_TRACE(Name(carrier));
+    ScriptedGameForm* g = StartGame(mystery);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(PlayUntil(g, WithBox(2299, 5))) << seen;
+    const uint16_t letter = g->mysteryLetter();
+    ASSERT_NE(letter, 0);
+    uint32_t count = 0;
+    for (uint8_t i = 0; i < g->board()->tileCount(); ++i) count += g->board()->tile(i)->m_letter == letter;
+    ASSERT_GT(count, 0u);
+    const uint32_t money = g->player(0)->roundMoney();
+
+    ScriptedGameForm* back = Carry(g, carrier);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->mysteryLetter(), letter);
+    Frame();
+    CAppDinkyForm* box = back->openMessageBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->textId(), 2299);
+    Command(box, 1006);  // no: the letter is paid at 1000 a tile
+    EXPECT_EQ(back->player(0)->roundMoney(), money + 1000 * count);
+    EXPECT_EQ(back->mysteryLetter(), 0);
+    EXPECT_EQ(back->state(), uint32_t(APPSTATE_ACTION));
+    ASSERT_TRUE(PlayToEnd());
+    EXPECT_EQ(user()->stats().computerPlayed, 1);
+    forms()->closeAll();
+    forms()->tick();
+  }
 }
 
 TEST_F(SavedStates, AGameAloneResumesAndFinishesFromItsChunk) {
