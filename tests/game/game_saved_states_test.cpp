@@ -1,7 +1,8 @@
 // Games saved in every turn state and restored into a fresh game form through both carriers
 // (the saved form stack and the user form's captured chunk), then played on to their end: the
 // restored form holds exactly the saved state, a box that was open comes back with its text id
-// and menu, no new round starts in its place, and the game's statistics are written once.
+// and menu, no new round starts in its place, and the game's statistics are written once. And
+// the whole program: its shut-down saves the game, and the next start-up resumes that game.
 //
 // The game runs on the framework's start-up over synthetic records (no pictures, no menus, no
 // wheel renderers) with a stepped clock and seeded draws. The wheel's value is drawn per spin
@@ -610,14 +611,11 @@ TEST_F(SavedStates, EveryStateOfTheBonusRoundResumesAndFinishes) {
       {"letters chosen", bonus, InState(APPSTATE_BONUSLETTERS, APPROUND_BONUS)},
       {"letters revealed", bonus, WithBox(2378, 6)},
       {"solving", bonus, InState(APPSTATE_SOLVING, APPROUND_BONUS)},
-      {"countdown running out",
-       bonus,
-       InState(APPSTATE_SOLVING, APPROUND_BONUS),
-       false,
-       60,
-       true,
-       {Carrier::Stack, Carrier::Chunk},
-       APPRESULT_BONUSTIMEOUT},
+      {.what = "countdown running out",
+       .start = bonus,
+       .trigger = InState(APPSTATE_SOLVING, APPROUND_BONUS),
+       .solveBonus = false,
+       .result = APPRESULT_BONUSTIMEOUT},
       {"host walking back", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 4)},
       {"host pausing before the card", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 5)},
       {"card growing", bonus, InBonusWithHost(APPSTATE_ROUNDOVER, 6)},
@@ -653,12 +651,20 @@ TEST_F(SavedStates, EveryQuestionAndEveryKindOfBoxComesBackAndIsAnswered) {
       {"wild card question", wildCard, WithBox(2297, 5)},
       {"free spin won (a composed text)", freeSpin, WonToken(false)},
       {"free spin question", freeSpin, WithBox(2295, 5)},
-      {"no consonants left", third, WithBox(2311, 0), true, 101, false},
-      {"no vowels left", third, WithBox(2312, 0), true, 101},
+      {.what = "no consonants left",
+       .start = third,
+       .trigger = WithBox(2311, 0),
+       .solveAt = 101,
+       .buyVowels = false},
+      {.what = "no vowels left", .start = third, .trigger = WithBox(2312, 0), .solveAt = 101},
       {"puzzle solved", third, WithBox(0, 11)},
       {"a computer contestant solving", first, WithBox(0, APPMENU_SPIN)},
       {"paused while solving", third, PausedIn(APPSTATE_SOLVING)},
-      {"paused with a box open", third, PausedUnderBox(2311), true, 101, false},
+      {.what = "paused with a box open",
+       .start = third,
+       .trigger = PausedUnderBox(2311),
+       .solveAt = 101,
+       .buyVowels = false},
   });
 }
 
@@ -704,12 +710,18 @@ TEST_F(SavedStates, AGameAloneResumesAndFinishesFromItsChunk) {
   aloneBonus.round = 6;
   const std::vector<Carrier> chunk = {Carrier::Chunk};
   RunCases({
-      {"action", alone, InPlay(APPSTATE_ACTION), true, 60, true, chunk},
-      {"consonant", alone, InPlay(APPSTATE_CONSONANT), true, 60, true, chunk},
-      {"solving", alone, InPlay(APPSTATE_SOLVING), true, 60, true, chunk},
-      {"round over", alone, InPlay(APPSTATE_ROUNDOVER), true, 60, true, chunk},
-      {"bonus letters", aloneBonus, InState(APPSTATE_BONUSLETTERS, APPROUND_BONUS), true, 60, true, chunk},
-      {"bonus card shown", aloneBonus, InBonusWithHost(APPSTATE_ROUNDOVER, 7), true, 60, true, chunk},
+      {.what = "action", .start = alone, .trigger = InPlay(APPSTATE_ACTION), .carriers = chunk},
+      {.what = "consonant", .start = alone, .trigger = InPlay(APPSTATE_CONSONANT), .carriers = chunk},
+      {.what = "solving", .start = alone, .trigger = InPlay(APPSTATE_SOLVING), .carriers = chunk},
+      {.what = "round over", .start = alone, .trigger = InPlay(APPSTATE_ROUNDOVER), .carriers = chunk},
+      {.what = "bonus letters",
+       .start = aloneBonus,
+       .trigger = InState(APPSTATE_BONUSLETTERS, APPROUND_BONUS),
+       .carriers = chunk},
+      {.what = "bonus card shown",
+       .start = aloneBonus,
+       .trigger = InBonusWithHost(APPSTATE_ROUNDOVER, 7),
+       .carriers = chunk},
   });
 }
 
