@@ -40,6 +40,17 @@ uint32_t frameDelta(const CAppGameForm* form, uint32_t min, uint32_t max) {
   return app && app->metrics() ? app->metrics()->frameDelta(min, max) : 0;
 }
 
+// The game-over form over the game with the result's text, unless one is open already.
+void OpenGameOverForm(CAppGameForm* form, uint32_t result) {
+  static const uint16_t texts[6] = {0, 2340, 2342, 2341, 2343, 2344};
+  CQVFFormHandler* forms = form->findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER);
+  if (!forms) return;
+  if (const CQVFForm* open = forms->findForm(APPFORM_GAMEOVER); open && !open->isClosing()) return;
+  if (forms->openForm(APPFORM_GAMEOVER, new CAppGameOverForm(), 0) < 0) return;
+  if (auto* over = static_cast<CAppGameOverForm*>(forms->findForm(APPFORM_GAMEOVER)))
+    over->setResultText(result < 6 ? texts[result] : 0);
+}
+
 }  // namespace
 
 CAppGameForm::CAppGameForm() {
@@ -344,7 +355,9 @@ void CAppGameForm::startRound() {
     }
   }
 
-  m_lettersCalled[0] = 0;
+  // The whole field is cleared: the saved game writes all of it, and letters of the last
+  // round left behind the terminator would make a restored game's block differ from its save.
+  for (WCHAR& c : m_lettersCalled) c = 0;
   m_lettersCalledCount = 0;
   m_categoryShown = 0;
   if (m_marquee) m_marquee->clear();
@@ -396,7 +409,12 @@ void CAppGameForm::startRound() {
 }
 
 void CAppGameForm::gameOver(uint32_t result) {
-  if (m_gameOverDone) return;
+  if (m_gameOverDone) {
+    // A finished game read back without its game-over form (the captured chunk holds the game
+    // form alone) shows the form again; its statistics were written when it ended.
+    OpenGameOverForm(this, m_result);
+    return;
+  }
   m_gameOverDone = 1;
   m_result = result;
   startTurn();
@@ -435,12 +453,7 @@ void CAppGameForm::gameOver(uint32_t result) {
     }
   }
 
-  static const uint16_t texts[6] = {0, 2340, 2342, 2341, 2343, 2344};
-  CQVFFormHandler* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER);
-  if (!forms) return;
-  if (forms->openForm(APPFORM_GAMEOVER, new CAppGameOverForm(), 0) < 0) return;
-  if (auto* over = static_cast<CAppGameOverForm*>(forms->findForm(APPFORM_GAMEOVER)))
-    over->setResultText(result < 6 ? texts[result] : 0);
+  OpenGameOverForm(this, result);
 }
 
 // ---------------------------------------------------------------------------------------------
