@@ -290,6 +290,10 @@ std::string VZEncodeLayout(const VZBoard& board) {
   return field;  // the trailing run is dropped
 }
 
+std::string VZReplyPuzzleLine(const VZPuzzle& puzzle) {
+  return puzzle.category + ";" + VZEncodeLayout(puzzle.board);
+}
+
 QVStatus VZDecodeLayout(const std::string& field, std::string* cells) {
   cells->clear();
   int grid = 0;

@@ -87,6 +87,9 @@ QVStatus VZReadPuzzleFolder(const std::string& dir, std::vector<VZPuzzle>* out, 
 // dropped. An empty board gives "".
 std::string VZEncodeLayout(const VZBoard& board);
 
+// A puzzle as a reply's puzzle line, without its line end: "CATEGORY;LAYOUT".
+std::string VZReplyPuzzleLine(const VZPuzzle& puzzle);
+
 // Decodes a layout field into the cells it writes, as a download stores them: *cells gets at
 // most 52 characters (' ' for a skipped cell); a skip's cells past the 52nd are dropped. ' '
 // and '"' in the field are ignored. QVSTATUS_FAILED for a literal past the 52nd cell.

@@ -198,6 +198,8 @@ TEST(PuzzleSources, ReadsCategoriesCommentsAndLines) {
   EXPECT_EQ(puzzles[2].phrase, "CORNER SHOP");
   EXPECT_EQ(puzzles[2].line, 9);
   EXPECT_EQ(puzzles[2].file, "x.txt");
+  EXPECT_EQ(VZReplyPuzzleLine(puzzles[0]), "FOOD & DRINK;ePEANUT1BUTTER4SANDWICH");
+  EXPECT_EQ(VZReplyPuzzleLine(puzzles[1]), "PLACE;f2BUS1STOP");
 }
 
 TEST(PuzzleSources, NameFileAndLineOfTheFirstFault) {
