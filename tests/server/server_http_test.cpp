@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/qv_inet.h"
 #include "server/vz_server.h"
 #include "tests/server/server_test_util.h"
 
@@ -50,8 +51,15 @@ TEST(ServerHttp, RepliesCarryLengthTypeAndClose) {
   Running run(pool);
   for (bool http11 : {false, true}) {
     for (bool gotd : {false, true}) {
-      HttpReply r = ParseHttp(Exchange(run.port(), GameRequest("NULL", gotd, http11)));
+      std::string raw = Exchange(run.port(), GameRequest("NULL", gotd, http11));
+      HttpReply r = ParseHttp(raw);
       ASSERT_TRUE(r.complete) << http11 << gotd;
+      // The game's HTTP stand-in reads this head as a complete 2xx reply of that length.
+      QVInetReplyHead head = QVInetParseReply(raw.data(), raw.size());
+      EXPECT_EQ(head.error, QV_ERROR_SUCCESS);
+      EXPECT_TRUE(head.haveLength);
+      EXPECT_EQ(head.contentLength, r.body.size());
+      EXPECT_EQ(head.bodySize, r.body.size());
       EXPECT_EQ(r.status, 200);
       EXPECT_EQ(r.header("Content-Type"), "text/plain");
       EXPECT_EQ(r.header("Connection"), "close");
@@ -136,6 +144,10 @@ TEST(ServerHttp, TransportFaults) {
     ASSERT_TRUE(r.complete);
     EXPECT_EQ(r.status, 200);
     EXPECT_GT(std::stoul(r.header("Content-Length")), r.body.size());
+    std::string raw = Exchange(run.port(), GameRequest("NULL", false));
+    QVInetReplyHead head = QVInetParseReply(raw.data(), raw.size());
+    EXPECT_EQ(head.error, QV_ERROR_SUCCESS);
+    EXPECT_LT(head.bodySize, head.contentLength);  // the stand-in waits for bytes that never come
     EXPECT_EQ(r.body.rfind("TYPE=9\n", 0), 0u);
   }
   {
@@ -155,9 +167,11 @@ TEST(ServerHttp, TransportFaults) {
   }
   {
     Running run(pool, VZFault::Status);
-    HttpReply r = ParseHttp(Exchange(run.port(), GameRequest("NULL", false)));
+    std::string raw = Exchange(run.port(), GameRequest("NULL", false));
+    HttpReply r = ParseHttp(raw);
     EXPECT_EQ(r.status, 503);
     EXPECT_TRUE(CheckReply(r.body, ReplyKind::Pack, nullptr).empty());
+    EXPECT_EQ(QVInetParseReply(raw.data(), raw.size()).error, QV_ERROR_HTTP_STATUS);
   }
   {
     Running run(pool, VZFault::Garbage);
