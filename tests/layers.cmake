@@ -10,7 +10,7 @@ add_test(NAME Format.TrackedSourcesMatchClangFormat COMMAND ${CMAKE_SOURCE_DIR}/
 
 # Each layer's library linked whole (every object, not only those a test pulls in) with only
 # what it links itself: a file that takes a symbol from a layer above fails the build here.
-foreach(lib vz_platform vz_audio vz_core vz_qvf vz_game vz_encode vz_songrender vz_readback)
+foreach(lib vz_platform vz_audio vz_core vz_qvf vz_game vz_encode vz_songrender vz_readback vz_puzzle)
   add_executable(${lib}_alone ${CMAKE_CURRENT_SOURCE_DIR}/layers/link_alone.cpp)
   target_link_libraries(${lib}_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   set_target_properties(${lib}_alone PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/layers)

@@ -69,9 +69,11 @@ QVStatus VZCheckPuzzle(const std::string& category, const std::string& phrase, V
                        std::string* why);
 
 // Reads one source text; `name` is the file name used in messages ("NAME:LINE: reason").
-// Appends the puzzles read to *out, in order. A puzzle already in *out (same category and
-// phrase, from this text or an earlier one) fails, naming both places. QVSTATUS_FAILED with
-// the message in *err; *out then holds the puzzles before the failing line.
+// Appends the puzzles read to *out, in order. A puzzle whose words are already in *out (from
+// this text or an earlier one; whatever its category or row breaks) fails, naming both
+// places. '#' starts a comment only as a line's first character other than blanks, so a
+// puzzle never begins with '#'. QVSTATUS_FAILED with the message in *err; *out then holds
+// the puzzles before the failing line.
 QVStatus VZReadPuzzleSource(const std::string& name, const uint8_t* data, size_t size,
                             std::vector<VZPuzzle>* out, std::string* err);
 
