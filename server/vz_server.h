@@ -4,7 +4,9 @@
 // the game of the day (see vz_server_reply.h); any other path is a 404, any other method on
 // the path a 405. Every reply is text/plain with Content-Length and "Connection: close".
 // bind() takes the port (0: a free one) before anything is served, so the caller can print or
-// hand out the address; serve() runs until stop(), which any thread may call.
+// hand out the address; serve() runs until stop(), which any thread may call. Constructing one
+// ignores SIGPIPE in the whole process (cpp-httplib's server does), so a client that hangs up
+// is a failed write.
 #pragma once
 
 #include <atomic>
