@@ -98,25 +98,10 @@ QVStatus CAppGameButton::handleKey(uint16_t key, uint8_t flag) {
 }
 
 QVStatus CAppGameButton::handlePen(uint32_t type, int16_t x, int16_t y) {
-  if (!QVFWidgetHit(m_rect, x, y)) {
-    if (m_pressed) {
-      m_pressed = 0;
-      markDirty();
-    }
-    return QVSTATUS_NOTHANDLED;
-  }
-  if (type == QVFPEN_DOWN) {
-    m_pressed = 1;
-    markDirty();
-    return QVSTATUS_HANDLED;
-  }
-  if (type == QVFPEN_UP && m_pressed) {
-    m_pressed = 0;
-    markDirty();
-    fire();  // the form may close here: nothing of the button is touched after it
-    return QVSTATUS_HANDLED;
-  }
-  return QVSTATUS_NOTHANDLED;
+  bool fires = false;
+  const QVStatus r = QVFTrackButtonPen(*this, &m_pressed, type, x, y, &fires);
+  if (fires) fire();  // the form may close here: nothing of the button is touched after it
+  return r;
 }
 
 void CAppGameButton::fire() {
@@ -126,21 +111,7 @@ void CAppGameButton::fire() {
   (void)postEvent(&event);
 }
 
-void CAppGameButton::setValue(uint32_t stringId) {
-  const uint16_t n = m_resourceManager ? m_resourceManager->getStringLength(uint16_t(stringId)) : 0;
-  if (n == 0) {
-    setText(nullptr);
-    return;
-  }
-  std::unique_ptr<WCHAR[]> text(new (std::nothrow) WCHAR[size_t(n) + 1]);
-  if (!text) {
-    setText(nullptr);
-    return;
-  }
-  m_resourceManager->getString(uint16_t(stringId), text.get(), uint16_t(n + 1));
-  text[n] = 0;
-  setText(text.get());
-}
+void CAppGameButton::setValue(uint32_t stringId) { setText(loadString(stringId).get()); }
 
 void CAppGameButton::setText(const WCHAR* text) {
   markDirty();

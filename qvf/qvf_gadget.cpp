@@ -7,6 +7,7 @@
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_gadget_handler.h"
 #include "qvf/qvf_graphics.h"
+#include "qvf/qvf_resource_manager.h"
 #include "qvf/qvf_stream.h"
 #include "qvf/qvf_string.h"
 
@@ -208,4 +209,15 @@ void CQVFGadget::onGadgetRemoved(uint16_t removedId, const uint16_t neighbours[4
   };
   takeOver(m_xAnchor, xAnchor);
   takeOver(m_yAnchor, yAnchor);
+}
+
+std::unique_ptr<WCHAR[]> CQVFGadget::loadString(uint32_t stringId) const {
+  std::unique_ptr<WCHAR[]> text;
+  const uint16_t n = m_resourceManager ? m_resourceManager->getStringLength(uint16_t(stringId)) : 0;
+  if (n == 0) return text;
+  text.reset(new (std::nothrow) WCHAR[size_t(n) + 1]);
+  if (!text) return text;
+  m_resourceManager->getString(uint16_t(stringId), text.get(), uint16_t(n + 1));
+  text[n] = 0;
+  return text;
 }

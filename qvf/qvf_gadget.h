@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/qv_types.h"
 #include "platform/qv_wintypes.h"
@@ -112,6 +113,8 @@ class CQVFGadget : public CQVFObject {
   [[nodiscard]] QVStatus postEvent(CQVFControlEvent* event);
   // The handler whose content origin the rectangle is relative to (enclosing, else root).
   CQVFGadgetHandler* originHandler() const;
+  // The text of a string resource, terminated; null when it is empty, missing or memory runs out.
+  std::unique_ptr<WCHAR[]> loadString(uint32_t stringId) const;
 
   CQVFApplication* m_application = nullptr;
   CQVFGadgetHandler* m_root = nullptr;

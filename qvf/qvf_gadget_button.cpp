@@ -136,27 +136,36 @@ QVStatus CQVFGadgetButton::handleKey(uint16_t key, uint8_t flag) {
   return QVSTATUS_HANDLED;
 }
 
-QVStatus CQVFGadgetButton::handlePen(uint32_t type, int16_t x, int16_t y) {
-  if (!QVFWidgetHit(m_rect, x, y)) {
+QVStatus QVFTrackButtonPen(const CQVFGadget& gadget, uint8_t* pressed, uint32_t type, int16_t x, int16_t y,
+                           bool* fire) {
+  *fire = false;
+  if (!QVFWidgetHit(gadget.getRect(), x, y)) {
     // The first pen event outside ends a press; coming back does not restore it.
-    if (m_pressed) {
-      m_pressed = 0;
-      markDirty();
+    if (*pressed) {
+      *pressed = 0;
+      gadget.markDirty();
     }
     return QVSTATUS_NOTHANDLED;
   }
   if (type == QVFPEN_DOWN) {
-    m_pressed = 1;
-    markDirty();
+    *pressed = 1;
+    gadget.markDirty();
     return QVSTATUS_HANDLED;
   }
-  if (type == QVFPEN_UP && m_pressed) {
-    m_pressed = 0;
-    markDirty();
-    press();  // the form may close here: nothing of the button is touched after it
+  if (type == QVFPEN_UP && *pressed) {
+    *pressed = 0;
+    gadget.markDirty();
+    *fire = true;
     return QVSTATUS_HANDLED;
   }
   return QVSTATUS_NOTHANDLED;
+}
+
+QVStatus CQVFGadgetButton::handlePen(uint32_t type, int16_t x, int16_t y) {
+  bool fire = false;
+  const QVStatus r = QVFTrackButtonPen(*this, &m_pressed, type, x, y, &fire);
+  if (fire) press();  // the form may close here: nothing of the button is touched after it
+  return r;
 }
 
 void CQVFGadgetButton::press() {
@@ -166,21 +175,7 @@ void CQVFGadgetButton::press() {
   (void)postEvent(&event);
 }
 
-void CQVFGadgetButton::setValue(uint32_t stringId) {
-  const uint16_t n = m_resourceManager ? m_resourceManager->getStringLength(uint16_t(stringId)) : 0;
-  if (n == 0) {
-    setText(nullptr);
-    return;
-  }
-  std::unique_ptr<WCHAR[]> text(new (std::nothrow) WCHAR[size_t(n) + 1]);
-  if (!text) {
-    setText(nullptr);
-    return;
-  }
-  m_resourceManager->getString(uint16_t(stringId), text.get(), uint16_t(n + 1));
-  text[n] = 0;
-  setText(text.get());
-}
+void CQVFGadgetButton::setValue(uint32_t stringId) { setText(loadString(stringId).get()); }
 
 void CQVFGadgetButton::setText(const WCHAR* text) {
   markDirty();

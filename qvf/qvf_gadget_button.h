@@ -62,5 +62,11 @@ class CQVFGadgetButton : public CQVFGadget {
 uint8_t QVFWidgetAlpha(uint8_t lookAlpha, uint8_t drawingAlpha);
 // Inclusive pen test of a widget rectangle: x from r.x to r.x + r.w, y from r.y to r.y + r.h.
 bool QVFWidgetHit(const QVRect& r, int32_t x, int32_t y);
+// A push button's pen: a press inside its rectangle arms it, a release inside an armed button
+// disarms it and sets *fire (the caller then fires, touching nothing of the button after it),
+// any pen event outside disarms it. A change marks the gadget dirty. Answers handled (1) for
+// the press and the firing release, else not handled.
+[[nodiscard]] QVStatus QVFTrackButtonPen(const CQVFGadget& gadget, uint8_t* pressed, uint32_t type, int16_t x,
+                                         int16_t y, bool* fire);
 
 CQVFObject* QVFCreateGadgetButton();

@@ -114,17 +114,6 @@ void CQVFGadgetLabel::draw(const QVRect& screen, uint8_t alpha) {
   }
 }
 
-std::unique_ptr<WCHAR[]> CQVFGadgetLabel::loadString(uint32_t stringId) const {
-  std::unique_ptr<WCHAR[]> text;
-  const uint16_t n = m_resourceManager ? m_resourceManager->getStringLength(uint16_t(stringId)) : 0;
-  if (n == 0) return text;
-  text.reset(new (std::nothrow) WCHAR[size_t(n) + 1]);
-  if (!text) return text;
-  m_resourceManager->getString(uint16_t(stringId), text.get(), uint16_t(n + 1));
-  text[n] = 0;
-  return text;
-}
-
 void CQVFGadgetLabel::setValue(uint32_t stringId) { setText(loadString(stringId).get()); }
 
 void CQVFGadgetLabel::setText(const WCHAR* text) {

@@ -36,8 +36,6 @@ class CQVFGadgetLabel : public CQVFGadget {
  protected:
   // Copies the fields of the description a label takes: id, anchors and own alignment.
   void takePlacement(const CQVFGadgetDesc& desc);
-  // The string resource of the id as an owned text (null for an empty or missing one).
-  std::unique_ptr<WCHAR[]> loadString(uint32_t stringId) const;
 
   uint16_t m_requestedWidth = 0;   // 0xFFFF: from the container
   uint16_t m_requestedHeight = 0;  // 0xFFFF: fit the text
