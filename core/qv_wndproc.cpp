@@ -244,7 +244,12 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       g_instance.screenSuspended = 0;
       QVPaint(window);
       break;
-    case WM_CLOSE: QVRequestState(QVSTATE_QUIT); break;
+    case WM_CLOSE:
+      // Escape, the close box or the end of a headless run: the picture of the game as it was
+      // left, before the shut-down draws its progress bar over it.
+      QVPlatformWriteScreenshot();
+      QVRequestState(QVSTATE_QUIT);
+      break;
     case WM_SETTINGCHANGE:
       if (wParam == SETTINGCHANGE_RESET) {
         if (!QVCheckOrientation() && QVCanRotateDisplay())

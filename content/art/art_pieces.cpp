@@ -563,24 +563,28 @@ void Bulb(cairo_t* cr, double x, double y, double r, bool on) {
   }
 }
 
-RgbaImage MarqueeFrame(int frame) {
-  const int w = 220, h = 22;
+// The marquee's frame: the gadget clips it to its rectangle (the design width by entry 150), so
+// it is exactly that high. A gold rim whose top carries the running bulbs, and a navy inside, open
+// at the bottom, for the category that the gadget writes from its third row down.
+RgbaImage MarqueeFrame(const Ctx& c, int frame) {
+  const int w = c.width() - 2 * c.e(84), h = c.e(150);
   Picture p(w, h);
   cairo_t* cr = p.cr();
-  RoundRect(cr, 0, 0, w, h, 6);
+  RoundRect(cr, 0, 0, w, h, 4);
   SetColour(cr, kGoldShade);
   cairo_fill(cr);
-  RoundRect(cr, 4, 4, w - 8, h - 8, 3);
+  RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 3.5);
+  SetColour(cr, kGold);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  // The letters reach the bottom row: the inside stays open there.
+  cairo_rectangle(cr, 3, 3, w - 6, h - 3);
   SetColour(cr, Hex(0x0d1838));
   cairo_fill(cr);
-  // Bulbs around the border; every fifth runs one step per frame, the rest glow dim.
+  // Bulbs along the top rim; every fifth runs one step per frame, the rest glow dim.
   int i = 0;
-  auto bulb = [&](double x, double y) {
-    Bulb(cr, x, y, 1.3, (i + frame) % 5 == 0 || (i + frame) % 5 == 1);
-    ++i;
-  };
-  for (double x = 4; x <= w - 4; x += 8) bulb(x, 2);
-  for (double x = w - 4; x >= 4; x -= 8) bulb(x, h - 2);
+  for (double x = 5; x <= w - 5; x += 8, ++i)
+    Bulb(cr, x, 1.5, 1.2, (i + frame) % 5 == 0 || (i + frame) % 5 == 1);
   return p.finish(kGoldShade);
 }
 
@@ -1014,7 +1018,7 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
   } else if (id >= 614 && id <= 643 && id != 622 && id != 628 && id != 640) {
     *out = WedgeStrip(c, id);
   } else if (id >= 644 && id <= 653) {
-    *out = MarqueeFrame(id - 644);
+    *out = MarqueeFrame(c, id - 644);
   } else if (id >= 654 && id <= 668) {
     *out = LightChase(c, id - 654);
   } else if (id >= 669 && id <= 740) {

@@ -98,8 +98,10 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
     const FT_GlyphSlot g = f.face->glyph;
     // An outline takes one pixel round the ink: into the left bearing when there is one (else
     // the ink moves right by one), and past the ink's right edge when the advance ends there.
+    // A tighter tracking narrows a cell only down to its ink, so it cannot cut off a stroke.
     const int shift = pad && g->bitmap_left < 1 ? 1 : 0;
-    const int inkRight = pad && g->bitmap.width ? g->bitmap_left + int(g->bitmap.width) + shift + pad : 0;
+    const bool keepInk = pad || o.tracking < 0;
+    const int inkRight = keepInk && g->bitmap.width ? g->bitmap_left + int(g->bitmap.width) + shift + pad : 0;
     const int width = std::max({1, CeilPixels(g->advance.x) + o.tracking, inkRight});
     BlobInput in;
     in.id = uint16_t(o.baseId + i);

@@ -288,9 +288,11 @@ TEST_F(BuiltArt, PicturesHaveTheSizesTheirLayoutEntriesGive) {
       {593, e[85], -1},       // the prize box
       {607, e[217], e[218]},  // logo halves fill the strip
       {608, e[217], e[218]},
-      {3313, e[198], -1},             // logo strip pieces, one spacing apart
-      {475, e[165] - 1, e[164] - 1},  // a key inside its step
-      {806, e[91], -1},               // card quarters
+      {3313, e[198], -1},                 // logo strip pieces, one spacing apart
+      {475, e[165] - 1, e[164] - 1},      // a key inside its step
+      {806, e[91], -1},                   // card quarters
+      {644, e[255] - 2 * e[84], e[150]},  // the marquee's frame: the gadget's height, inside the light chase
+      {653, e[255] - 2 * e[84], e[150]},
   };
   std::map<int, bool> loaded;
   for (const Size& s : kSizes) {

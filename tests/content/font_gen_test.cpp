@@ -117,6 +117,36 @@ TEST(FontGen, GlyphCountCellAndOutlineShapeTheCells) {
   EXPECT_EQ(vzpack::FontRasterise(o, &cut, &err), QVSTATUS_FAILED);
 }
 
+TEST(FontGen, TightTrackingNarrowsCellsButNeverCutsTheInk) {
+  // The number of ink pixels of every glyph, with the cells at the face's advance and tighter.
+  const auto inkCounts = [](int tracking, std::vector<vzpack::BlobInput>* glyphs) {
+    vzpack::FontGenOptions o = Options(3162, QV_BLOB_RGB565, QV_BLOB_STORED);
+    o.facePath = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+    o.pixelSize = 9;
+    o.cellHeight = 11;
+    o.baseline = 9;
+    o.tracking = tracking;
+    std::string err;
+    EXPECT_EQ(vzpack::FontRasterise(o, glyphs, &err), QVSTATUS_OK) << err;
+    std::vector<int> counts;
+    for (const vzpack::BlobInput& g : *glyphs) {
+      int n = 0;
+      for (size_t i = 3; i < g.image.pixels.size(); i += 4) n += g.image.pixels[i] ? 1 : 0;
+      counts.push_back(n);
+    }
+    return counts;
+  };
+  std::vector<vzpack::BlobInput> wide, tight;
+  const std::vector<int> full = inkCounts(0, &wide), kept = inkCounts(-2, &tight);
+  ASSERT_EQ(full.size(), kept.size());
+  int narrower = 0;
+  for (size_t i = 0; i < full.size(); ++i) {
+    EXPECT_EQ(kept[i], full[i]) << "glyph " << i << " lost ink to the tracking";
+    narrower += tight[i].image.width < wide[i].image.width ? 1 : 0;
+  }
+  EXPECT_GT(narrower, 0) << "the tracking narrows the cells with room beside their ink";
+}
+
 TEST(FontGen, ManifestFontKindBuildsTheSet) {
   const std::string dir = vztest::MakeTempDir("vz-font-kind");
   std::string err;
