@@ -281,7 +281,7 @@ TEST_F(GameUsers, UsersComeFromTheSaveDatabasesFirstEightOnly) {
   };
   s.afterUpdate[0] = [](CAppApplication& app, QVStatus r) {
     EXPECT_EQ(r, QVSTATUS_OK);
-    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1194}));
+    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191, 1194}));
     EXPECT_EQ(app.pendingError(), 0u);
     ASSERT_NE(Top(app), nullptr);
     EXPECT_EQ(std::u16string(Top(app)->getGadgetText(20)), Text(app, 2236));
@@ -367,7 +367,7 @@ TEST_F(GameUsers, CreateSwitchAndImportLeaveTheirStacks) {
   };
   s.afterUpdate[12] = [](CAppApplication& app, QVStatus r) {
     EXPECT_EQ(r, QVSTATUS_OK);
-    EXPECT_EQ(Stack(app), (Ids{1190, 1000})) << "a return to the select-user form lands on the title";
+    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191})) << "a return to the select-user form opens it";
     EXPECT_EQ(app.preferences()->currentUser(), 0);
   };
   // The same with no valid current user: error 4 on the next frame.
@@ -380,7 +380,7 @@ TEST_F(GameUsers, CreateSwitchAndImportLeaveTheirStacks) {
     EXPECT_EQ(app.pendingError(), 4u);
   };
   s.afterUpdate[15] = [](CAppApplication& app, QVStatus) {
-    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1194}));
+    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191, 1194}));
     EXPECT_EQ(std::u16string(Top(app)->getGadgetText(20)), Text(app, 2239));
   };
   // A failing switch to the current user itself: the fatal alert alone.
@@ -412,7 +412,7 @@ TEST_F(GameUsers, ARenameKeepsTheIndexAndMovesTheSave) {
     EXPECT_FALSE(Exists("VantaroVantaro-Save")) << "the old save is deleted once read";
     EXPECT_TRUE(Exists("VeraVantaro-Save"));
   };
-  s.afterUpdate[5] = [](CAppApplication& app, QVStatus) { EXPECT_EQ(Stack(app), (Ids{1190, 1000})); };
+  s.afterUpdate[5] = [](CAppApplication& app, QVStatus) { EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191})); };
   // A rename of a user that does not exist: a switch back to the current user, nothing else.
   s.beforeUpdate[7] = [](CAppApplication& app) { app.requestRenameUser(u"Nobody", 5); };
   s.afterUpdate[7] = [](CAppApplication& app, QVStatus r) {
@@ -437,7 +437,7 @@ TEST_F(GameUsers, EachUserErrorOpensItsMessageOverAFreshStack) {
     };
     s.afterUpdate[frame] = [code, &messages](CAppApplication& app, QVStatus r) {
       EXPECT_EQ(r, QVSTATUS_OK) << code;
-      EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1194})) << code;
+      EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191, 1194})) << code;
       EXPECT_EQ(app.preferences()->currentUser(), -1) << code;
       EXPECT_EQ(app.pendingError(), 0u) << code;
       EXPECT_EQ(app.pendingAction(), APP_ACTION_NONE) << code;
