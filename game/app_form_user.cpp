@@ -120,7 +120,6 @@ QVStatus CAppUserForm::serialise(QVStream* stream) {
 }
 
 QVStatus CAppUserForm::serialisePlace(QVStream* stream, CAppContestantPlace* place) {
-  const uint32_t oldKind = place->kind;
   uint32_t kind = place->kind;
   QVStatus r = QVStreamSerialiseU32(stream, &kind, 1);
   if (r >= 0) r = QVStreamSerialiseU8(stream, &place->flag, 1);
@@ -129,7 +128,6 @@ QVStatus CAppUserForm::serialisePlace(QVStream* stream, CAppContestantPlace* pla
   const uint32_t direction = QVStreamDirection(stream);
   if (direction == 1) {
     place->userName[APP_USER_NAME_UNITS - 1] = 0;
-    (void)oldKind;  // the place's avatar is held by value: nothing to delete
     place->kind = kind;
     if (kind == 1) {
       // The name comes from the file: only a user of the list has a database to read.
