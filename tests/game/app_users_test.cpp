@@ -699,3 +699,42 @@ TEST_F(GameUsers, DeletingTheCurrentUserSwitchesToTheFirstAndTheLastLeavesOnlyCr
   };
   EXPECT_EQ(Run(s, 10), 0);
 }
+
+TEST_F(GameUsers, APlaceTakesAnotherUsersAvatarOnlyWhenTheListHoldsThatUser) {
+  Script s;
+  FirstStart(s);
+  // Bea: a second user whose save database holds her avatar.
+  s.beforeUpdate[3] = [](CAppApplication& app) {
+    int16_t index = -1;
+    ASSERT_EQ(app.preferences()->addUser(u"Bea", &index), 1);
+    app.requestImportUser(u"Bea", index, APP_FORM_TITLE, 0, 1);
+  };
+  // Back as Vantaro: place 1 names Bea, place 2 a user the list does not hold.
+  s.beforeUpdate[5] = [](CAppApplication& app) { app.requestSwitchUser(0, APP_FORM_TITLE); };
+  s.beforeUpdate[7] = [](CAppApplication& app) {
+    auto* user = dynamic_cast<CAppUserForm*>(app.formHandler()->findForm(APP_FORM_USER));
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(app.preferences()->currentUser(), 0);
+    user->place(1).kind = 1;
+    user->setUserName(u"Vantaro");
+    std::u16string bea = u"Bea", gone = u"Gone";
+    for (size_t k = 0; k < bea.size(); ++k) user->place(1).userName[k] = bea[k];
+    // A kind-1 place holds that user's avatar, and a save writes it back to her database.
+    ASSERT_EQ(user->place(1).avatar.loadForUser(u"Bea"), 0);
+    user->place(2).kind = 1;
+    for (size_t k = 0; k < gone.size(); ++k) user->place(2).userName[k] = gone[k];
+    EXPECT_EQ(app.saveCurrentUser(), 0);
+    app.requestSwitchUser(0, APP_FORM_TITLE);
+  };
+  s.afterUpdate[7] = [](CAppApplication& app, QVStatus r) {
+    EXPECT_EQ(r, QVSTATUS_OK);
+    auto* user = dynamic_cast<CAppUserForm*>(app.formHandler()->findForm(APP_FORM_USER));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->place(1).kind, 1u);
+    EXPECT_EQ(std::u16string(user->place(1).avatar.name), u"Bea") << "Bea's own avatar";
+    EXPECT_EQ(user->place(1).avatar.gender, 1);
+    EXPECT_EQ(user->place(2).kind, 4u);
+    EXPECT_EQ(std::u16string(user->place(2).avatar.name), Text(app, APP_STRING_LOST_NAME));
+  };
+  EXPECT_EQ(Run(s, 9), 0);
+}
