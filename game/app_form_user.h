@@ -1,23 +1,44 @@
 // CAppUserForm ("frmuser", form 1190): everything that belongs to the current user. It is an
 // invisible form at the bottom of the form stack; the application, the alerts, the title and
 // the game form find it by its id and read and write its fields. Saving the user saves every
-// open form into the user's save database, the user form first.
+// open form into the user's save database, the user form first (record 0).
 //
-// This form carries the user's name, the settings of the next game, the statistics, the four
-// contestant places, the game in progress as a chunk of bytes and the puzzle source. Avatars
-// (the places hold none) and the form's own record in a save database come later; until then
-// a restored user form starts from the construction values.
+// This form carries the user's name, the settings of the next game, the statistics, the
+// user's own avatar, the four contestant places, the game in progress as a chunk of bytes and
+// the puzzle source. Avatars are kept as their stored state (CAppAvatarState, no drawing):
+// a place holds its avatar's state by value, and a place of kind 0 stands for the own avatar.
+//
+// The form's state (the user record), big-endian through the serialisation stream, every
+// field from version 1:
+//   0 u32 player setting   4 u32 game mode   8 u8 new-game flag   9 u8 first-play flag
+//   10 the statistics (74 bytes, in the order of CAppUserStats)
+//   84 the puzzle source's state (26 bytes)
+//   110 four places: u32 kind, u8 flag, 11 units of user name, then for a kind other than 0
+//       and 1 the place's avatar (43 bytes)
+// A new profile's record is 304 bytes. The user name, the resume flag and the own avatar are
+// not in it: the name is the save database's, the avatar is its record 'AVTR' id 0.
+//
+// Written into a save database, the record adds 'AVTR' id 0 and 'apSV' id 0 (the game in
+// progress): u32 check value (QVRecordChecksum over the rest), u16 length n, n bytes. Read
+// back, a missing 'apSV' or one whose check value or length is wrong fails the record (-1);
+// what was read before it stays.
+//
+// A kind-1 place names another user whose avatar lives in that user's save database. A name
+// the user list does not hold is never used as a file name: such a place becomes kind 4 with
+// a random avatar. That avatar is written back only when a record is written, never when its
+// size is counted.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "base/qv_bytes.h"
+#include "game/app_avatar_state.h"
 #include "game/app_preferences.h"
 #include "platform/qv_wintypes.h"
 #include "qvf/qvf_form.h"
 
 class CAppApplication;
-class CAppAvatar;
 class CQuestionDB;
 class CQVFFormHandler;
 
@@ -47,17 +68,27 @@ struct CAppUserStats {
   uint16_t lastTossUpBest = 0;
 };
 
-// Where a contestant place's avatar comes from: 0 the user's own, 1 another user's, any
-// other kind an avatar of the place's own. No avatars exist yet: the pointer stays null.
+// Where a contestant place's avatar comes from: 0 the user's own (the avatar here is unused),
+// 1 the avatar of the user named here, any other kind an avatar of the place's own.
 struct CAppContestantPlace {
   uint32_t kind = 0;
-  CAppAvatar* avatar = nullptr;
+  CAppAvatarState avatar;
   uint8_t flag = 0;
   WCHAR userName[APP_USER_NAME_UNITS] = {};
 };
 
 constexpr uint16_t APP_USER_FORM_ID = 1190;
 constexpr uint16_t APP_USER_STREAM_VERSION = 4;  // the chunk's memory streams
+constexpr uint32_t APP_SAVED_GAME_RECORD_TYPE = QV_FOURCC('a', 'p', 'S', 'V');
+constexpr uint32_t APP_USER_STATS_SIZE = 74;
+constexpr uint32_t APP_USER_PLACE_SIZE = 27;         // without an avatar
+constexpr uint16_t APP_STRING_COMPUTER_NAME = 2330;  // the computer contestants, then "2", "3"
+constexpr uint16_t APP_STRING_LOST_NAME = 2331;      // a place whose user's avatar is gone
+
+// Reads an 'apSV' record: its check value must match the rest and its length the bytes that
+// follow. QVSTATUS_FAILED with nothing given out otherwise; else *block (null for n 0) and n.
+[[nodiscard]] QVStatus AppReadSavedGame(QVByteReader record, std::unique_ptr<uint8_t[]>* block,
+                                        uint16_t* length);
 
 class CAppUserForm : public CQVFForm {
  public:
@@ -69,6 +100,10 @@ class CAppUserForm : public CQVFForm {
   // The form's own open; then the application and the form handler (either missing: -50).
   [[nodiscard]] QVStatus open(uint16_t formId, uint32_t parameter) override;
   [[nodiscard]] QVStatus onTick() override;  // 0: the form does nothing by itself
+  // The user record (see above); in a save database also 'AVTR' and 'apSV'.
+  [[nodiscard]] QVStatus serialise(QVStream* stream) override;
+  // u16 length, then the chunk's bytes (reading reallocates it; -9 without memory).
+  [[nodiscard]] QVStatus serialiseChunk(uint16_t chunkIndex, QVStream* stream);
 
   // Saves every open form into the user's save database (the name from the preferences):
   // -1 for an index without a user or an empty name, else the form handler's saveAll.
@@ -103,9 +138,14 @@ class CAppUserForm : public CQVFForm {
   void setResumeFlag(uint8_t on) { m_resume = on ? 1 : 0; }
   uint8_t firstPlayFlag() const { return m_firstPlay; }
   void setFirstPlayFlag(uint8_t on) { m_firstPlay = on ? 1 : 0; }
-  // The avatar gender a new profile's own avatar gets (no avatars yet: only kept).
-  uint8_t gender() const { return m_gender; }
-  void setGender(uint8_t gender) { m_gender = gender; }
+  // The gender of the own avatar (a new profile's avatar gets the one chosen for it).
+  uint8_t gender() const { return m_avatar.gender; }
+  void setGender(uint8_t gender) { m_avatar.setGender(gender); }
+  CAppAvatarState& avatar() { return m_avatar; }
+  // The avatar a place shows: the own avatar for kind 0, else the place's.
+  CAppAvatarState& placeAvatar(int i) {
+    return m_places[i & 3].kind == 0 ? m_avatar : m_places[i & 3].avatar;
+  }
   CAppUserStats& stats() { return m_stats; }
   const CAppUserStats& stats() const { return m_stats; }
   CAppContestantPlace& place(int i) { return m_places[i & 3]; }
@@ -115,6 +155,11 @@ class CAppUserForm : public CQVFForm {
 
  private:
   void resetPlaces();
+  // A place's avatar of its own: random, named by the string followed by suffix.
+  void randomPlaceAvatar(CAppContestantPlace* place, uint16_t stringId, const WCHAR* suffix);
+  [[nodiscard]] QVStatus serialisePlace(QVStream* stream, CAppContestantPlace* place);
+  [[nodiscard]] QVStatus serialiseSavedGame(QVStream* stream);
+  bool listsUser(const WCHAR* name) const;
 
   CAppApplication* m_app = nullptr;
   CQVFFormHandler* m_forms = nullptr;
@@ -126,8 +171,8 @@ class CAppUserForm : public CQVFForm {
   uint32_t m_gameMode = 0;
   uint8_t m_resume = 1;
   uint8_t m_firstPlay = 1;
-  uint8_t m_gender = 0;
   CAppUserStats m_stats;
+  CAppAvatarState m_avatar;
   CAppContestantPlace m_places[4];
   CQuestionDB* m_questions = nullptr;  // owned
 };

@@ -9,6 +9,7 @@
 #include "game/app_form_gameover.h"
 #include "game/app_form_title.h"
 #include "game/app_form_user.h"
+#include "game/app_forms_user_setup.h"
 #include "game/app_gadget_boardbutton.h"
 #include "game/app_gadget_marquee.h"
 
@@ -28,6 +29,11 @@ const QVFFactoryEntry g_appFactories[] = {
     {"frmgame", CreateGameForm},
     {"frmtitle", AppCreateTitleForm},
     {"frmuser", AppCreateUserForm},
+    {"frmselu", AppCreateSelectUserForm},
+    {"frmcrtu", AppCreateCreateUserForm},
+    {"frmrenu", AppCreateRenameUserForm},
+    {"frmdelu", AppCreateDeleteUserForm},
+    {"frmimpu", AppCreateImportUserForm},
     {"frmgo", CreateGameOverForm},
     {"gdtMrq", AppCreateGadgetMarquee},
     {"gdtButt2", AppCreateGadgetMarquee},  // the marquee under its second name

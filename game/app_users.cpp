@@ -11,6 +11,7 @@
 #include "game/app_form_alert.h"
 #include "game/app_form_title.h"
 #include "game/app_form_user.h"
+#include "game/app_forms_user_setup.h"
 #include "qvf/qvf_database_rsrc.h"
 #include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_resource_manager.h"
@@ -35,9 +36,10 @@ CAppUserForm* UserForm(CQVFFormHandler* forms) {
   return forms ? dynamic_cast<CAppUserForm*>(forms->findForm(APP_FORM_USER)) : nullptr;
 }
 
-// Until the select-user form exists, a return to it is a return to the title: closing the
-// forms above an absent form would close the user form too.
-uint16_t ReturnForm(uint16_t formId) { return formId == APP_FORM_SELECT_USER ? APP_FORM_TITLE : formId; }
+QVStatus OpenSelectUserForm(CQVFFormHandler* forms) {
+  if (!forms) return QVSTATUS_BADSTATE;
+  return forms->openForm(APP_FORM_SELECT_USER, new (std::nothrow) CAppSelectUserForm(), 0);
+}
 }  // namespace
 
 // ---- requests --------------------------------------------------------------------------------
@@ -199,7 +201,7 @@ QVStatus CAppApplication::runSwitch() {
   if (!forms || !m_preferences) return QVF_REPORT(kSource, QVSTATUS_BADSTATE);
   CAppPreferences& prefs = *m_preferences;
   const int16_t index = m_pendingIndex;
-  const uint16_t returnForm = ReturnForm(m_pendingReturnForm);
+  const uint16_t returnForm = m_pendingReturnForm;
 
   QVStatus r = QVSTATUS_FAILED;
   WCHAR database[32] = {};
@@ -224,6 +226,7 @@ QVStatus CAppApplication::runSwitch() {
   prefs.setCurrentUser(index);
   forms->closeFormsAbove(APP_FORM_USER, false);
   r = openTitleForm();
+  if (r >= 0 && returnForm == APP_FORM_SELECT_USER) r = OpenSelectUserForm(forms);
   if (r < 0) return QVF_REPORT(kSource, r);
   if (forms->findForm(returnForm)) forms->closeFormsAbove(returnForm, false);
   return QVSTATUS_OK;
@@ -293,9 +296,11 @@ QVStatus CAppApplication::runImport() {
   prefs.setCurrentUser(index);
   forms->closeFormsAbove(APP_FORM_USER, false);
   r = openTitleForm();
+  // The select-user form goes over the title only when it is where the import returns to:
+  // any other return form would close it again at once.
+  if (r >= 0 && returnForm == APP_FORM_SELECT_USER) r = OpenSelectUserForm(forms);
   if (r < 0) return QVF_REPORT(kSource, r);
-  const uint16_t back = ReturnForm(returnForm);
-  if (forms->findForm(back)) forms->closeFormsAbove(back, false);
+  if (forms->findForm(returnForm)) forms->closeFormsAbove(returnForm, false);
   return QVSTATUS_OK;
 }
 
@@ -305,6 +310,7 @@ QVStatus CAppApplication::handleUserError() {
   closeEveryForm();
   QVStatus r = openUserForm();
   if (r >= 0) r = openTitleForm();
+  if (r >= 0) r = OpenSelectUserForm(formHandler());
   if (r >= 0 && code < 9) r = showErrorAlert(kErrorTitle, kErrorMessages[code], kErrorButton);
   m_pendingError = 0;
   m_pendingAction = APP_ACTION_NONE;

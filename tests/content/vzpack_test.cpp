@@ -274,7 +274,8 @@ TEST(BuiltContent, FirstResourceDatabaseListsModeSixtyEightAndItsStrings) {
   std::string dump;
   ASSERT_EQ(RunTool("dump '" + share + "/Vantaro Zelvo-Resources.pdb'", &dump), 0) << dump;
   for (const char* want : {"aGML 0", "modes 68\n", "aRIL 1", "0 remaps", "table language 1033 mode 0",
-                           "800 \"A name must have 1 to 10 characters.\""})
+                           "800 \"A name needs 1 to 10 letters, digits or marks like ' and . (no slashes), "
+                           "not starting with a dot or a space.\""})
     EXPECT_NE(dump.find(want), std::string::npos) << "missing \"" << want << "\" in\n" << dump;
   vztest::ScopedTestDirs dirs("built");
   setenv("VZ_INSTALL_DIR", share.c_str(), 1);
@@ -285,7 +286,10 @@ TEST(BuiltContent, FirstResourceDatabaseListsModeSixtyEightAndItsStrings) {
   EXPECT_GE(m->setGraphicsModeAndLanguage(68, 1033), 0);
   // 800 is the message of a name that does not fit; the number list of the same id stays the
   // executable's 'tSTR'.
-  EXPECT_EQ(Lookup(800), "A name must have 1 to 10 characters.");
+  EXPECT_EQ(
+      Lookup(800),
+      "A name needs 1 to 10 letters, digits or marks like ' and . (no slashes), not starting with a dot or a "
+      "space.");
   EXPECT_EQ(m->getResource(QVRES_TSTR, 800, false), nullptr)
       << "the number list stays the executable's 'tSTR'";
   m->reset();

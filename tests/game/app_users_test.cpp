@@ -19,6 +19,7 @@
 #include "game/app_application.h"
 #include "game/app_form_alert.h"
 #include "game/app_form_user.h"
+#include "game/app_forms_user_setup.h"
 #include "game/app_startup_config.h"
 #include "game/app_strings.h"
 #include "platform/qv_headless.h"
@@ -281,7 +282,7 @@ TEST_F(GameUsers, UsersComeFromTheSaveDatabasesFirstEightOnly) {
   };
   s.afterUpdate[0] = [](CAppApplication& app, QVStatus r) {
     EXPECT_EQ(r, QVSTATUS_OK);
-    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1194}));
+    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191, 1194}));
     EXPECT_EQ(app.pendingError(), 0u);
     ASSERT_NE(Top(app), nullptr);
     EXPECT_EQ(std::u16string(Top(app)->getGadgetText(20)), Text(app, 2236));
@@ -367,7 +368,7 @@ TEST_F(GameUsers, CreateSwitchAndImportLeaveTheirStacks) {
   };
   s.afterUpdate[12] = [](CAppApplication& app, QVStatus r) {
     EXPECT_EQ(r, QVSTATUS_OK);
-    EXPECT_EQ(Stack(app), (Ids{1190, 1000})) << "a return to the select-user form lands on the title";
+    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191})) << "a return to the select-user form opens it";
     EXPECT_EQ(app.preferences()->currentUser(), 0);
   };
   // The same with no valid current user: error 4 on the next frame.
@@ -380,7 +381,7 @@ TEST_F(GameUsers, CreateSwitchAndImportLeaveTheirStacks) {
     EXPECT_EQ(app.pendingError(), 4u);
   };
   s.afterUpdate[15] = [](CAppApplication& app, QVStatus) {
-    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1194}));
+    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191, 1194}));
     EXPECT_EQ(std::u16string(Top(app)->getGadgetText(20)), Text(app, 2239));
   };
   // A failing switch to the current user itself: the fatal alert alone.
@@ -412,7 +413,7 @@ TEST_F(GameUsers, ARenameKeepsTheIndexAndMovesTheSave) {
     EXPECT_FALSE(Exists("VantaroVantaro-Save")) << "the old save is deleted once read";
     EXPECT_TRUE(Exists("VeraVantaro-Save"));
   };
-  s.afterUpdate[5] = [](CAppApplication& app, QVStatus) { EXPECT_EQ(Stack(app), (Ids{1190, 1000})); };
+  s.afterUpdate[5] = [](CAppApplication& app, QVStatus) { EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191})); };
   // A rename of a user that does not exist: a switch back to the current user, nothing else.
   s.beforeUpdate[7] = [](CAppApplication& app) { app.requestRenameUser(u"Nobody", 5); };
   s.afterUpdate[7] = [](CAppApplication& app, QVStatus r) {
@@ -437,7 +438,7 @@ TEST_F(GameUsers, EachUserErrorOpensItsMessageOverAFreshStack) {
     };
     s.afterUpdate[frame] = [code, &messages](CAppApplication& app, QVStatus r) {
       EXPECT_EQ(r, QVSTATUS_OK) << code;
-      EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1194})) << code;
+      EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191, 1194})) << code;
       EXPECT_EQ(app.preferences()->currentUser(), -1) << code;
       EXPECT_EQ(app.pendingError(), 0u) << code;
       EXPECT_EQ(app.pendingAction(), APP_ACTION_NONE) << code;
@@ -548,4 +549,192 @@ TEST_F(GameUsers, FramesSlowDownAfter25IdleFramesAndSpeedUpAtOnce) {
   app.preFrame();
   EXPECT_EQ(QVGetFrameInterval(), 2);
   EXPECT_EQ(QVGetFrameTimingHint(), 2);
+}
+
+// ---- the user-management forms ---------------------------------------------------------------
+
+namespace {
+
+// A button pressed on the top form.
+QVStatus Press(CAppApplication& app, uint16_t id) {
+  CQVFControlEvent e;
+  e.code = QVFCONTROL_BUTTON;
+  e.id = id;
+  CQVFForm* top = Top(app);
+  return top ? top->postControl(e) : QVStatus(-99);
+}
+
+QVStatus OpenSelect(CAppApplication& app) {
+  return app.formHandler()->openForm(APP_FORM_SELECT_USER, new CAppSelectUserForm(), 0);
+}
+
+}  // namespace
+
+TEST(UserNames, EachNameGetsItsError) {
+  CAppPreferences prefs;
+  ASSERT_EQ(prefs.addUser(u"Bob", nullptr), 1);
+  const struct {
+    const char16_t* name;
+    uint32_t error;
+  } cases[] = {
+      {u"TenCharsOk", 0}, {u"O'Neil", 0},    {u"J.R.", 0},        {u"caf\u00e9", 0}, {u"Ann Lee", 0},
+      {u"Bobby", 0},      {u"", 6},          {u"ElevenChars", 6}, {u"bob", 7},       {u"BOB", 7},
+      {u"a/b", 6},        {u"a\\b", 6},      {u".hidden", 6},     {u" Ann", 6},      {u"   ", 6},
+      {u"tab\there", 6},  {u"new\nline", 6}, {u"del\u007f", 6},   {u"\u0100bc", 6},  {u"x\u20ac", 6},
+  };
+  for (const auto& c : cases) {
+    const std::u16string n(c.name);
+    EXPECT_EQ(AppCheckUserName(&prefs, c.name), c.error) << std::string(n.begin(), n.end());
+  }
+}
+
+TEST_F(GameUsers, TheSelectFormListsTheUsersAndRefusesANinthOne) {
+  Script s;
+  FirstStart(s);
+  s.beforeUpdate[3] = [this](CAppApplication& app) {
+    // Opening the select-user form saves the current user first.
+    ASSERT_EQ(std::remove(SavePath("VantaroVantaro-Save").c_str()), 0);
+    ASSERT_EQ(OpenSelect(app), 0);
+    EXPECT_TRUE(Exists("VantaroVantaro-Save"));
+    auto* select = dynamic_cast<CAppSelectUserForm*>(Top(app));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->selectedIndex(), 0);
+    // Seven more users: the new-user button still opens the create form for the eighth.
+    for (const char16_t* n : {u"B", u"C", u"D", u"E", u"F", u"G"})
+      ASSERT_EQ(app.preferences()->addUser(n, nullptr), 1);
+    app.preferences()->setCurrentUser(0);
+    EXPECT_EQ(Press(app, 1207), QVSTATUS_HANDLED);
+    EXPECT_EQ(Top(app)->formId(), APP_FORM_CREATE_USER);
+    Top(app)->close();
+    app.formHandler()->tick();
+    ASSERT_EQ(app.preferences()->addUser(u"H", nullptr), 1);
+    app.preferences()->setCurrentUser(0);
+    ASSERT_EQ(app.preferences()->userCount(), 8);
+    EXPECT_EQ(Press(app, 1207), QVSTATUS_HANDLED);
+    EXPECT_EQ(app.pendingError(), 8u);
+    EXPECT_EQ(Top(app)->formId(), APP_FORM_SELECT_USER) << "no create form opens";
+  };
+  s.afterUpdate[3] = [](CAppApplication& app, QVStatus) {
+    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191, 1194}));
+    EXPECT_EQ(std::u16string(Top(app)->getGadgetText(20)), Text(app, 801));
+  };
+  EXPECT_EQ(Run(s, 5), 0);
+}
+
+TEST_F(GameUsers, TheCreateFormChecksTheNameAndAsksForTheImport) {
+  Script s;
+  FirstStart(s);
+  s.beforeUpdate[3] = [](CAppApplication& app) {
+    ASSERT_EQ(OpenSelect(app), 0);
+    ASSERT_EQ(Press(app, 1207), QVSTATUS_HANDLED);
+    auto* create = dynamic_cast<CAppCreateUserForm*>(Top(app));
+    ASSERT_NE(create, nullptr);
+    // A name already used, in another case: error 7 and no user added.
+    create->setGadgetText(1210, u"VANTARO");
+    EXPECT_EQ(create->createUser(), QVSTATUS_FAILED);
+    EXPECT_EQ(app.pendingError(), 7u);
+    app.postUserError(0);
+    create->setGadgetText(1210, u"a/b");
+    EXPECT_EQ(create->createUser(), QVSTATUS_FAILED);
+    EXPECT_EQ(app.pendingError(), 6u);
+    app.postUserError(0);
+    EXPECT_EQ(Users(app).size(), 1u);
+    create->setGadgetText(1210, u"O'Neil");
+    EXPECT_EQ(Press(app, 1206), QVSTATUS_HANDLED);
+    EXPECT_EQ(app.pendingError(), 0u);
+    EXPECT_EQ(app.pendingAction(), APP_ACTION_IMPORT);
+    EXPECT_EQ(app.pendingIndex(), 1);
+    EXPECT_EQ(app.pendingReturnForm(), APP_FORM_SELECT_USER);
+    EXPECT_EQ(Users(app), (std::vector<std::u16string>{u"Vantaro", u"O'Neil"}));
+  };
+  s.afterUpdate[3] = [this](CAppApplication& app, QVStatus) {
+    EXPECT_TRUE(Exists("O'NeilVantaro-Save"));
+    EXPECT_EQ(app.pendingAction(), APP_ACTION_SWITCH);
+  };
+  s.afterUpdate[4] = [](CAppApplication& app, QVStatus) {
+    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191}));
+    EXPECT_EQ(app.preferences()->currentUser(), 1);
+  };
+  EXPECT_EQ(Run(s, 7), 0);
+}
+
+TEST_F(GameUsers, DeletingTheCurrentUserSwitchesToTheFirstAndTheLastLeavesOnlyCreate) {
+  Script s;
+  FirstStart(s);
+  // A second user, then the current one (Vantaro, index 0) deleted from the select form.
+  s.beforeUpdate[3] = [](CAppApplication& app) {
+    int16_t index = -1;
+    ASSERT_EQ(app.preferences()->addUser(u"Bea", &index), 1);
+    app.requestImportUser(u"Bea", index, APP_FORM_TITLE, 0, 0);
+  };
+  s.beforeUpdate[6] = [this](CAppApplication& app) {
+    app.preferences()->setCurrentUser(0);
+    ASSERT_EQ(OpenSelect(app), 0);
+    ASSERT_EQ(Press(app, 1201), QVSTATUS_HANDLED);
+    ASSERT_EQ(Top(app)->formId(), APP_FORM_DELETE_USER);
+    EXPECT_EQ(Press(app, 1205), QVSTATUS_HANDLED);
+    EXPECT_FALSE(Exists("VantaroVantaro-Save"));
+    EXPECT_EQ(Users(app), std::vector<std::u16string>{u"Bea"});
+    EXPECT_EQ(app.pendingAction(), APP_ACTION_SWITCH);
+    EXPECT_EQ(app.pendingIndex(), 0);
+    EXPECT_EQ(app.pendingReturnForm(), APP_FORM_SELECT_USER);
+  };
+  s.afterUpdate[6] = [](CAppApplication& app, QVStatus r) {
+    EXPECT_EQ(r, QVSTATUS_OK);
+    EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191}));
+    EXPECT_EQ(app.preferences()->currentUser(), 0);
+  };
+  // Bea, the last user, deleted: no current user, the create form without its cancel button.
+  s.beforeUpdate[8] = [this](CAppApplication& app) {
+    ASSERT_EQ(Top(app)->formId(), APP_FORM_SELECT_USER);
+    ASSERT_EQ(Press(app, 1201), QVSTATUS_HANDLED);
+    EXPECT_EQ(Press(app, 1205), QVSTATUS_HANDLED);
+    app.formHandler()->tick();
+    EXPECT_FALSE(Exists("BeaVantaro-Save"));
+    EXPECT_TRUE(Users(app).empty());
+    EXPECT_EQ(app.preferences()->currentUser(), -1);
+    ASSERT_EQ(Top(app)->formId(), APP_FORM_CREATE_USER);
+    EXPECT_EQ(Top(app)->getGadget(2), nullptr);
+    EXPECT_NE(Top(app)->getGadget(1206), nullptr);
+  };
+  EXPECT_EQ(Run(s, 10), 0);
+}
+
+TEST_F(GameUsers, APlaceTakesAnotherUsersAvatarOnlyWhenTheListHoldsThatUser) {
+  Script s;
+  FirstStart(s);
+  // Bea: a second user whose save database holds her avatar.
+  s.beforeUpdate[3] = [](CAppApplication& app) {
+    int16_t index = -1;
+    ASSERT_EQ(app.preferences()->addUser(u"Bea", &index), 1);
+    app.requestImportUser(u"Bea", index, APP_FORM_TITLE, 0, 1);
+  };
+  // Back as Vantaro: place 1 names Bea, place 2 a user the list does not hold.
+  s.beforeUpdate[5] = [](CAppApplication& app) { app.requestSwitchUser(0, APP_FORM_TITLE); };
+  s.beforeUpdate[7] = [](CAppApplication& app) {
+    auto* user = dynamic_cast<CAppUserForm*>(app.formHandler()->findForm(APP_FORM_USER));
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(app.preferences()->currentUser(), 0);
+    user->place(1).kind = 1;
+    user->setUserName(u"Vantaro");
+    std::u16string bea = u"Bea", gone = u"Gone";
+    for (size_t k = 0; k < bea.size(); ++k) user->place(1).userName[k] = bea[k];
+    // A kind-1 place holds that user's avatar, and a save writes it back to her database.
+    ASSERT_EQ(user->place(1).avatar.loadForUser(u"Bea"), 0);
+    user->place(2).kind = 1;
+    for (size_t k = 0; k < gone.size(); ++k) user->place(2).userName[k] = gone[k];
+    EXPECT_EQ(app.saveCurrentUser(), 0);
+    app.requestSwitchUser(0, APP_FORM_TITLE);
+  };
+  s.afterUpdate[7] = [](CAppApplication& app, QVStatus r) {
+    EXPECT_EQ(r, QVSTATUS_OK);
+    auto* user = dynamic_cast<CAppUserForm*>(app.formHandler()->findForm(APP_FORM_USER));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->place(1).kind, 1u);
+    EXPECT_EQ(std::u16string(user->place(1).avatar.name), u"Bea") << "Bea's own avatar";
+    EXPECT_EQ(user->place(1).avatar.gender, 1);
+    EXPECT_EQ(user->place(2).kind, 4u);
+    EXPECT_EQ(std::u16string(user->place(2).avatar.name), Text(app, APP_STRING_LOST_NAME));
+  };
+  EXPECT_EQ(Run(s, 9), 0);
 }
