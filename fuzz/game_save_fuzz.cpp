@@ -152,6 +152,8 @@ CAppGameForm* OpenGame(CQVFFormHandler* forms) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The user form opens its puzzle databases: in the process's own save folder.
+  (void)fz::SaveDir();
   static World* world = new World;  // started once, kept for every input
   if (!world->ready || size > 0xFFFF) return 0;
   g_seed = uint32_t(size) + 1;

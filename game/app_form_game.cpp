@@ -971,7 +971,7 @@ bool CAppGameForm::takeNextPuzzle(WCHAR* layout, uint32_t layoutCapacity, WCHAR*
                                   uint32_t categoryCapacity) {
   CQuestionDB* db = m_userForm ? m_userForm->questions() : nullptr;
   const int32_t ref = db ? db->nextPuzzle(gameMode() == APPGAMEMODE_DAILY ? 1 : 0) : -1;
-  if (ref < 0) return false;
+  if (ref == -1) return false;  // a reference of the game of the day has bit 31 set
   (void)db->getPuzzle(ref, layout, layoutCapacity, category, categoryCapacity);
   layout[layoutCapacity - 1] = 0;
   category[categoryCapacity - 1] = 0;

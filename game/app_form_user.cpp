@@ -27,7 +27,7 @@ CAppUserForm::CAppUserForm() {
   resetPlaces();
   // Without memory for it the user has no puzzles: the game form then says so.
   m_questions = new (std::nothrow) CQuestionDB(this);
-  if (m_questions) (void)m_questions->open();  // the built-in list always opens
+  if (m_questions) (void)m_questions->open();  // unopened, it answers no puzzle
 }
 
 CAppUserForm::~CAppUserForm() {

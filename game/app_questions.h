@@ -1,12 +1,23 @@
-// CQuestionDB: the game's puzzles. Each new game takes the next game of the puzzle source (six
-// puzzles, one per round); each round asks for the next puzzle's reference and reads its
-// category and its 52-cell board layout. The source is, for now, a list of games built into
-// the program (app_questions_list.cpp); the list wraps, so the program never runs out of
-// puzzles. The downloaded puzzle packs and the game of the day come later behind the same
-// calls.
+// CQuestionDB: the game's puzzles, in two resource databases of type 'PUZZ' named by the
+// creator code: "<code>-Puzzles" holds the puzzle packs (numbered puzzles and games of up to
+// six references, and which game comes next), "<code>-GOTD" the game of the day (one game,
+// its expiry and its message). Each new game takes the next game's references; each round asks
+// for the next reference and reads its category and its board layout.
 //
-// A puzzle reference is a u32: bit 31 the source (0 the packs, 1 the game of the day), bits
-// 0..15 the puzzle's id. The built-in puzzles have the ids 1 up, six to a game in list order.
+// A puzzle reference is a u32: bit 31 the database (0 the packs, 1 the game of the day), bits
+// 0..15 the id of its 'aPUZ' record. Records (numbers big-endian):
+//   'aNXT' 0  u16 game count, u16 next game
+//   'aPCT' 0  u16 puzzle count (the id of the last 'aPUZ' added)
+//   'aPUZ' id u16 L, L category bytes, u16 M (52), M cell bytes (0 for cells the layout left)
+//   'aGAM' k  u16 n, n references
+//   'aALT' 0  u16 n, n bytes of the game of the day's message
+//   'aEXP' 0  u32 expiry, UTC seconds since 1970
+// Every record is read through a bounded view: a record too short for its fixed fields reads
+// as absent, and a count is only believed as far as the record holds it.
+//
+// When no pack database opens, the starter pack the installation ships
+// (<install>/puzzles/<code>-Puzzles.pdb) is copied into the save folder and opened there; a
+// pack file that exists but cannot be read is first kept as "<name>.pdb.bad".
 #pragma once
 
 #include <cstdint>
@@ -14,80 +25,99 @@
 #include "base/qv_bytes.h"
 #include "base/qv_types.h"
 #include "platform/qv_wintypes.h"
+#include "qvf/qvf_database_rsrc.h"
 #include "qvf/qvf_object.h"
 
 struct QVStream;
 
-// One built-in puzzle: its board as its four rows (12, 14, 14 and 12 cells, ' ' an empty
-// cell) and its category.
-struct CAppBuiltinPuzzle {
-  const char* rows[4];
-  const char* category;
-};
-
-// The built-in games, kBuiltinPuzzlesPerGame puzzles each.
-constexpr int kBuiltinPuzzlesPerGame = 6;
-constexpr int kBuiltinRowCells[4] = {12, 14, 14, 12};
-constexpr int kBuiltinLayoutCells = 52;
-constexpr int kBuiltinCategoryMax = 39;
-extern const CAppBuiltinPuzzle g_builtinPuzzles[][kBuiltinPuzzlesPerGame];
-extern const uint32_t g_builtinGameCount;
+constexpr uint32_t APP_PUZZ_TYPE = QV_FOURCC('P', 'U', 'Z', 'Z');
+constexpr uint32_t APP_PUZZ_NXT = QV_FOURCC('a', 'N', 'X', 'T');
+constexpr uint32_t APP_PUZZ_PCT = QV_FOURCC('a', 'P', 'C', 'T');
+constexpr uint32_t APP_PUZZ_PUZ = QV_FOURCC('a', 'P', 'U', 'Z');
+constexpr uint32_t APP_PUZZ_GAM = QV_FOURCC('a', 'G', 'A', 'M');
+constexpr uint32_t APP_PUZZ_ALT = QV_FOURCC('a', 'A', 'L', 'T');
+constexpr uint32_t APP_PUZZ_EXP = QV_FOURCC('a', 'E', 'X', 'P');
 
 class CQuestionDB : public CQVFObject {
  public:
   static constexpr int kReferenceCount = 6;
   static constexpr uint16_t kNoCursor = 65535;
   static constexpr uint32_t kDailyBit = 0x80000000u;
+  // A reference slot the current game does not fill.
+  static constexpr uint32_t kUnusedSlot = 0xFFFFFFFFu;
   // Bytes of the saved state: u16 cursor, six u32 references.
   static constexpr uint32_t kRecordSize = 2 + 4 * kReferenceCount;
-  // Units getPuzzle writes at most into the layout (52 cells and the terminator).
-  static constexpr uint32_t kLayoutSize = kBuiltinLayoutCells + 1;
+  // Units getPuzzle writes at most into the layout (52 cells and the terminator) and into the
+  // category (99 and the terminator).
+  static constexpr uint32_t kLayoutCells = 52;
+  static constexpr uint32_t kLayoutSize = kLayoutCells + 1;
+  static constexpr uint32_t kCategoryMax = 99;
+  static constexpr uint32_t kCategorySize = kCategoryMax + 1;
+  static constexpr int kPacks = 0;
+  static constexpr int kDaily = 1;
 
   // The parent is the user form, which finds the database through its own field.
   explicit CQuestionDB(CQVFObject* parent = nullptr);
   ~CQuestionDB() override;
 
-  // The built-in list needs nothing opened or closed; both answer 0.
+  // Opens both databases, seeding the pack database from the installation's starter and
+  // creating an empty one (zero counters) where neither opens. -4 when one can be neither
+  // opened nor created (or a damaged pack file cannot be set aside).
   [[nodiscard]] QVStatus open();
+  // Writes both databases back to their files and closes them.
   void close();
 
-  // The next puzzle reference of the current game, or -1 when there is none. The user form's
-  // new-game flag (form 1190 under the form handler) starts the next game of the source and is
-  // cleared. g: 0 the normal games, 1 the game of the day (none yet: always -1).
+  // The next puzzle reference of the current game, or -1 when there is none (no game loaded,
+  // the game's references used up, a cursor past the six or an unused slot). The user form's
+  // new-game flag (form 1190 under the form handler) loads the next game and is cleared.
+  // g: 0 the packs' next game, 1 the game of the day (always its game 0). A reference may
+  // have bit 31 set: compare with -1, not with 0.
   int32_t nextPuzzle(uint32_t g);
   // The same with the new-game flag given (the user form's own call, and tests).
   int32_t nextPuzzle(uint32_t g, uint8_t* newGameFlag);
-  // Fills the board layout and the category of the reference, each cut to its capacity - 1
-  // units and terminated. An unknown reference gives the layout "A" and an empty category.
-  // Answers 0 (-50 for a missing buffer).
+  // Fills the board layout and the category of the reference, widened, each cut to its
+  // capacity - 1 units (the category also to 99, the layout to 52 cells) and terminated. A
+  // missing or short 'aPUZ' gives the layout "A" and an empty category. Answers 0 (-50 for a
+  // missing buffer).
   [[nodiscard]] QVStatus getPuzzle(uint32_t reference, WCHAR* layout, uint32_t layoutCapacity,
                                    WCHAR* category, uint32_t categoryCapacity);
-  // The source starts again at its first game.
+  // True while a game of the day is there to play: 'aGAM' 0 holds a reference and the current
+  // second is at most 'aEXP' 0.
+  bool gotdValid();
+  // The game of the day's message as a new terminated text (delete[] it), or null.
+  WCHAR* alertText();
+  // Both databases start again at their first game.
   void rewind();
+  // Drops the game of the day: its database is deleted and made again empty.
+  [[nodiscard]] QVStatus resetGotd();
+  // Adds the two zero counters ('aNXT', 'aPCT') to database 0 or 1.
+  [[nodiscard]] QVStatus initDatabase(int index);
+  // The current UTC time in seconds since 1970 (the platform's system time).
+  static uint32_t secondsSince1970();
 
   // u16 cursor, then the six references. A read checks the record first (cursor 0..6 or
-  // 65535) and changes nothing on a short (-10) or bad (-50) one; the next new game follows
-  // the game the references belong to.
+  // 65535) and changes nothing on a short (-10) or bad (-50) one.
   [[nodiscard]] QVStatus serialise(QVStream* stream) override;
   [[nodiscard]] QVStatus readRecord(QVByteReader& in);
   void writeRecord(uint8_t* out) const;
 
   uint16_t cursor() const { return m_cursor; }
-  uint32_t reference(int index) const { return index >= 0 && index < kReferenceCount ? m_refs[index] : 0; }
-  uint32_t nextGame() const { return m_nextGame; }
-  // The number of games of the source.
-  uint32_t gameCount() const { return m_gameCount; }
-  // Tests narrow the source to its first count games (at most the list's), 0 for none.
-  void setGameCount(uint32_t count);
-
-  // The built-in puzzle of a reference, or null.
-  static const CAppBuiltinPuzzle* builtinPuzzle(uint32_t reference);
+  uint32_t reference(int index) const {
+    return index >= 0 && index < kReferenceCount ? m_refs[index] : kUnusedSlot;
+  }
+  // Database 0 (packs) or 1 (game of the day), for the download and for tests.
+  CQVFRsrcDatabase* database(int index) { return index == kDaily ? &m_dbs[kDaily] : &m_dbs[kPacks]; }
+  const WCHAR* databaseName(int index) const { return index == kDaily ? m_gotdName : m_packName; }
 
  private:
-  void startGame();
+  [[nodiscard]] QVStatus openOne(int index);
+  bool seedPacks();
 
+  WCHAR m_packName[32] = {};
+  WCHAR m_gotdName[32] = {};
+  CQVFRsrcDatabase m_dbs[2];
+  bool m_open[2] = {false, false};
   uint16_t m_cursor = 0;
-  uint32_t m_refs[kReferenceCount] = {};
-  uint32_t m_nextGame = 0;
-  uint32_t m_gameCount = 0;
+  uint32_t m_refs[kReferenceCount] = {kUnusedSlot, kUnusedSlot, kUnusedSlot,
+                                      kUnusedSlot, kUnusedSlot, kUnusedSlot};
 };

@@ -26,6 +26,7 @@
 #include "qvf/qvf_controls.h"
 #include "qvf/qvf_object.h"
 #include "qvf/qvf_scale.h"
+#include "tests/game/puzzle_db_fixture.h"
 #include "tests/support/vz_test_app.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -38,7 +39,8 @@ bool InstallBuiltContent(const std::string& installDir) {
         !vztest::WriteFile(installDir + "/" + name, pdb))
       return false;
   }
-  return true;
+  // The starter puzzles the first game plays.
+  return vzpuzzles::InstallStarter(installDir);
 }
 
 class GameApplication : public ::testing::Test {

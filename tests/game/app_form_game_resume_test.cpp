@@ -31,7 +31,7 @@ uint32_t Draw(void*) {
   return g_seed >> 8;
 }
 
-// The game form with a puzzle source of its own (the built-in list belongs to the user form).
+// The game form with a puzzle source of its own (the puzzle database belongs to the user form).
 class PuzzleGameForm : public CAppGameForm {
  public:
   bool takeNextPuzzle(WCHAR* layout, uint32_t layoutCapacity, WCHAR* category,

@@ -21,6 +21,7 @@
 #include "qvf/qvf_metrics.h"
 #include "qvf/qvf_resource_manager.h"
 #include "tests/qvf/form_test_env.h"
+#include "tests/support/vz_test_dirs.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ class TestUserForm : public CAppUserForm {
 
 class GameRules : public vzform::FormEnv {
  protected:
+  // The user forms open their puzzle databases: in a save folder of the test's own.
+  vztest::ScopedTestDirs m_dirs{"gamerules"};
   void SetUp() override {
     vzform::g_testLayout = AppLayoutTable(68);
     vzform::FormEnv::SetUp();

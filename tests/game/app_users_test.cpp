@@ -31,6 +31,7 @@
 #include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_highscores.h"
 #include "qvf/qvf_resource_manager.h"
+#include "tests/game/puzzle_db_fixture.h"
 #include "tests/support/vz_test_app.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -108,6 +109,7 @@ class GameUsers : public ::testing::Test {
       ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
       ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
     }
+    ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
   }
   void TearDown() override {
     g_script = nullptr;

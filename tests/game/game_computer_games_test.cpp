@@ -1,6 +1,6 @@
 // Whole games played by computer contestants alone (a computer seated in seat 0), on the game
 // form's rules and turn state machine over a started headless framework: seeded draws, a
-// stepped clock, the built-in puzzles, and a wheel that shows a seeded wedge after each spin.
+// stepped clock, the fixture games' puzzles, and a wheel that shows a seeded wedge after each spin.
 // Every game must end within a bound of frames, at every skill level, in the normal and the
 // toss-up-only modes, with three contestants and alone; and the more skilful contestants must
 // win more often.
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qv_startup.h"
 #include "core/qv_system.h"
 #include "game/app_form_game.h"
 #include "game/app_game_board.h"
@@ -17,7 +18,9 @@
 #include "game/app_questions.h"
 #include "platform/qv_platform.h"
 #include "qvf/qvf_metrics.h"
+#include "tests/game/puzzle_db_fixture.h"
 #include "tests/qvf/form_test_env.h"
+#include "tests/support/vz_test_dirs.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ const uint32_t kWedges[] = {500,
                             5000};
 
 // A game form without gadgets: the wheel's value, the game mode and the puzzles are its own
-// (one built-in game's six puzzles in order), and the message boxes are counted, not opened.
+// (one fixture game's six puzzles in order), and the message boxes are counted, not opened.
 class SimGameForm : public CAppGameForm {
  public:
   using CAppGameForm::m_roundNumber;
@@ -62,8 +65,9 @@ class SimGameForm : public CAppGameForm {
 
   uint32_t wheel = 500;
   uint32_t mode = APPGAMEMODE_NORMAL;
-  uint32_t builtinGame = 0;
+  uint32_t fixtureGame = 0;
   int puzzlesTaken = 0;
+  CQuestionDB* puzzles = nullptr;
   int boxes = 0;
 
   uint32_t wheelValue() const override { return wheel; }
@@ -72,11 +76,10 @@ class SimGameForm : public CAppGameForm {
   void showMessageBox(uint16_t, uint16_t, const WCHAR*) override { ++boxes; }
   bool takeNextPuzzle(WCHAR* layout, uint32_t layoutCapacity, WCHAR* category,
                       uint32_t categoryCapacity) override {
-    // The references of the built-in list are 1 up, six to a game; a game's seventh round
+    // The references of the fixture games are 1 up, six to a game; a game's seventh round
     // (none in either schedule) would take the next game's first.
-    const uint32_t ref = builtinGame * kBuiltinPuzzlesPerGame + uint32_t(puzzlesTaken++) + 1;
-    CQuestionDB db;
-    return db.getPuzzle(ref, layout, layoutCapacity, category, categoryCapacity) >= 0;
+    const uint32_t ref = fixtureGame * vzpuzzles::kGameSize + uint32_t(puzzlesTaken++) + 1;
+    return puzzles && puzzles->getPuzzle(ref, layout, layoutCapacity, category, categoryCapacity) >= 0;
   }
   // The board, and computer contestants in every seat, of the given skill levels.
   void seat(uint8_t count, const uint32_t* levels) {
@@ -104,14 +107,21 @@ class ComputerGames : public vzform::FormEnv {
  protected:
   // Frames of 10 ticks a game may take: the longest seeded game here takes about a sixth.
   static constexpr int kFrameBound = 20000;
+  // The fixture games in a puzzle database of a temporary save folder.
+  vztest::ScopedTestDirs dirs{"computergames"};
+  CQuestionDB puzzles;
 
   void SetUp() override {
     vzform::g_testLayout = AppLayoutTable(68);
     vzform::FormEnv::SetUp();
     QVSetRandomSource(SeededDraw, nullptr);
     QVPlatformSetTickSource(SteppedClock, nullptr);
+    g_startupConfig.creatorCode = vzpuzzles::kCreator;
+    ASSERT_TRUE(vzpuzzles::WritePuzzleDatabase("xMqJ-Puzzles", vzpuzzles::FixtureRecords()));
+    ASSERT_EQ(puzzles.open(), 0);
   }
   void TearDown() override {
+    puzzles.close();
     QVSetRandomSource(nullptr, nullptr);
     QVPlatformSetTickSource(nullptr, nullptr);
     vzform::FormEnv::TearDown();
@@ -119,7 +129,7 @@ class ComputerGames : public vzform::FormEnv {
   }
 
   // One seeded game of computer contestants of the levels, from its first round to its end.
-  Outcome Play(uint32_t mode, uint8_t count, const uint32_t* levels, uint32_t seed, uint32_t builtinGame) {
+  Outcome Play(uint32_t mode, uint8_t count, const uint32_t* levels, uint32_t seed, uint32_t fixtureGame) {
     g_seed = seed;
     g_ms = 100000;
     app.metrics()->resetTicks();
@@ -127,7 +137,8 @@ class ComputerGames : public vzform::FormEnv {
     game.setParent(&app);
     game.resume();  // counts as the active form
     game.mode = mode;
-    game.builtinGame = builtinGame % g_builtinGameCount;
+    game.puzzles = &puzzles;
+    game.fixtureGame = fixtureGame % uint32_t(vzpuzzles::kFixtureGames);
     game.seat(count, levels);
     game.m_roundNumber = (count == 1 && mode != APPGAMEMODE_TOSSUPS) ? 3 : 1;  // as opening does
     game.startRound();
@@ -149,7 +160,7 @@ class ComputerGames : public vzform::FormEnv {
   }
   static std::string Describe(uint32_t mode, uint8_t count, uint32_t level, uint32_t seed, uint32_t g) {
     return "mode " + std::to_string(mode) + ", " + std::to_string(count) + " contestant(s), level " +
-           std::to_string(level) + ", seed " + std::to_string(seed) + ", built-in game " + std::to_string(g);
+           std::to_string(level) + ", seed " + std::to_string(seed) + ", fixture game " + std::to_string(g);
   }
 };
 
@@ -161,14 +172,14 @@ bool ResultFits(uint32_t mode, uint8_t count, uint32_t result) {
   return result == APPRESULT_COMPUTERLEADS || result == APPRESULT_LOST;
 }
 
-// Every built-in game (so every built-in puzzle, each in its own round), at every level, in both
+// Every fixture game (so every fixture puzzle, each in its own round), at every level, in both
 // modes, with three contestants and alone: the game ends within the bound with a fitting result.
 TEST_F(ComputerGames, EveryGameEndsWithinTheFrameBound) {
   int longest = 0;
   for (uint32_t mode : {uint32_t(APPGAMEMODE_NORMAL), uint32_t(APPGAMEMODE_TOSSUPS)}) {
     for (uint8_t count : {uint8_t(3), uint8_t(1)}) {
       for (uint32_t level = 0; level < 3; ++level) {
-        for (uint32_t g = 0; g < g_builtinGameCount; ++g) {
+        for (uint32_t g = 0; g < uint32_t(vzpuzzles::kFixtureGames); ++g) {
           const uint32_t seed = 1000 * level + 17 * g + mode * 7 + count;
           const uint32_t levels[3] = {level, level, level};
           const Outcome o = Play(mode, count, levels, seed, g);

@@ -17,6 +17,7 @@
 #include "game/app_game_player.h"
 #include "game/app_layout.h"
 #include "tests/qvf/form_test_env.h"
+#include "tests/support/vz_test_dirs.h"
 
 namespace vzgame {
 
@@ -134,6 +135,8 @@ inline const char* const kStrings[][2] = {
 
 class GameFormsEnv : public vzform::FormEnv {
  protected:
+  // The user form opens its puzzle databases: in a save folder of the test's own.
+  vztest::ScopedTestDirs m_dirs{"gameforms"};
   void SetUp() override {
     vzform::g_testLayout = AppLayoutTable(68);
     vzform::g_firstFactories = g_frameworkGadgetFactories;

@@ -32,6 +32,7 @@
 #include "platform/qv_headless.h"
 #include "platform/qv_platform.h"
 #include "qvf/qvf_callbacks.h"
+#include "tests/game/puzzle_db_fixture.h"
 #include "tests/qvf/form_test_env.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -807,6 +808,7 @@ TEST_F(SavedProgram, TheShutDownSavesTheGameAndTheNextStartResumesIt) {
     ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
     ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
   }
+  ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
   // The first run goes from the start into a new game and plays it for a while.
   const ProgramSeen first = Run(60);
   ASSERT_FALSE(first.atShutDown.empty()) << "no game at the shut-down";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/qv_bytes.h"
 #include "content/tool/vz_pdb_read.h"
 #include "core/qv_alert.h"
 #include "core/qv_startup.h"
@@ -17,6 +18,7 @@
 #include "game/app_strings.h"
 #include "platform/qv_headless.h"
 #include "platform/qv_platform.h"
+#include "tests/game/puzzle_db_fixture.h"
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
@@ -127,6 +129,8 @@ TEST_F(Program, StartsStraightIntoAGameAndSavesItForTheNextRun) {
     ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
     ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
   }
+  // The starter puzzles the first game plays.
+  ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
   // The type names of the saved forms in the default user's save database, bottom first.
   const auto savedForms = [this]() {
     QVPdbImage img;
@@ -152,4 +156,20 @@ TEST_F(Program, StartsStraightIntoAGameAndSavesItForTheNextRun) {
     // restored that game and saved it again.
     EXPECT_EQ(savedForms(), (std::vector<std::string>{"frmuser", "frmgame"})) << run;
   }
+  // The game came from the starter pack, copied into the save folder: one game taken (the
+  // second run resumed it), and the shipped file left as it was.
+  QVPdbImage puzzles;
+  std::string err;
+  ASSERT_TRUE(VZReadDatabase(dirs.saveDir() + "/xMqJ-Puzzles.pdb", &puzzles, &err)) << err;
+  const QVPdbImageEntry* next = nullptr;
+  for (const QVPdbImageEntry& e : puzzles.entries)
+    if (e.type == QV_FOURCC('a', 'N', 'X', 'T') && e.id == 0) next = &e;
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(next->data.size(), 4u);
+  EXPECT_GT(QVUncheckedU16BE(next->data.data()), 1);
+  EXPECT_EQ(QVUncheckedU16BE(next->data.data() + 2), 1);
+  std::string shipped, installed;
+  ASSERT_TRUE(vztest::ReadFile(vzpuzzles::StarterPath(), &shipped));
+  ASSERT_TRUE(vztest::ReadFile(dirs.installDir() + "/puzzles/xMqJ-Puzzles.pdb", &installed));
+  EXPECT_EQ(installed, shipped);
 }

@@ -1,11 +1,19 @@
-// The built-in puzzle list: a dozen games of six everyday puzzles, each a board of four rows
-// (12, 14, 14 and 12 cells, blanks for empty cells) and a category. The program plays them in
-// order, one game per new game, and starts again after the last.
-#include <iterator>
+// The puzzle databases of the game's tests (see puzzle_db_fixture.h).
+#include "tests/game/puzzle_db_fixture.h"
 
-#include "game/app_questions.h"
+#include <filesystem>
 
-const CAppBuiltinPuzzle g_builtinPuzzles[][kBuiltinPuzzlesPerGame] = {
+#include "base/qv_bytes.h"
+#include "base/qv_types.h"
+#include "content/puzzle/vz_puzzle.h"
+#include "core/qv_text.h"
+#include "qvf/qvf_database_rsrc.h"
+#include "tests/support/vz_test_dirs.h"
+
+namespace vzpuzzles {
+
+// A dozen games of six everyday puzzles, each a board of four rows and a category.
+const FixturePuzzle kFixture[kFixtureGames][kGameSize] = {
     {
         {{"            ", "  A PIECE OF  ", "     CAKE     ", "            "}, "PHRASE"},
         {{"            ", " WOODEN SPOON ", "              ", "            "}, "THING"},
@@ -104,4 +112,89 @@ const CAppBuiltinPuzzle g_builtinPuzzles[][kBuiltinPuzzlesPerGame] = {
     },
 };
 
-const uint32_t g_builtinGameCount = uint32_t(std::size(g_builtinPuzzles));
+std::vector<uint8_t> PuzzleRecord(const std::string& category, const FixturePuzzle& puzzle) {
+  VZBoard board;
+  size_t at = 0;
+  for (const char* row : puzzle.rows)
+    for (const char* c = row; *c && at < board.size(); ++c) board[at++] = *c;
+  while (at < board.size()) board[at++] = ' ';
+  std::vector<uint8_t> out;
+  (void)VZPuzzleRecord(category, VZEncodeLayout(board), &out);
+  return out;
+}
+
+std::vector<uint8_t> GameRecord(const std::vector<uint32_t>& refs) {
+  QVByteWriter w;
+  w.u16be(uint16_t(refs.size()));
+  for (uint32_t r : refs) w.u32be(r);
+  return w.buffer();
+}
+
+std::vector<uint8_t> U16Pair(uint16_t a, uint16_t b) {
+  QVByteWriter w;
+  w.u16be(a);
+  w.u16be(b);
+  return w.buffer();
+}
+
+std::vector<uint8_t> U16(uint16_t v) {
+  QVByteWriter w;
+  w.u16be(v);
+  return w.buffer();
+}
+
+std::vector<uint8_t> U32(uint32_t v) {
+  QVByteWriter w;
+  w.u32be(v);
+  return w.buffer();
+}
+
+std::vector<uint8_t> Text(const std::string& text) {
+  QVByteWriter w;
+  w.u16be(uint16_t(text.size()));
+  w.bytes(text.data(), text.size());
+  return w.buffer();
+}
+
+std::vector<Record> FixtureRecords(int games) {
+  std::vector<Record> out;
+  for (int g = 0; g < games; ++g) {
+    std::vector<uint32_t> refs;
+    for (int p = 0; p < kGameSize; ++p) {
+      const uint16_t id = uint16_t(g * kGameSize + p + 1);
+      out.push_back(
+          {QV_FOURCC('a', 'P', 'U', 'Z'), id, PuzzleRecord(kFixture[g][p].category, kFixture[g][p])});
+      refs.push_back(id);
+    }
+    out.push_back({QV_FOURCC('a', 'G', 'A', 'M'), uint16_t(g), GameRecord(refs)});
+  }
+  out.push_back({QV_FOURCC('a', 'P', 'C', 'T'), 0, U16(uint16_t(games * kGameSize))});
+  out.push_back({QV_FOURCC('a', 'N', 'X', 'T'), 0, U16Pair(uint16_t(games), 0)});
+  return out;
+}
+
+bool WritePuzzleDatabase(const std::string& name, const std::vector<Record>& records) {
+  WCHAR wide[32];
+  QVWidenText(wide, 32, name.c_str());
+  CQVFRsrcDatabase db;
+  if (db.create(wide, kCreator, QV_FOURCC('P', 'U', 'Z', 'Z')) != QVSTATUS_OK) return false;
+  if (db.open(wide, kCreator, QV_FOURCC('P', 'U', 'Z', 'Z'), 0) != QVSTATUS_OK) return false;
+  bool ok = true;
+  for (const Record& r : records)
+    ok = ok && db.addResource(r.type, r.id, uint32_t(r.bytes.size()), r.bytes.data()) == QVSTATUS_OK;
+  return db.close() == QVSTATUS_OK && ok;
+}
+
+std::string StarterPath() {
+  return std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/puzzles/xMqJ-Puzzles.pdb";
+}
+
+bool InstallStarter(const std::string& installDir) {
+  std::string pdb;
+  std::error_code ec;
+  std::filesystem::create_directories(installDir + "/puzzles", ec);
+  return vztest::ReadFile(StarterPath(), &pdb) &&
+         vztest::WriteFile(installDir + "/puzzles/xMqJ-Puzzles.pdb", pdb);
+}
+
+}  // namespace vzpuzzles
