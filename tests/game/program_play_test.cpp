@@ -11,6 +11,7 @@
 #include "base/qv_types.h"
 #include "content/tool/vz_pdb_read.h"
 #include "platform/qv_png.h"
+#include "tests/game/puzzle_db_fixture.h"
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
@@ -48,6 +49,8 @@ class ProgramPlay : public ::testing::Test {
       ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
       ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
     }
+    // The starter puzzles the first game plays.
+    ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
   }
 
   // One run of the program with the save folder `save`, the script and a screenshot of the
