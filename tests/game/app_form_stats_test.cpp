@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -280,6 +281,34 @@ class Sound : public Stats {
     return e;
   }
 };
+
+// The shipped records of both forms, packed from content/src/resources.json, carry the gadgets
+// and menus the code routes.
+TEST_F(Sound, ShippedRecordsCarryWhatTheFormsUse) {
+  std::ifstream in(std::string(VZ_SOURCE_DIR) + "/content/src/resources.json");
+  const nlohmann::json doc = nlohmann::json::parse(in);
+  for (const nlohmann::json& item : doc["resources"]) {
+    const uint16_t id = item.value("id", 0);
+    if (item.value("kind", std::string()) != "form" || (id != 1040 && id != 1257)) continue;
+    std::vector<uint8_t> bytes;
+    std::string err;
+    uint16_t packed = 0;
+    ASSERT_TRUE(VZFormFromJson(item, &packed, &bytes, &err)) << err;
+    source->put(QVF_FORM_RECORD_TYPE, packed, bytes);
+  }
+  OpenUser();
+  CAppFormStats* stats = OpenStats();
+  ASSERT_NE(stats, nullptr);
+  EXPECT_NE(TableOf(stats), nullptr);
+  EXPECT_NE(stats->getGadget(1), nullptr);
+  EXPECT_EQ(stats->menuId(), 7);
+  ASSERT_EQ(stats->fillTable(0), 0);
+  EXPECT_EQ(TableOf(stats)->rowCount(), 9);
+  CAppSoundSettingsForm* sound = OpenSound(true, true);
+  for (uint16_t gadget : {1, 1041, 1042, 1043, 1044, 1045, 1046})
+    EXPECT_NE(sound->getGadget(gadget), nullptr) << gadget;
+  EXPECT_EQ(sound->menuId(), 24);
+}
 
 TEST_F(Sound, TheSliderScaleRoundTripsEveryValue) {
   for (uint32_t v = 0; v <= 100; ++v)
