@@ -1,11 +1,18 @@
-// The alert form's routes: a table of (alert, button or command) -> what happens to the form
+// The alert and about forms: a table of (alert, button or command) -> what happens to the form
 // stack, the user form and the game form, on stand-ins of both forms.
 #include "game/app_form_alert.h"
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "content/tool/form_kinds.h"
 #include "game/app_application.h"
+#include "game/app_form_about.h"
 #include "game/app_form_soundsettings.h"
+#include "platform/qv_headless.h"
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_system.h"
 #include "tests/game/game_forms_env.h"
@@ -131,6 +138,44 @@ TEST_F(Alerts, CommandsByFormId) {
     forms()->tick();
     EXPECT_EQ(forms()->findForm(APPFORM_GAME) != nullptr, c.gameStays);
     EXPECT_EQ(user->savedGameLength() > 0, c.savedGame);
+    forms()->closeFormsAbove(APP_USER_FORM_ID, false);
+    forms()->tick();
+  }
+}
+
+TEST_F(Alerts, AboutShowsTheVersionAndTheBuildDetails) {
+  std::vector<uint8_t> bytes;
+  std::string err;
+  uint16_t id = 0;
+  ASSERT_TRUE(
+      VZFormFromJson(nlohmann::json::parse(R"({"kind": "form", "id": 1100, "clientWidth": "dialogWidth",
+      "clientHeight": "auto", "draggable": false, "gadgets": [
+      {"id": 1105, "type": "label", "text": 7200, "width": "dialogTextWidth", "height": "auto", "font": 0}]})"),
+                     &id, &bytes, &err))
+      << err;
+  source->put(QVF_FORM_RECORD_TYPE, id, bytes);
+  PutString(7200, "Version #v here");
+  PutString(1000, "2.5");
+  PutString(1001, "-beta");
+  const struct {
+    bool menu;
+    uint16_t id;
+    QVStatus answer;
+    size_t boxes;
+  } cases[] = {
+      {false, 1, 1, 0}, {false, 1106, 1, 1}, {false, 3, 2, 0}, {true, 1002, 1, 0}, {true, 1007, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const size_t before = QVHeadlessMessageBoxes().size();
+    auto* about = new CAppAboutForm;
+    ASSERT_EQ(forms()->openForm(CAppAboutForm::kFormId, about, 0), 0);
+    EXPECT_EQ(Narrow(about->getGadgetText(CAppAboutForm::kVersionLabel)), "Version 2.5-beta here");
+    EXPECT_EQ(about->formRect().y + about->formRect().h, QVFLayout(239) - QVFLayout(181));
+    EXPECT_EQ(c.menu ? about->onMenu(CQVFMenuEvent{0, QVFMENU_CHOSEN, c.id}) : about->onControl(Button(c.id)),
+              c.answer);
+    EXPECT_EQ(about->isClosing() != 0, c.answer == 1);
+    EXPECT_EQ(QVHeadlessMessageBoxes().size() - before, c.boxes);
+    if (c.boxes) EXPECT_EQ(QVHeadlessMessageBoxes().back().caption, u"Build Details");
     forms()->closeFormsAbove(APP_USER_FORM_ID, false);
     forms()->tick();
   }
