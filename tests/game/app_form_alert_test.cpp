@@ -143,6 +143,28 @@ TEST_F(Alerts, CommandsByFormId) {
   }
 }
 
+TEST_F(Alerts, APauseNeverMovesATallAlertStandsAboveTheBottomAndTitlesAreCapitals) {
+  vzform::FormSpec tall;
+  for (int i = 0; i < 8; ++i) tall.frame[i] = uint16_t(100 + i);
+  tall.widthIndex = 93;
+  tall.heightIndex = 212;  // taller than a quarter of the screen in this table
+  tall.titleId = 7300;
+  tall.titleFont = 121;
+  PutString(7300, "Paused now");
+  PutForm(APP_FORM_PAUSE_ALERT, tall);
+  PutForm(APP_FORM_EXIT_ALERT, tall);
+  CAppAlertForm* exit = OpenAlert(APP_FORM_EXIT_ALERT);
+  ASSERT_GT(exit->formRect().h, QVFLayout(QVF_LAYOUT_DESIGN_HEIGHT) / 4);
+  EXPECT_EQ(exit->formRect().y + exit->formRect().h, QVFLayout(239) - QVFLayout(181));
+  EXPECT_EQ(Narrow(exit->getTitle()), "PAUSED NOW");
+  const int16_t placedY = exit->formRect().y;
+  exit->close();
+  forms()->tick();
+  CAppAlertForm* pause = OpenAlert(APP_FORM_PAUSE_ALERT);
+  EXPECT_NE(pause->formRect().y, placedY) << "the pause stays where its record puts it";
+  EXPECT_EQ(Narrow(pause->getTitle()), "PAUSED NOW");
+}
+
 TEST_F(Alerts, AboutShowsTheVersionAndTheBuildDetails) {
   std::vector<uint8_t> bytes;
   std::string err;
