@@ -5,18 +5,37 @@
 
 #include "game/app_application.h"
 #include "game/app_form_game.h"
+#include "game/app_form_soundsettings.h"
+#include "game/app_form_title.h"
+#include "game/app_form_user.h"
+#include "game/app_questions.h"
 #include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_layout.h"
 #include "qvf/qvf_string.h"
+#include "qvf/qvf_system.h"
 #include "qvf/qvf_ui.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_form_alert";
 constexpr uint16_t kTitleUnits = 100;
 
+constexpr uint16_t kFormSaveAndQuitAlert = 1334, kFormRewindAlert = 1336, kFormDownloadFailedAlert = 1337;
+
 CAppApplication* AppOf(const CQVFObject* object) {
   return dynamic_cast<CAppApplication*>(object->findByKind<CQVFApplication>(QVFKIND_APPLICATION));
+}
+
+CQVFFormHandler* FormsOf(const CQVFObject* object) {
+  return object->findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER);
+}
+
+// Every form above the user form closes and the title opens over it; the title's status.
+QVStatus BackToTitle(CQVFFormHandler* forms) {
+  forms->closeFormsAbove(APP_USER_FORM_ID, false);
+  auto* title = new (std::nothrow) CAppTitleForm;
+  if (!title) return QVSTATUS_NOMEMORY;
+  return forms->openForm(APP_FORM_TITLE, title, 0);
 }
 }  // namespace
 
@@ -83,6 +102,65 @@ QVStatus CAppAlertForm::onControl(const CQVFControlEvent& event) {
       if (r < 0) return r;
       return QVSTATUS_HANDLED;
     }
+    case 1221: {
+      const QVStatus r = AppOpenAlert(this, kFormSaveAndQuitAlert, 0);
+      if (r < 0) return r;
+      return QVSTATUS_HANDLED;
+    }
+    case 1251: {
+      CQVFFormHandler* forms = FormsOf(this);
+      if (!forms) return QVSTATUS_HANDLED;
+      auto* sound = new (std::nothrow) CAppSoundSettingsForm;
+      if (!sound) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+      const QVStatus r = forms->openForm(CAppSoundSettingsForm::kFormId, sound, 0);
+      if (r < 0) (void)QVF_REPORT(kSource, r);
+      return QVSTATUS_HANDLED;
+    }
+    case 1051: {
+      // Give up the saved game and go back to the title.
+      CQVFFormHandler* forms = FormsOf(this);
+      auto* user = forms ? dynamic_cast<CAppUserForm*>(forms->findForm(APP_USER_FORM_ID)) : nullptr;
+      if (!user) return QVSTATUS_HANDLED;
+      user->freeChunk(0);
+      const QVStatus r = BackToTitle(forms);
+      if (r < 0) (void)QVF_REPORT(kSource, r);
+      if (app) (void)app->saveCurrentUser();
+      return QVSTATUS_HANDLED;
+    }
+    case 1091:
+      if (CQVFFormHandler* forms = FormsOf(this)) forms->closeFormsAbove(APP_USER_FORM_ID, false);
+      if (CQVFApplication* any = application()) any->requestRestart();
+      return QVSTATUS_HANDLED;
+    case 1092:
+      QVFSetLanguage(uint16_t(openParameter()));
+      close();
+      return QVSTATUS_HANDLED;
+    case 1307:
+    case 1308:
+    case 1310:
+    case 1311:
+    case 1313:
+    case 1314:
+    case 1316:
+    case 1317: {
+      // A yes (the first id of each pair) or no to the game form's question.
+      CQVFFormHandler* forms = FormsOf(this);
+      auto* game = forms ? dynamic_cast<CAppGameForm*>(forms->findForm(APP_FORM_GAME)) : nullptr;
+      if (game) {
+        const uint8_t yes =
+            (event.id == 1307 || event.id == 1310 || event.id == 1313 || event.id == 1316) ? 1 : 0;
+        if (event.id <= 1308)
+          game->answerSolveNow(yes);
+        else if (event.id <= 1311)
+          game->answerFreeSpin(yes);
+        else if (event.id <= 1314)
+          game->answerWildCard(yes);
+        else
+          game->answerMystery(yes);
+      }
+      close();
+      return QVSTATUS_HANDLED;
+    }
     default: return QVSTATUS_NOTHANDLED;
   }
 }
@@ -94,8 +172,19 @@ QVStatus CAppAlertForm::onMenu(const CQVFMenuEvent& event) {
       case 1002: closeAndResume(); return QVSTATUS_HANDLED;
       case 1005:
         if (formId() == APP_FORM_EXIT_ALERT && app) app->requestQuit();
+        if (formId() == kFormSaveAndQuitAlert) saveGameAndLeave();
+        if (formId() == kFormRewindAlert) replayPuzzles();
         return QVSTATUS_HANDLED;
       case 1006:
+        if (formId() == kFormRewindAlert || formId() == kFormDownloadFailedAlert) {
+          if (CQVFFormHandler* forms = FormsOf(this)) {
+            const QVStatus r = BackToTitle(forms);
+            if (r < 0) (void)QVF_REPORT(kSource, r);
+          }
+          return QVSTATUS_HANDLED;
+        }
+        close();
+        return QVSTATUS_HANDLED;
       case 1007: close(); return QVSTATUS_HANDLED;
       default: break;
     }
@@ -105,4 +194,28 @@ QVStatus CAppAlertForm::onMenu(const CQVFMenuEvent& event) {
   fallback.id = event.itemId;
   fallback.code = event.code;
   return app->controlFallback(&fallback);
+}
+
+void CAppAlertForm::saveGameAndLeave() {
+  CQVFFormHandler* forms = FormsOf(this);
+  auto* user = forms ? dynamic_cast<CAppUserForm*>(forms->findForm(APP_USER_FORM_ID)) : nullptr;
+  if (!user) return;
+  if (CQVFForm* game = forms->findForm(APP_FORM_GAME)) {
+    const QVStatus r = user->captureFormState(0, game);
+    if (r < 0) (void)QVF_REPORT(kSource, r);
+  }
+  const QVStatus r = BackToTitle(forms);
+  if (r < 0) (void)QVF_REPORT(kSource, r);
+  if (CAppApplication* app = AppOf(this)) (void)app->saveCurrentUser();
+}
+
+void CAppAlertForm::replayPuzzles() {
+  CQVFFormHandler* forms = FormsOf(this);
+  auto* user = forms ? dynamic_cast<CAppUserForm*>(forms->findForm(APP_USER_FORM_ID)) : nullptr;
+  auto* game = forms ? dynamic_cast<CAppGameForm*>(forms->findForm(APP_FORM_GAME)) : nullptr;
+  if (!user || !game) return;
+  if (CQuestionDB* questions = user->questions()) questions->rewind();
+  forms->closeFormsAbove(APP_FORM_GAME, false);
+  user->setNewGameFlag(1);
+  game->startRound();
 }

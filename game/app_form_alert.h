@@ -1,8 +1,12 @@
 // CAppAlertForm: the game's message and question box. One class serves many form ids; the
 // texts, buttons and menus live in each form's record, and the class routes the answers by
 // the form's id: the user errors (1194, 1196), the game's pause (1296), the exit question
-// (1330) and the game form's "no puzzle left" (1335). Other ids get the default answers:
-// 1002 resumes a paused game and closes, 1006 and 1007 close, 1005 does nothing.
+// (1330), save and leave (1334), the game form's "no puzzle left" (1335), play the puzzles
+// again (1336) and the failed download (1337). Other ids get the default answers: 1002
+// resumes a paused game and closes, 1006 and 1007 close, 1005 does nothing. Its buttons, on
+// whatever alert carries them, answer the game form's questions (1307-1317), open the sound
+// settings (1251) and the save-and-leave question (1221), give up the saved game (1051), set
+// the language (1092, the open parameter) and restart the application (1091).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +24,7 @@ class CAppAlertForm : public CQVFForm {
   [[nodiscard]] QVStatus open(uint16_t formId, uint32_t parameter) override;
   [[nodiscard]] QVStatus handleKey(uint16_t key, uint16_t parameter, uint8_t flag) override;
   // Button events by control id: 1 and 2 close (resuming a paused game), 1297 opens the
-  // exit question, 1208 quits; others 2.
+  // exit question, 1208 quits, and the buttons of the class comment; others 2.
   [[nodiscard]] QVStatus onControl(const CQVFControlEvent& event) override;
   // Chosen commands 1002, 1005, 1006, 1007 by form id (1 each); anything else goes to the
   // application's fallback.
@@ -28,6 +32,12 @@ class CAppAlertForm : public CQVFForm {
 
   // Closes this alert; when the game form is open and paused, resumes it.
   void closeAndResume();
+
+ private:
+  // 1334's yes: the game into the user form's saved game, back to the title, the user saved.
+  void saveGameAndLeave();
+  // 1336's yes: the puzzles from the start again and the game form's next round.
+  void replayPuzzles();
 };
 
 // Opens a new alert form as formId over the stack of the application's UI; its status.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "game/app_application.h"
+#include "game/app_form_stats.h"
 #include "game/app_form_title.h"
 #include "game/app_form_user.h"
 #include "qvf/qvf_application.h"
@@ -62,12 +63,18 @@ QVStatus CAppGameOverForm::onMenu(const CQVFMenuEvent& event) {
   if (event.code != QVFMENU_CHOSEN || event.itemId != kCommandOk) return QVSTATUS_NOTHANDLED;
   CQVFFormHandler* forms = m_app && m_app->ui() ? m_app->ui()->forms() : nullptr;
   if (!forms) return QVSTATUS_HANDLED;
-  // The game form and this one go; the title comes back over the user form. (The statistics
-  // form over the title joins it once it exists.)
+  // The game form and this one go; the title comes back over the user form, and over it the
+  // statistics of the game just ended (of a toss-ups-only game in game mode 1).
+  const uint32_t content = m_userForm && m_userForm->gameMode() == 1 ? 2 : 1;
   forms->closeFormsAbove(APP_USER_FORM_ID, false);
   auto* title = new (std::nothrow) CAppTitleForm;
   if (!title) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
-  const QVStatus r = forms->openForm(APP_FORM_TITLE, title, 0);
+  QVStatus r = forms->openForm(APP_FORM_TITLE, title, 0);
+  if (r < 0) (void)QVF_REPORT(kSource, r);  // the statistics need no title under them
+  auto* stats = new (std::nothrow) CAppFormStats;
+  if (!stats) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
+  r = forms->openForm(CAppFormStats::kFormId, stats, 0);
+  if (r >= 0) r = stats->fillTable(content);
   if (r < 0) (void)QVF_REPORT(kSource, r);
   return QVSTATUS_HANDLED;
 }

@@ -925,6 +925,55 @@ RgbaImage SoftKey(bool pressed) {
   return p.finish(kViolet);
 }
 
+// The sound form's slider: a rounded groove (gold rim when focused) and its knob.
+RgbaImage SliderTrack(bool focused) {
+  const int w = 120, h = 8;
+  Picture p(w, h);
+  cairo_t* cr = p.cr();
+  RoundRect(cr, 0.5, 1.5, w - 1, h - 3, 2.5);
+  SetColour(cr, Hex(0x0b1a3a));
+  cairo_fill_preserve(cr);
+  SetColour(cr, focused ? kGold : Hex(0x6f7fb0));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  return p.finish(Hex(0x1b2a5c));
+}
+
+RgbaImage SliderThumb() {
+  const int w = 10, h = 16;
+  Picture p(w, h);
+  cairo_t* cr = p.cr();
+  RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 3);
+  VerticalGradient(cr, 0, h, kWhite, Hex(0xb0b8d0));
+  cairo_fill_preserve(cr);
+  SetColour(cr, kInk);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  return p.finish(Hex(0x1b2a5c));
+}
+
+// A check box: off or on (a gold tick), normal or focused (a gold rim).
+RgbaImage CheckBoxPicture(bool on, bool focused) {
+  const int s = 14;
+  Picture p(s, s);
+  cairo_t* cr = p.cr();
+  RoundRect(cr, 1.5, 1.5, s - 3, s - 3, 2);
+  SetColour(cr, Hex(0x0b1a3a));
+  cairo_fill_preserve(cr);
+  SetColour(cr, focused ? kGold : kWhite);
+  cairo_set_line_width(cr, focused ? 2 : 1);
+  cairo_stroke(cr);
+  if (on) {
+    cairo_move_to(cr, 3.5, 7);
+    cairo_line_to(cr, 6, 10);
+    cairo_line_to(cr, 10.5, 3.5);
+    SetColour(cr, kGold);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+  }
+  return p.finish(Hex(0x1b2a5c));
+}
+
 }  // namespace
 
 bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::string* err) {
@@ -1056,6 +1105,12 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
     *out = SoftKey(id == 3421);
   } else if (id >= 3430 && id <= 3438) {
     *out = ButtonCap((id - 3430) / 3, (id - 3430) % 3, 6, 8, 20, Hex(0x2a5ad0));
+  } else if (id == 3440 || id == 3441) {
+    *out = SliderTrack(id == 3441);
+  } else if (id == 3442) {
+    *out = SliderThumb();
+  } else if (id >= 3443 && id <= 3446) {
+    *out = CheckBoxPicture((id - 3443) % 2 == 1, id >= 3445);
   } else {
     *err = "no drawing for blob " + std::to_string(id);
     return false;
