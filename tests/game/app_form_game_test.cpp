@@ -179,18 +179,18 @@ class GameRules : public vzform::FormEnv {
   }
   // Full-screen records for the user form and the game form.
   void PutGameForms() {
-    vzform::FormSpec spec;
-    spec.flags = QVF_FORM_FLAGS_FULLSCREEN;
+    vzform::FormSpec fullScreen;
+    fullScreen.flags = QVF_FORM_FLAGS_FULLSCREEN;
     QVByteWriter block;
     block.u16be(0xFFFF);
     block.u8(255);
     block.u16be(0xFFFF);
     block.zeros(40);
-    spec.block = block.buffer();
-    spec.widthIndex = QVF_LAYOUT_DESIGN_WIDTH;
-    spec.heightIndex = QVF_LAYOUT_DESIGN_HEIGHT;
-    PutForm(APPFORM_USER, spec);
-    PutForm(APPFORM_GAME, spec);
+    fullScreen.block = block.buffer();
+    fullScreen.widthIndex = QVF_LAYOUT_DESIGN_WIDTH;
+    fullScreen.heightIndex = QVF_LAYOUT_DESIGN_HEIGHT;
+    PutForm(APPFORM_USER, fullScreen);
+    PutForm(APPFORM_GAME, fullScreen);
   }
   void Draws(std::initializer_list<uint32_t> d) { g_draws.insert(g_draws.end(), d.begin(), d.end()); }
 
