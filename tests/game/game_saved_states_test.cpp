@@ -88,6 +88,10 @@ std::string FirstDifference(const std::vector<uint8_t>& saved, const std::vector
 // The game form with the test's puzzles and wheel.
 class ScriptedGameForm : public CAppGameForm {
  public:
+  // Which form this is: a freed form's address may come back for the next one, its number not.
+  inline static int s_made = 0;
+  const int serial = ++s_made;
+
   using CAppGameForm::m_bonusConsonants;
   using CAppGameForm::m_pictureFreeSpin;
   using CAppGameForm::m_pictureWildCard;
@@ -396,6 +400,7 @@ class SavedStates : public ::testing::Test {
 
   // The game leaves through the carrier and comes back in a fresh game form.
   ScriptedGameForm* Carry(ScriptedGameForm* g, Carrier carrier) {
+    const int before = g->serial;
     if (carrier == Carrier::Stack) {
       EXPECT_EQ(forms()->saveAll(kCreator, kDb), 0);
       forms()->closeAll();
@@ -411,7 +416,7 @@ class SavedStates : public ::testing::Test {
       EXPECT_EQ(user()->restoreFormState(0, fresh, 1), 0);
     }
     ScriptedGameForm* back = game();
-    EXPECT_NE(back, g);
+    EXPECT_TRUE(back && back->serial != before) << "the game came back in the same form";
     return back;
   }
 
