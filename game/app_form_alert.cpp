@@ -4,6 +4,7 @@
 #include <new>
 
 #include "game/app_application.h"
+#include "game/app_form_fullscreen_alert.h"
 #include "game/app_form_game.h"
 #include "game/app_form_soundsettings.h"
 #include "game/app_form_title.h"
@@ -21,6 +22,11 @@ constexpr const char* kSource = ".\\app_form_alert";
 constexpr uint16_t kTitleUnits = 100;
 
 constexpr uint16_t kFormSaveAndQuitAlert = 1334, kFormRewindAlert = 1336, kFormDownloadFailedAlert = 1337;
+// The game of the day's offer and arrival, the new game over a saved one, the first play and
+// the reset of the player.
+constexpr uint16_t kFormGotdOfferAlert = 1280, kFormGotdArrivedAlert = 1281, kFormNewGameAlert = 1333,
+                   kFormFirstPlayAlert = 2185, kFormResetAlert = 2186;
+constexpr uint16_t kMessageGadget = 20;
 
 CAppApplication* AppOf(const CQVFObject* object) {
   return dynamic_cast<CAppApplication*>(object->findByKind<CQVFApplication>(QVFKIND_APPLICATION));
@@ -63,6 +69,7 @@ QVStatus CAppAlertForm::open(uint16_t formId, uint32_t parameter) {
     QVFUpperCaseW(upper);
     setTitle(upper);
   }
+  if (formId == kFormGotdArrivedAlert) showGotdMessage();
   const QVRect& rect = formRect();
   if (formId != APP_FORM_PAUSE_ALERT && rect.h > QVFLayout(QVF_LAYOUT_DESIGN_HEIGHT) / 4) {
     const int32_t d = int32_t(QVFLayout(239)) - rect.h - QVFLayout(181) - rect.y;
@@ -169,11 +176,23 @@ QVStatus CAppAlertForm::onMenu(const CQVFMenuEvent& event) {
   CAppApplication* app = AppOf(this);
   if (event.code == QVFMENU_CHOSEN) {
     switch (event.itemId) {
-      case 1002: closeAndResume(); return QVSTATUS_HANDLED;
+      case 1002:
+        if (formId() == kFormGotdArrivedAlert) {
+          if (CQVFFormHandler* forms = FormsOf(this)) forms->closeFormsAbove(APP_FORM_TITLE, false);
+          return QVSTATUS_HANDLED;
+        }
+        closeAndResume();
+        return QVSTATUS_HANDLED;
       case 1005:
         if (formId() == APP_FORM_EXIT_ALERT && app) app->requestQuit();
         if (formId() == kFormSaveAndQuitAlert) saveGameAndLeave();
         if (formId() == kFormRewindAlert) replayPuzzles();
+        if (formId() == kFormGotdOfferAlert) {
+          close();
+          openOther(CAppFullScreenAlertForm::kDownloadingType, CAppFullScreenAlertForm::kDownloadingForm);
+        }
+        if (formId() == kFormNewGameAlert) giveUpSavedGame();
+        if (formId() == kFormResetAlert) resetPlayer();
         return QVSTATUS_HANDLED;
       case 1006:
         if (formId() == kFormRewindAlert || formId() == kFormDownloadFailedAlert) {
@@ -185,7 +204,15 @@ QVStatus CAppAlertForm::onMenu(const CQVFMenuEvent& event) {
         }
         close();
         return QVSTATUS_HANDLED;
-      case 1007: close(); return QVSTATUS_HANDLED;
+      case 1007:
+        close();
+        if (formId() == kFormGotdArrivedAlert && app) {
+          const QVStatus r = AppStartGame(app);
+          if (r < 0) (void)QVF_REPORT(kSource, r);
+        }
+        if (formId() == kFormFirstPlayAlert)
+          openOther(CAppFullScreenAlertForm::kAvatarEditorType, CAppFullScreenAlertForm::kAvatarEditorForm);
+        return QVSTATUS_HANDLED;
       default: break;
     }
   }
@@ -218,4 +245,47 @@ void CAppAlertForm::replayPuzzles() {
   forms->closeFormsAbove(APP_FORM_GAME, false);
   user->setNewGameFlag(1);
   game->startRound();
+}
+
+void CAppAlertForm::showGotdMessage() {
+  CQVFFormHandler* forms = FormsOf(this);
+  auto* user = forms ? dynamic_cast<CAppUserForm*>(forms->findForm(APP_USER_FORM_ID)) : nullptr;
+  CQuestionDB* questions = user ? user->questions() : nullptr;
+  WCHAR* text = questions ? questions->alertText() : nullptr;
+  if (!text) return;
+  // The server's message keeps its case: only the title is turned to capitals.
+  setGadgetText(kMessageGadget, text);
+  delete[] text;
+}
+
+void CAppAlertForm::openOther(const char* typeName, uint16_t formId) {
+  // The form's class registers under its type name; until it does (or without its record)
+  // the open fails and this alert has closed all the same.
+  const QVStatus r = AppOpenFormOfType(this, typeName, formId, 0);
+  if (r < 0) (void)QVF_REPORT(kSource, r);
+}
+
+void CAppAlertForm::giveUpSavedGame() {
+  CQVFFormHandler* forms = FormsOf(this);
+  auto* user = forms ? dynamic_cast<CAppUserForm*>(forms->findForm(APP_USER_FORM_ID)) : nullptr;
+  if (!user) return;
+  user->freeChunk(0);
+  forms->closeFormsAbove(APP_FORM_TITLE, false);
+  const QVStatus r = AppOpenFullScreenAlert(this, CAppFullScreenAlertForm::kGameChoiceForm);
+  if (r < 0) (void)QVF_REPORT(kSource, r);
+}
+
+void CAppAlertForm::resetPlayer() {
+  close();
+  CQVFFormHandler* forms = FormsOf(this);
+  auto* user = forms ? dynamic_cast<CAppUserForm*>(forms->findForm(APP_USER_FORM_ID)) : nullptr;
+  if (!user) return;
+  user->resetStats();
+  if (CQuestionDB* questions = user->questions()) {
+    questions->rewind();
+    const QVStatus r = questions->resetGotd();
+    if (r < 0) (void)QVF_REPORT(kSource, r);
+  }
+  user->freeChunk(0);
+  user->setFirstPlayFlag(1);
 }

@@ -2,7 +2,9 @@
 // texts, buttons and menus live in each form's record, and the class routes the answers by
 // the form's id: the user errors (1194, 1196), the game's pause (1296), the exit question
 // (1330), save and leave (1334), the game form's "no puzzle left" (1335), play the puzzles
-// again (1336) and the failed download (1337). Other ids get the default answers: 1002
+// again (1336), the failed download (1337), the offer of the game of the day (1280) and its
+// arrival with the server's message (1281), a new game over a saved one (1333), the first play
+// (2185) and the reset of the player (2186). Other ids get the default answers: 1002
 // resumes a paused game and closes, 1006 and 1007 close, 1005 does nothing. Its buttons, on
 // whatever alert carries them, answer the game form's questions (1307-1317), open the sound
 // settings (1251) and the save-and-leave question (1221), give up the saved game (1051), set
@@ -38,6 +40,15 @@ class CAppAlertForm : public CQVFForm {
   void saveGameAndLeave();
   // 1336's yes: the puzzles from the start again and the game form's next round.
   void replayPuzzles();
+  // 1281: the game of the day's message into gadget 20, in its own case.
+  void showGotdMessage();
+  // Opens a form of a registered type by id over the stack (failures reported).
+  void openOther(const char* typeName, uint16_t formId);
+  // 1333's yes: the saved game freed, back to the title and the choice of game over it.
+  void giveUpSavedGame();
+  // 2186's yes: statistics reset, puzzles from the start, the game of the day dropped, the
+  // saved game freed and the first-play flag set.
+  void resetPlayer();
 };
 
 // Opens a new alert form as formId over the stack of the application's UI; its status.

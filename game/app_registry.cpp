@@ -5,6 +5,7 @@
 
 #include "game/app_application.h"
 #include "game/app_form_dinkydialog.h"
+#include "game/app_form_fullscreen_alert.h"
 #include "game/app_form_game.h"
 #include "game/app_form_gameover.h"
 #include "game/app_form_title.h"
@@ -28,6 +29,7 @@ CQVFObject* CreateMessageBox() { return new (std::nothrow) CAppDinkyForm(); }
 const QVFFactoryEntry g_appFactories[] = {
     {"frmgame", CreateGameForm},
     {"frmtitle", AppCreateTitleForm},
+    {"frmfull", AppCreateFullScreenAlertForm},
     {"frmuser", AppCreateUserForm},
     {"frmselu", AppCreateSelectUserForm},
     {"frmcrtu", AppCreateCreateUserForm},

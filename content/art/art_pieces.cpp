@@ -696,7 +696,7 @@ void LogoStripDrawing(Picture& p) {
   SetColour(cr, kGold);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  Text(cr, "VANTARO ZELVO", Face::Bold, h * 0.5, w / 2, h / 2, kGold, 1.5, kInk);
+  Text(cr, "WORD-PUZZLE SHOW", Face::Bold, h * 0.45, w / 2, h / 2, kGold, 1.5, kInk);
   StarPath(cr, h * 0.55, h / 2, h * 0.25, h * 0.1);
   StarPath(cr, w - h * 0.55, h / 2, h * 0.25, h * 0.1);
   SetColour(cr, kWhite);
@@ -868,6 +868,61 @@ RgbaImage Card(const Ctx& c, uint16_t id) {
 }
 
 // ---- Form pieces (content/src/ui-blobs.md).
+
+// The focus of a title or full-screen menu button: a gold frame around the row of tiles
+// (which start at layout entry 191 down and 192 across) with a marker at its left, clear
+// inside so the tiles show through; as wide as the menu's minimum width (entry 193).
+RgbaImage MenuFocus(const Ctx& c) {
+  const int w = c.e(193), h = c.e(191) + c.e(172) + 2;
+  Picture p(w, h);
+  cairo_t* cr = p.cr();
+  // A soft dark halo under the frame, then the frame, lit along its top.
+  RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 4);
+  SetColour(cr, kInk);
+  cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
+  RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 4);
+  SetColour(cr, kGold);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 4, 1);
+  cairo_line_to(cr, w - 4, 1);
+  SetColour(cr, Hex(0xfff2b0));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  // The marker: a small gold arrow pointing at the first tile.
+  const double mid = c.e(191) + c.e(172) / 2.0;
+  cairo_move_to(cr, 0, mid - 4);
+  cairo_line_to(cr, c.e(192) - 0.5, mid);
+  cairo_line_to(cr, 0, mid + 4);
+  cairo_close_path(cr);
+  SetColour(cr, kGold);
+  cairo_fill(cr);
+  return p.finish(kViolet);
+}
+
+// The band along the bottom of the title and the full-screen menus, behind the soft keys: a
+// stage floor of dark violet with a gold edge and a row of footlights.
+RgbaImage BottomBand(const Ctx& c) {
+  const int w = c.width(), h = 26;
+  Picture p(w, h);
+  cairo_t* cr = p.cr();
+  cairo_rectangle(cr, 0, 0, w, h);
+  VerticalGradient(cr, 0, h, Hex(0x3a1a6a), Hex(0x12082a));
+  cairo_fill(cr);
+  cairo_rectangle(cr, 0, 0, w, 2);
+  SetColour(cr, kGold);
+  cairo_fill(cr);
+  cairo_rectangle(cr, 0, 2, w, 1);
+  SetColour(cr, kGoldShade);
+  cairo_fill(cr);
+  for (int x = 6; x < w; x += 12) {
+    cairo_arc(cr, x, 6.5, 1.6, 0, 6.2832);
+    SetColour(cr, x % 24 == 6 ? Hex(0xfff2b0) : kGoldShade);
+    cairo_fill(cr);
+  }
+  return p.finish(kViolet);
+}
 
 RgbaImage FramePiece(int index) {  // 0 top-left, 1 top, 2 top-right, 3 right, 4 bottom-right, ...
   static const int kCell[8][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
@@ -1093,10 +1148,14 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
     cairo_fill(cr);
     *out = p.finish(kInk);
   } else if (id >= 3313 && id <= 3316) {
-    const int piece = c.e(198), h = 30;
+    const int piece = c.e(198), h = c.e(197);
     Picture p(4 * piece, h);
     LogoStripDrawing(p);
     *out = p.finishPart((id - 3313) * piece, 0, piece, h, kViolet);
+  } else if (id == 3317) {
+    *out = MenuFocus(c);
+  } else if (id == 3318) {
+    *out = BottomBand(c);
   } else if (id >= 3400 && id <= 3407) {
     *out = FramePiece(id - 3400);
   } else if (id >= 3410 && id <= 3412) {

@@ -107,6 +107,10 @@ constexpr NamedEntry kNames[] = {
 
     // The application, the user form, the alerts and the title.
     {181, "dialogBottomMargin"},
+    {193, "menuButtonMinWidth"},
+    {194, "menuButtonX"},
+    {195, "menuButtonStep"},
+    {196, "menuFirstButtonY"},
     {206, "dialogTextWidth"},
     {207, "dialogButtonMinWidth"},
     {210, "dialogPadding"},

@@ -28,7 +28,7 @@ using nlohmann::json;
 const std::string kShare = std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo";
 constexpr uint32_t kBst = QV_FOURCC('a', 'B', 'S', 'T'), kPln = QV_FOURCC('a', 'P', 'L', 'N');
 
-enum class Group { Startup, LoadScreen, Game };
+enum class Group { Startup, LoadScreen, Game, Title };
 
 struct MapSet {
   Group group;
@@ -46,6 +46,7 @@ bool GroupOf(const std::string& s, Group* g) {
   if (s == "startup") return *g = Group::Startup, true;
   if (s == "loadScreen") return *g = Group::LoadScreen, true;
   if (s == "game") return *g = Group::Game, true;
+  if (s == "title") return *g = Group::Title, true;
   return false;
 }
 
@@ -148,6 +149,7 @@ constexpr Drawn kDrawn[] = {
     {"banner tiles", 669, 740, Group::Game},
     {"host and card", 782, 809, Group::Game},
     {"small-wheel pointer", 3310, 3312, Group::Game},
+    {"menu button focus and bottom band", 3317, 3318, Group::Title},
 };
 
 // A set of group g is loaded whenever something of group `when` is drawn: start-up sets
@@ -225,6 +227,7 @@ TEST_F(BuiltArt, TheSetsTheApplicationAndTheGameFormLoadExistInTheirGroups) {
         41, 42, 43, 44, 45, 46, 131, 59, 60, 61, 64, 121, 124, 8},
        Group::Startup},
       {{9}, Group::LoadScreen},
+      {{125}, Group::Title},
       {{2, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 123}, Group::Game},
   };
   for (const auto& [ids, group] : kLoads)
