@@ -210,8 +210,7 @@ QVStatus CAppAlertForm::onMenu(const CQVFMenuEvent& event) {
           const QVStatus r = AppStartGame(app);
           if (r < 0) (void)QVF_REPORT(kSource, r);
         }
-        if (formId() == kFormFirstPlayAlert)
-          openOther(CAppFullScreenAlertForm::kAvatarEditorType, CAppFullScreenAlertForm::kAvatarEditorForm);
+        if (formId() == kFormFirstPlayAlert) firstPlay();
         return QVSTATUS_HANDLED;
       default: break;
     }
@@ -288,4 +287,18 @@ void CAppAlertForm::resetPlayer() {
   }
   user->freeChunk(0);
   user->setFirstPlayFlag(1);
+}
+
+void CAppAlertForm::firstPlay() {
+  // The editor ends the first play itself (it clears the flag and offers the choice of game
+  // when it closes). Without it, the first play goes on as that close would.
+  if (AppOpenFormOfType(this, CAppFullScreenAlertForm::kAvatarEditorType,
+                        CAppFullScreenAlertForm::kAvatarEditorForm, 0) >= 0)
+    return;
+  CQVFFormHandler* forms = FormsOf(this);
+  auto* user = forms ? dynamic_cast<CAppUserForm*>(forms->findForm(APP_USER_FORM_ID)) : nullptr;
+  if (!user) return;
+  user->setFirstPlayFlag(0);
+  const QVStatus r = AppOpenFullScreenAlert(this, CAppFullScreenAlertForm::kGameChoiceForm);
+  if (r < 0) (void)QVF_REPORT(kSource, r);
 }

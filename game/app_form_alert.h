@@ -49,6 +49,9 @@ class CAppAlertForm : public CQVFForm {
   // 2186's yes: statistics reset, puzzles from the start, the game of the day dropped, the
   // saved game freed and the first-play flag set.
   void resetPlayer();
+  // 2185's answer: the avatar editor on the user's own avatar; when it cannot open, the
+  // first-play flag cleared and the choice of game (1260) instead.
+  void firstPlay();
 };
 
 // Opens a new alert form as formId over the stack of the application's UI; its status.

@@ -7,6 +7,7 @@
 #include "game/app_form_title.h"
 #include "game/app_form_user.h"
 #include "qvf/qvf_form_handler.h"
+#include "qvf/qvf_gadget_handler.h"
 #include "qvf/qvf_gadget_table.h"
 #include "qvf/qvf_layout.h"
 #include "qvf/qvf_string.h"
@@ -155,6 +156,12 @@ QVStatus CAppFormStats::fillTable(uint32_t content) {
     AddRow(table, 2361, s.tossUpGamesPlayed, Figure::kCount);
     AddRow(table, 2362, s.tossUpBestGame, Figure::kMoney);
   }
+  // The rows set the table's height: the form fits them and stands on the bottom again.
+  table->layout();
+  if (CQVFGadgetHandler* g = gadgets()) g->layout();
+  fitHeight();
+  const QVRect& rect = formRect();
+  moveBy(0, int16_t(int32_t(QVFLayout(239)) - QVFLayout(181) - rect.y - rect.h), true);
   upperCaseTitle();
   return QVSTATUS_OK;
 }

@@ -183,7 +183,11 @@ QVStatus CAppTitleForm::onControl(const CQVFControlEvent& event) {
       if (!stats) return QVF_REPORT(kSource, QVSTATUS_NOMEMORY);
       stats->setParent(forms);
       r = forms->openForm(CAppFormStats::kFormId, stats, 0);
-      if (r >= 0 && forms->findForm(CAppFormStats::kFormId) == stats) (void)stats->fillTable(0);
+      if (r >= 0 && forms->findForm(CAppFormStats::kFormId) == stats) {
+        (void)stats->fillTable(0);
+        // Over the title there is no game to play again: only the way back.
+        stats->setMenuId(CAppFormStats::kMenuDailyGame);
+      }
       break;
     }
     case kButtonOptions: r = AppOpenFullScreenAlert(this, CAppFullScreenAlertForm::kOptionsForm); break;

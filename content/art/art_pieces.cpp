@@ -696,7 +696,7 @@ void LogoStripDrawing(Picture& p) {
   SetColour(cr, kGold);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  Text(cr, "WORD-PUZZLE SHOW", Face::Bold, h * 0.45, w / 2, h / 2, kGold, 1.5, kInk);
+  Text(cr, "WORD-PUZZLE SHOW", Face::Bold, h * 0.36, w / 2, h / 2, kGold, 1.5, kInk);
   StarPath(cr, h * 0.55, h / 2, h * 0.25, h * 0.1);
   StarPath(cr, w - h * 0.55, h / 2, h * 0.25, h * 0.1);
   SetColour(cr, kWhite);
