@@ -31,6 +31,7 @@
 #include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_highscores.h"
 #include "qvf/qvf_resource_manager.h"
+#include "tests/game/program_script.h"
 #include "tests/game/puzzle_db_fixture.h"
 #include "tests/support/vz_test_app.h"
 #include "tests/support/vz_test_dirs.h"
@@ -192,7 +193,7 @@ void FirstStart(Script& s) {
 
 }  // namespace
 
-TEST_F(GameUsers, AFirstStartMakesTheDefaultUserAndGoesStraightIntoAGame) {
+TEST_F(GameUsers, AFirstStartMakesTheDefaultUserShowsTheTitleAndItsMenuLeadsIntoAGame) {
   Script s;
   s.afterStart = [](CAppApplication& app) {
     EXPECT_EQ(Stack(app), (Ids{1190, 1000}));
@@ -209,8 +210,13 @@ TEST_F(GameUsers, AFirstStartMakesTheDefaultUserAndGoesStraightIntoAGame) {
     EXPECT_EQ(app.loadScreen(), nullptr);
   };
   FirstStart(s);
+  // The title stays until its menu is used: then the taps of a first play lead into a
+  // normal game against two computer contestants of the lowest skill.
   s.beforeUpdate[3] = [](CAppApplication& app) {
-    // The title's tick started a new game with the new profile's settings.
+    EXPECT_EQ(Stack(app), (Ids{1190, 1000}));
+    ASSERT_TRUE(vzgame::QueueIntoAGame());
+  };
+  s.beforeUpdate[3 + vzgame::kFramesIntoAGame] = [](CAppApplication& app) {
     const Ids stack = Stack(app);
     ASSERT_FALSE(stack.empty());
     EXPECT_EQ(stack.front(), 1190);
@@ -221,7 +227,7 @@ TEST_F(GameUsers, AFirstStartMakesTheDefaultUserAndGoesStraightIntoAGame) {
     EXPECT_EQ(user->playerSetting(), 0u);
     EXPECT_EQ(user->gameMode(), 0u);
   };
-  EXPECT_EQ(Run(s, 6), 0);
+  EXPECT_EQ(Run(s, 6 + vzgame::kFramesIntoAGame), 0);
   EXPECT_EQ(s.startStatus, QVSTATUS_OK);
   EXPECT_TRUE(QVHeadlessMessageBoxes().empty());
 
@@ -343,63 +349,67 @@ TEST_F(GameUsers, CreateSwitchAndImportLeaveTheirStacks) {
     EXPECT_EQ(r, QVSTATUS_OK);
     EXPECT_EQ(Stack(app), (Ids{1190, 1000}));
     EXPECT_EQ(app.preferences()->currentUser(), 1);
+    // Bea plays: from her title into a game.
+    ASSERT_TRUE(vzgame::QueueIntoAGame());
   };
+  // The steps after Bea's game has started.
+  constexpr int k = vzgame::kFramesIntoAGame;
   // Importing an existing database (named in another case) over Bea's running game: the
   // restored user is current and its stack, with the title, is all that is open.
-  s.beforeUpdate[8] = [](CAppApplication& app) {
+  s.beforeUpdate[k + 8] = [](CAppApplication& app) {
     ASSERT_EQ(Stack(app).back(), APP_FORM_GAME);
     app.requestImportUser(u"VANTARO", 0, APP_FORM_TITLE, 1, 0);
   };
-  s.afterUpdate[8] = [](CAppApplication& app, QVStatus r) {
+  s.afterUpdate[k + 8] = [](CAppApplication& app, QVStatus r) {
     EXPECT_EQ(r, QVSTATUS_OK);
     EXPECT_EQ(Stack(app), (Ids{1190, 1000}));
     EXPECT_EQ(app.preferences()->currentUser(), 0);
     EXPECT_EQ(app.pendingAction(), APP_ACTION_NONE);
   };
   // A switch to a user whose database is gone: everything closed, a switch back asked for.
-  s.beforeUpdate[11] = [this](CAppApplication& app) {
+  s.beforeUpdate[k + 11] = [this](CAppApplication& app) {
     ASSERT_EQ(std::remove(SavePath("BeaVantaro-Save").c_str()), 0);
     app.requestSwitchUser(1, APP_FORM_SELECT_USER);
   };
-  s.afterUpdate[11] = [](CAppApplication& app, QVStatus r) {
+  s.afterUpdate[k + 11] = [](CAppApplication& app, QVStatus r) {
     EXPECT_LT(r, 0);
     EXPECT_EQ(Stack(app), Ids{});
     EXPECT_EQ(app.pendingAction(), APP_ACTION_SWITCH);
     EXPECT_EQ(app.pendingIndex(), 0);
     EXPECT_EQ(app.pendingReturnForm(), APP_FORM_SELECT_USER);
   };
-  s.afterUpdate[12] = [](CAppApplication& app, QVStatus r) {
+  s.afterUpdate[k + 12] = [](CAppApplication& app, QVStatus r) {
     EXPECT_EQ(r, QVSTATUS_OK);
     EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191})) << "a return to the select-user form opens it";
     EXPECT_EQ(app.preferences()->currentUser(), 0);
   };
   // The same with no valid current user: error 4 on the next frame.
-  s.beforeUpdate[14] = [](CAppApplication& app) {
+  s.beforeUpdate[k + 14] = [](CAppApplication& app) {
     app.preferences()->setCurrentUser(-1);
     app.requestSwitchUser(1, APP_FORM_SELECT_USER);
   };
-  s.afterUpdate[14] = [](CAppApplication& app, QVStatus r) {
+  s.afterUpdate[k + 14] = [](CAppApplication& app, QVStatus r) {
     EXPECT_LT(r, 0);
     EXPECT_EQ(app.pendingError(), 4u);
   };
-  s.afterUpdate[15] = [](CAppApplication& app, QVStatus) {
+  s.afterUpdate[k + 15] = [](CAppApplication& app, QVStatus) {
     EXPECT_EQ(Stack(app), (Ids{1190, 1000, 1191, 1194}));
     EXPECT_EQ(std::u16string(Top(app)->getGadgetText(20)), Text(app, 2239));
   };
   // A failing switch to the current user itself: the fatal alert alone.
-  s.beforeUpdate[17] = [this](CAppApplication& app) {
+  s.beforeUpdate[k + 17] = [this](CAppApplication& app) {
     app.preferences()->setCurrentUser(0);
     ASSERT_EQ(std::remove(SavePath("VantaroVantaro-Save").c_str()), 0);
     app.requestSwitchUser(0, APP_FORM_SELECT_USER);
   };
-  s.afterUpdate[17] = [](CAppApplication& app, QVStatus r) {
+  s.afterUpdate[k + 17] = [](CAppApplication& app, QVStatus r) {
     EXPECT_LT(r, 0);
     EXPECT_EQ(Stack(app), Ids{1196});
     EXPECT_FALSE(app.quitRequested());
   };
-  EXPECT_EQ(Run(s, 19), 0);
+  EXPECT_EQ(Run(s, k + 19), 0);
   EXPECT_EQ(s.startStatus, QVSTATUS_OK);
-  EXPECT_GE(s.updates, 18);
+  EXPECT_GE(s.updates, k + 18);
 }
 
 TEST_F(GameUsers, ARenameKeepsTheIndexAndMovesTheSave) {

@@ -32,6 +32,7 @@
 #include "platform/qv_headless.h"
 #include "platform/qv_platform.h"
 #include "qvf/qvf_callbacks.h"
+#include "tests/game/program_script.h"
 #include "tests/game/puzzle_db_fixture.h"
 #include "tests/qvf/form_test_env.h"
 #include "tests/support/vz_test_dirs.h"
@@ -814,8 +815,9 @@ TEST_F(SavedProgram, TheShutDownSavesTheGameAndTheNextStartResumesIt) {
     ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
   }
   ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
-  // The first run goes from the start into a new game and plays it for a while.
-  const ProgramSeen first = Run(60);
+  // The first run goes from the title into a new game and plays it for a while.
+  ASSERT_TRUE(vzgame::QueueIntoAGame());
+  const ProgramSeen first = Run(60 + vzgame::kFramesIntoAGame);
   ASSERT_FALSE(first.atShutDown.empty()) << "no game at the shut-down";
   EXPECT_TRUE(first.atFirstFrame.empty()) << "a new user has no game to resume";
   // The second starts with that game, exactly as it was saved, before anything moves.

@@ -11,6 +11,7 @@
 #include "base/qv_types.h"
 #include "content/tool/vz_pdb_read.h"
 #include "platform/qv_png.h"
+#include "tests/game/program_script.h"
 #include "tests/game/puzzle_db_fixture.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -23,9 +24,10 @@ constexpr int kBoardTop = 36, kBoardBottom = 120;
 // The letter keyboard's rows, below the solve countdown.
 constexpr int kKeyboardTop = 180, kKeyboardBottom = 268;
 
-// A tap on the board ends the round banner; the solve button (the middle one of the three
-// under the panels) buzzes in, the keyboard comes up and the typed letter goes to the board.
-constexpr const char* kBuzzIn = "at 2000 tap 120 100\nat 4000 tap 180 290\n";
+// From the title into a game; then a tap on the board ends the round banner, the solve button
+// (the middle one of the three under the panels) buzzes in, the keyboard comes up and the
+// typed letter goes to the board.
+const std::string kBuzzIn = vzgame::IntoAGame() + "at +2000 tap 120 100\nat +2000 tap 180 290\n";
 
 struct Shot {
   std::vector<uint16_t> pixels;
@@ -101,8 +103,8 @@ TEST_F(ProgramPlay, ALetterTypedWhileSolvingIsSavedByEscapeAndShownByTheNextRun)
   const std::string played = folder("played"), idle = folder("idle");
   Shot typed, untyped, resumed, resumedAgain;
   // The same taps with and without the typed letter, each ended by Escape at the same moment.
-  run("typed", played, std::string(kBuzzIn) + "at 5000 char O\nat 5500 key 27\n", &typed);
-  run("untyped", idle, std::string(kBuzzIn) + "at 5500 key 27\n", &untyped);
+  run("typed", played, kBuzzIn + "at +1000 char O\nat +500 key 27\n", &typed);
+  run("untyped", idle, kBuzzIn + "at +1500 key 27\n", &untyped);
   // The letter went onto the board (the script played a move) and the keyboard is up in both.
   EXPECT_FALSE(typed.sameRows(untyped, kBoardTop, kBoardBottom)) << "the typed letter changed nothing";
   EXPECT_TRUE(typed.sameRows(untyped, kKeyboardTop, kKeyboardBottom));

@@ -1,7 +1,7 @@
 // The program's start-up on the headless backend with the game's start-up record and string
 // table: the window's title and class, the preferences database it names, the alerts, a
-// second copy started while one runs, and the game program going straight into a game that
-// the next run restores.
+// second copy started while one runs, and the game program going from its title into a game
+// that the next run restores.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "game/app_strings.h"
 #include "platform/qv_headless.h"
 #include "platform/qv_platform.h"
+#include "tests/game/program_script.h"
 #include "tests/game/puzzle_db_fixture.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -122,7 +123,7 @@ TEST_F(Program, ASaveFolderThatCannotHoldTheInstanceLockEndsTheStartWithItsAlert
   EXPECT_NE(output.find("[message box] Application Error"), std::string::npos) << output;
 }
 
-TEST_F(Program, StartsStraightIntoAGameAndSavesItForTheNextRun) {
+TEST_F(Program, GoesFromTheTitleIntoAGameAndSavesItForTheNextRun) {
   // The built content in the install folder, the program run headless twice.
   for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
     std::string pdb;
@@ -143,11 +144,15 @@ TEST_F(Program, StartsStraightIntoAGameAndSavesItForTheNextRun) {
           names.push_back(std::string(reinterpret_cast<const char*>(e.data.data() + 8), 9).c_str());
     return names;
   };
+  // The first run goes from the title's menu into a game; the second has no input.
+  const std::string input = dirs.root() + "/into-a-game.txt";
+  ASSERT_TRUE(vztest::WriteFile(input, vzgame::IntoAGame()));
   for (int run = 0; run < 2; ++run) {
     const std::string log = dirs.root() + "/run" + std::to_string(run) + ".log";
-    const std::string cmd = "VZ_BACKEND=headless VZ_FRAMES=12 VZ_SAVE_DIR='" + dirs.saveDir() +
-                            "' VZ_INSTALL_DIR='" + dirs.installDir() +
-                            "' '" VZ_BINARY_DIR "/bin/vantaro-zelvo' >'" + log + "' 2>&1";
+    const std::string script = run == 0 ? " VZ_INPUT='" + input + "'" : std::string();
+    const std::string cmd = "VZ_BACKEND=headless VZ_FRAMES=" + std::to_string(12 + vzgame::kFramesIntoAGame) +
+                            script + " VZ_SAVE_DIR='" + dirs.saveDir() + "' VZ_INSTALL_DIR='" +
+                            dirs.installDir() + "' '" VZ_BINARY_DIR "/bin/vantaro-zelvo' >'" + log + "' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << run;
     std::string output;
     vztest::ReadFile(log, &output);
