@@ -206,8 +206,8 @@ QVStatus CAppAlertForm::onMenu(const CQVFMenuEvent& event) {
         return QVSTATUS_HANDLED;
       case 1007:
         close();
-        if (formId() == kFormGotdArrivedAlert && app) {
-          const QVStatus r = AppStartGame(app);
+        if (formId() == kFormGotdArrivedAlert) {
+          const QVStatus r = AppStartGame(application());
           if (r < 0) (void)QVF_REPORT(kSource, r);
         }
         if (formId() == kFormFirstPlayAlert) firstPlay();

@@ -65,7 +65,7 @@ QVStatus AppOpenFullScreenAlert(CQVFObject* anyObject, uint16_t formId) {
 CAppFullScreenAlertForm::CAppFullScreenAlertForm() { setName(kTypeName); }
 
 QVStatus CAppFullScreenAlertForm::open(uint16_t formId, uint32_t parameter) {
-  m_app = dynamic_cast<CAppApplication*>(findByKind<CQVFApplication>(QVFKIND_APPLICATION));
+  m_app = findByKind<CQVFApplication>(QVFKIND_APPLICATION);
   if (!m_app) return QVF_REPORT(kSource, QVSTATUS_BADSTATE);
   QVStatus r = CQVFForm::open(formId, parameter);
   if (r < 0) return QVF_REPORT(kSource, r);
@@ -92,7 +92,7 @@ QVStatus CAppFullScreenAlertForm::handleKey(uint16_t key, uint16_t parameter, ui
 }
 
 CAppUserForm* CAppFullScreenAlertForm::userForm() const {
-  CQVFFormHandler* forms = m_app ? m_app->formHandler() : nullptr;
+  CQVFFormHandler* forms = m_app && m_app->ui() ? m_app->ui()->forms() : nullptr;
   return forms ? dynamic_cast<CAppUserForm*>(forms->findForm(APP_FORM_USER)) : nullptr;
 }
 
@@ -112,7 +112,7 @@ QVStatus CAppFullScreenAlertForm::onControl(const CQVFControlEvent& event) {
       return QVSTATUS_HANDLED;
     case 1232: openAlert(kNewGameAlert); return QVSTATUS_HANDLED;
     case 1251: {
-      CQVFFormHandler* forms = m_app ? m_app->formHandler() : nullptr;
+      CQVFFormHandler* forms = m_app && m_app->ui() ? m_app->ui()->forms() : nullptr;
       auto* sound = forms ? new (std::nothrow) CAppSoundSettingsForm : nullptr;
       if (!sound) return QVSTATUS_HANDLED;
       sound->setParent(forms);
@@ -168,7 +168,7 @@ QVStatus CAppFullScreenAlertForm::onControl(const CQVFControlEvent& event) {
       user->setResumeFlag(1);
       QVStatus r = AppStartGame(m_app);
       if (r < 0) (void)QVF_REPORT(kSource, r);
-      CQVFFormHandler* forms = m_app ? m_app->formHandler() : nullptr;
+      CQVFFormHandler* forms = m_app && m_app->ui() ? m_app->ui()->forms() : nullptr;
       CQVFForm* game = forms ? forms->findForm(APP_FORM_GAME) : nullptr;
       if (!game) return QVSTATUS_HANDLED;
       // The saved game into the new game form. A chunk that is gone or damaged leaves a new

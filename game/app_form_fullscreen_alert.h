@@ -14,7 +14,7 @@
 
 #include "qvf/qvf_form.h"
 
-class CAppApplication;
+class CQVFApplication;
 class CAppUserForm;
 
 class CAppFullScreenAlertForm : public CQVFForm {
@@ -49,7 +49,7 @@ class CAppFullScreenAlertForm : public CQVFForm {
   // Opens an alert over this form (its failure reported).
   void openAlert(uint16_t formId);
 
-  CAppApplication* m_app = nullptr;
+  CQVFApplication* m_app = nullptr;
 };
 
 // Opens a new full-screen alert form as formId over the stack of the object's application.

@@ -48,8 +48,8 @@ constexpr MenuButton kButtons[] = {
 };
 }  // namespace
 
-QVStatus AppStartGame(CAppApplication* app) {
-  CQVFFormHandler* forms = app ? app->formHandler() : nullptr;
+QVStatus AppStartGame(CQVFApplication* app) {
+  CQVFFormHandler* forms = app && app->ui() ? app->ui()->forms() : nullptr;
   if (!forms) return QVSTATUS_BADSTATE;
   auto* user = dynamic_cast<CAppUserForm*>(forms->findForm(APP_FORM_USER));
   if (!user) return QVSTATUS_BADSTATE;
@@ -116,7 +116,7 @@ QVStatus AppAddBoardMenuButton(CQVFForm* form, uint16_t id, uint16_t textId, uin
   return r;
 }
 
-void AppDrawTitleBackground(CAppApplication* app, CQVFGraphics* g) {
+void AppDrawTitleBackground(CQVFApplication* app, CQVFGraphics* g) {
   if (!g) return;
   g->restoreDirty(0);
   const int16_t width = QVFLayout(QVF_LAYOUT_DESIGN_WIDTH), height = QVFLayout(QVF_LAYOUT_DESIGN_HEIGHT);
@@ -126,8 +126,9 @@ void AppDrawTitleBackground(CAppApplication* app, CQVFGraphics* g) {
     g->drawBlob(kTitleLeft, logoX, logoY, 0, 255);
     g->drawBlob(kTitleRight, half, logoY, 0, 255);
   }
-  if (app && g->isDirty(QVFLayout(200), QVFLayout(199), int16_t(4 * QVFLayout(198)), QVFLayout(197)))
-    app->drawLogoStrip(QVFLayout(200), QVFLayout(199));
+  auto* game = dynamic_cast<CAppApplication*>(app);
+  if (game && g->isDirty(QVFLayout(200), QVFLayout(199), int16_t(4 * QVFLayout(198)), QVFLayout(197)))
+    game->drawLogoStrip(QVFLayout(200), QVFLayout(199));
   const int16_t band = int16_t(g->blobHeight(kBottomBand));
   if (band > 0 && g->isDirty(0, int16_t(height - band), width, band))
     g->drawBlob(kBottomBand, 0, int16_t(height - band), 0, 255);
@@ -136,7 +137,7 @@ void AppDrawTitleBackground(CAppApplication* app, CQVFGraphics* g) {
 CAppTitleForm::CAppTitleForm() { setName(kTypeName); }
 
 QVStatus CAppTitleForm::open(uint16_t formId, uint32_t parameter) {
-  m_app = dynamic_cast<CAppApplication*>(findByKind<CQVFApplication>(QVFKIND_APPLICATION));
+  m_app = findByKind<CQVFApplication>(QVFKIND_APPLICATION);
   if (!m_app) return QVF_REPORT(kSource, QVSTATUS_BADSTATE);
   QVStatus r = CQVFForm::open(formId, parameter);
   if (r < 0) return QVF_REPORT(kSource, r);
@@ -163,7 +164,7 @@ QVStatus CAppTitleForm::handleKey(uint16_t key, uint16_t parameter, uint8_t flag
 QVStatus CAppTitleForm::onControl(const CQVFControlEvent& event) {
   if (event.code != QVFCONTROL_BUTTON || event.id < kButtonPlay || event.id > kButtonStatistics)
     return QVSTATUS_NOTHANDLED;
-  CQVFFormHandler* forms = m_app ? m_app->formHandler() : findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER);
+  CQVFFormHandler* forms = m_app && m_app->ui() ? m_app->ui()->forms() : nullptr;
   if (!forms) return QVSTATUS_HANDLED;
   QVStatus r = QVSTATUS_OK;
   switch (event.id) {

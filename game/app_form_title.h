@@ -15,7 +15,7 @@
 
 #include "qvf/qvf_form.h"
 
-class CAppApplication;
+class CQVFApplication;
 class CQVFGraphics;
 
 class CAppTitleForm : public CQVFForm {
@@ -49,10 +49,10 @@ class CAppTitleForm : public CQVFForm {
   // font 150, x layout entry 194, minimum width entry 193.
   [[nodiscard]] QVStatus addMenuButton(uint16_t id, uint16_t textId, int16_t y, uint16_t up, uint16_t down);
 
-  CAppApplication* app() const { return m_app; }
+  CQVFApplication* app() const { return m_app; }
 
  private:
-  CAppApplication* m_app = nullptr;
+  CQVFApplication* m_app = nullptr;
 };
 
 // The board button of the title and the full-screen menus, added to form: id, the caption
@@ -61,13 +61,13 @@ class CAppTitleForm : public CQVFForm {
                                              int16_t y, uint16_t up, uint16_t down);
 
 // The stage behind the title and the full-screen menus, where dirty: plane 0, the logo's two
-// halves (607, 608), the application's logo strip and the bottom band (3318).
-void AppDrawTitleBackground(CAppApplication* app, CQVFGraphics* g);
+// halves (607, 608), the game application's logo strip and the bottom band (3318).
+void AppDrawTitleBackground(CQVFApplication* app, CQVFGraphics* g);
 
 // Starts the game: every form above the user form closes, the user form's new-game flag is
 // set, and a new game form opens as 1010 (a new game, or with the resume flag the saved
 // one). -50 without a UI or a user form; otherwise the game form's open status.
-[[nodiscard]] QVStatus AppStartGame(CAppApplication* app);
+[[nodiscard]] QVStatus AppStartGame(CQVFApplication* app);
 
 // Opens a new form of a registered type over the stack of the object's application, as
 // formId with the parameter: -50 without a form handler, -5 for a type that nobody
