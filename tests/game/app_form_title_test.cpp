@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -418,4 +422,72 @@ TEST_F(TitleForms, FormsOfOtherClassesAreAskedForByTypeAndFailCleanlyWithoutThei
   forms()->tick();
   EXPECT_EQ(forms()->topFormId(), 2001);
   EXPECT_EQ(user->firstPlayFlag(), 1);
+}
+
+// The shipped records and texts carry what the routes use: the soft keys of the menus, the
+// commands each alert answers, the pause's buttons, and captions that fit their buttons and
+// are spelt with the board's tiles.
+TEST(TitleContent, ShippedRecordsCarryTheCommandsAndCaptionsTheFormsUse) {
+  std::ifstream in(std::string(VZ_SOURCE_DIR) + "/content/src/resources.json");
+  const nlohmann::json doc = nlohmann::json::parse(in);
+  std::map<int, nlohmann::json> forms, menus;
+  for (const nlohmann::json& item : doc["resources"]) {
+    if (item.value("kind", std::string()) == "form") forms[item.value("id", 0)] = item;
+    if (item.value("kind", std::string()) == "menu") menus[item.value("id", 0)] = item;
+  }
+  const auto commands = [&](int formId) {
+    std::set<int> out;
+    if (!forms.count(formId) || !forms[formId].contains("menu")) return out;
+    const nlohmann::json& menu = menus[forms[formId]["menu"].get<int>()];
+    for (const char* key : {"leftKey", "rightKey"})
+      if (menu.contains(key)) out.insert(menu[key].value("command", 0));
+    return out;
+  };
+  const auto gadgets = [&](int formId) {
+    std::set<int> out;
+    if (forms.count(formId) && forms[formId].contains("gadgets"))
+      for (const nlohmann::json& g : forms[formId]["gadgets"]) out.insert(g.value("id", 0));
+    return out;
+  };
+  EXPECT_EQ(commands(1000), (std::set<int>{1001, 1000}));
+  for (int id : {1250, 1260, 1270, 1320, 1332}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(forms.count(id));
+    EXPECT_EQ(forms[id].value("clientWidth", std::string()), "screenWidth");
+    EXPECT_EQ(commands(id), (std::set<int>{1001, 1002}));
+  }
+  const struct {
+    int form;
+    std::set<int> commands;
+  } alerts[] = {{1280, {1005, 1006}}, {1281, {1007, 1002}}, {1333, {1005, 1006}}, {1334, {1005, 1006}},
+                {1336, {1005, 1006}}, {1340, {1007}},       {1324, {1007}},       {1325, {1007}},
+                {1326, {1007}},       {2185, {1007}},       {2186, {1005, 1006}}};
+  for (const auto& a : alerts) {
+    SCOPED_TRACE(a.form);
+    ASSERT_TRUE(forms.count(a.form));
+    EXPECT_TRUE(forms[a.form].contains("title"));
+    EXPECT_EQ(commands(a.form), a.commands);
+    EXPECT_TRUE(gadgets(a.form).count(20)) << "the message";
+  }
+  for (int button : {1, 1221, 1251, 1297}) EXPECT_TRUE(gadgets(1296).count(button)) << button;
+
+  std::ifstream textIn(std::string(VZ_SOURCE_DIR) + "/content/src/strings-1033.json");
+  const nlohmann::json strings = nlohmann::json::parse(textIn)["strings"];
+  const struct {
+    std::vector<int> ids;
+    size_t units;
+  } captions[] = {
+      {{2008, 2005, 1103, 2007, 2150, 1011}, CAppTitleForm::kCaptionUnits},
+      {{2010, 2252, 2009, 2255, 2256, 2257, 2258, 2259, 2260, 2261, 2315, 2316, 2317, 2003, 2000},
+       CAppFullScreenAlertForm::kCaptionUnits},
+  };
+  for (const auto& c : captions)
+    for (int id : c.ids) {
+      SCOPED_TRACE(id);
+      ASSERT_TRUE(strings.contains(std::to_string(id)));
+      const std::string text = strings[std::to_string(id)];
+      EXPECT_GE(text.size(), 1u);
+      EXPECT_LE(text.size(), c.units);
+      EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ '-"), std::string::npos) << text;
+    }
 }
