@@ -1,7 +1,8 @@
 // The game's application around the framework, run as the whole program on the headless
-// backend with the built content: the start-up into a game, the start-up's failures, the users
-// rebuilt from the save databases, each pending action and user error with the stack it leaves,
-// the fallback's exit question, the shut-down's saves, and the frame pacing.
+// backend with the built content: the start-up at the title and its way into a game, the
+// start-up's failures, the users rebuilt from the save databases, each pending action and user
+// error with the stack it leaves, the fallback's exit question, the shut-down's saves, and the
+// frame pacing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
