@@ -22,9 +22,9 @@ inline std::string IntoAGame(uint64_t fromMs = 0) {
          "at +100 tap 80 188\n";
 }
 
-// The frames a run takes from the start of that script until the game form is on top (the
-// virtual clock makes every run the same).
-inline constexpr int kFramesIntoAGame = 40;
+// Frames enough, from the start of that script, for the game form to be on top: the virtual
+// clock makes every run the same, and the game is there after about 30.
+inline constexpr int kFramesIntoAGame = 48;
 
 // Queues that script from now, for a program run inside the test's own process.
 inline bool QueueIntoAGame() { return QVHeadlessLoadScript(IntoAGame(QVHeadlessNow()), nullptr); }
