@@ -170,6 +170,13 @@ TEST_F(TitleForms, TheTitlesSixButtonsStackWithWrapAroundAndTheSoftKeyPressesThe
   slider.code = QVFCONTROL_SLIDER;
   EXPECT_EQ(title->onControl(slider), 2);
   EXPECT_EQ(title->onControl(Button(1007)), 2);
+  // Enter presses the focused button too: Up from the exit button to about.
+  forms()->closeFormsAbove(1000, false);
+  forms()->tick();
+  (void)title->handleKey(QVFKEY_UP, 0, 1);
+  EXPECT_EQ(title->gadgets()->focusedId(), 1004);
+  (void)title->handleKey(QVFKEY_ENTER, 0, 1);
+  EXPECT_EQ(forms()->topFormId(), CAppAboutForm::kFormId);
 }
 
 TEST_F(TitleForms, EachTitleButtonOpensItsFormOverTheTitle) {
