@@ -38,6 +38,8 @@ class CAppAlertForm : public CQVFForm {
   void saveGameAndLeave();
   // 1336's yes: the puzzles from the start again and the game form's next round.
   void replayPuzzles();
+  // 1335's and 1337's yes: this alert closes and the downloading form opens.
+  void openDownloading();
 };
 
 // Opens a new alert form as formId over the stack of the application's UI; its status.
