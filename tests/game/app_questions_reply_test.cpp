@@ -227,7 +227,7 @@ TEST_F(Replies, IdentifierLinesAndTheNextRequestsUrl) {
     const char* line;
     const char* kept;  // the identifier afterwards
   } cases[] = {
-      {"SN=abc", "abc"},      {"SN=a\"b c", "a\"b c"},    {"SN=abc;def", "abc"},
+      {"SN=abc", "abc"},      {"SN=xyz;def", "xyz"},      {"SN=a\"b c", "a\"b c"},
       {"SN=", "a\"b c"},  // an empty one changes nothing
       {"SN=\x01x", "a\"b c"}, {"SN=\xE9t\xE9", "a\"b c"}, {"XX=zz", "a\"b c"},
   };
