@@ -11,11 +11,13 @@
 #include "game/app_questions.h"
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_form_handler.h"
+#include "qvf/qvf_string.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_form_downloading";
 constexpr char kTypeName[] = "frmdownl";
 constexpr uint16_t kMessageLabel = 20;
+constexpr uint16_t kTitleUnits = 100;
 }  // namespace
 
 CQVFObject* AppCreateDownloadingForm() { return new (std::nothrow) CAppDownloadingForm(); }
@@ -25,6 +27,13 @@ CAppDownloadingForm::CAppDownloadingForm() { setName(kTypeName); }
 QVStatus CAppDownloadingForm::open(uint16_t formId, uint32_t parameter) {
   const QVStatus r = CQVFForm::open(formId, parameter);
   if (r < 0) return QVF_REPORT(kSource, r);
+  // The title in capitals, as the alerts around it show theirs.
+  if (const WCHAR* title = getTitle()) {
+    WCHAR upper[kTitleUnits] = {};
+    QVFStrNCopyW(upper, title, kTitleUnits - 1);
+    QVFUpperCaseW(upper);
+    setTitle(upper);
+  }
   m_app = findByKind<CQVFApplication>(QVFKIND_APPLICATION);
   if (!m_app) return QVF_REPORT(kSource, QVSTATUS_BADSTATE);
   CQVFFormHandler* forms = findByKind<CQVFFormHandler>(QVFKIND_FORMHANDLER);
