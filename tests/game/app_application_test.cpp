@@ -230,7 +230,7 @@ TEST_F(GameApplication, TheRegistryMakesEachSavedTypeByItsName) {
                  {"frmdinky", "", QVFKIND_FORM},       {"gdtButt3", "gdtButt3", QVFKIND_GADGET},
                  {"frmselu", "frmselu", QVFKIND_FORM}, {"frmcrtu", "frmcrtu", QVFKIND_FORM},
                  {"frmrenu", "frmrenu", QVFKIND_FORM}, {"frmdelu", "frmdelu", QVFKIND_FORM},
-                 {"frmimpu", "frmimpu", QVFKIND_FORM}};
+                 {"frmimpu", "frmimpu", QVFKIND_FORM}, {"frmdownl", "frmdownl", QVFKIND_FORM}};
   EXPECT_EQ(app.factoryCount(), 14u + sizeof entries / sizeof entries[0]);
   for (const auto& e : entries) {
     QVFFactoryFunc make = app.findTypeFactory(e.name);

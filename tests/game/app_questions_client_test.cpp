@@ -224,6 +224,23 @@ TEST_F(Client, ABadGameOfTheDayIsAskedForThreeMoreTimesThenDropped) {
   EXPECT_EQ(Read(db, 0), PackBefore());
 }
 
+TEST_F(Client, ARetryWhoseTransferFailsLeavesNoHalfStoredGameOfTheDay) {
+  const std::string bad = "TYPE=9\nSN=k\nTYPE=7\n" + Lines(3) + "CATEGORY NAME;1WORD\n";
+  auto http = std::make_unique<vztest::LoopbackHttpServer>(vztest::HttpReplyScript::Make(200, bad));
+  setenv("VZ_PUZZLE_SERVER", http->hostPort().c_str(), 1);
+  ASSERT_EQ(db.startGotdDownload(), 0);
+  // Until the first reply was parsed (its identifier is taken): then it asks again.
+  for (int polls = 0; db.serial().empty() && polls < 20000; ++polls)
+    ASSERT_EQ(db.pollDownload(), CQuestionDB::kRunning);
+  ASSERT_EQ(db.serial(), "k");
+  EXPECT_EQ(Read(db, 1), (Contents{3, {}, "-", -1})) << "the first reply's good lines";
+  // The server goes away before the new request connects.
+  http.reset();
+  EXPECT_EQ(Run(), CQuestionDB::kFailed);
+  EXPECT_EQ(Read(db, 1), (Contents{0, {}, "-", -1}));
+  EXPECT_EQ(Read(db, 0), PackBefore());
+}
+
 TEST_F(Client, ARefusedConnectionFailsAndAStartDuringARequestKeepsIt) {
   int port;
   {
