@@ -3,11 +3,14 @@
 // and their encoding in the next URL, and of server settings; a block across byte 10240.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "content/tool/vz_pdb_read.h"
 #include "game/app_questions.h"
 #include "platform/qv_file.h"
+#include "server/vz_server_reply.h"
 #include "tests/game/puzzle_download_env.h"
 
 namespace {
@@ -249,6 +252,41 @@ TEST_F(Replies, IdentifierLinesAndTheNextRequestsUrl) {
   setenv("VZ_PUZZLE_SERVER", "127.0.0.1:9", 1);
   ASSERT_TRUE(db.startPackDownload());
   EXPECT_EQ(db.lastUrl(), "127.0.0.1:9/PuzzleServer/Vantaro2008.php?SN=a%22b%20c&BKT=20");
+}
+
+TEST_F(Replies, EverySourcePuzzleAsTheServerSendsItIsStoredAsThePackingToolWroteIt) {
+  VZPuzzlePool pool;
+  std::string err;
+  ASSERT_EQ(VZPuzzlePool::load(std::string(VZ_SOURCE_DIR) + "/content/src/puzzles", &pool, &err), QVSTATUS_OK)
+      << err;
+  ASSERT_GT(pool.size(), 500u);
+  // The whole pool as games of six (the last one filled up from the start).
+  std::string reply = "TYPE=9\nSN=all\n";
+  const size_t games = (pool.size() + 5) / 6;
+  for (size_t g = 0; g < games; ++g) {
+    reply += "TYPE=8\n";
+    for (size_t i = 0; i < 6; ++i) {
+      const VZPoolPuzzle& p = pool.at((g * 6 + i) % pool.size());
+      reply += p.category + ";" + p.layout + "\n";
+    }
+  }
+  ASSERT_EQ(Parse(0, reply), reply.size());
+  ASSERT_EQ(Read(db, 0).games.size(), games);
+  std::vector<std::vector<uint8_t>> stored, packed;
+  for (uint16_t id = 1; id <= pool.size(); ++id) {
+    QVResource puz = db.database(0)->getResource(APP_PUZZ_PUZ, id);
+    ASSERT_TRUE(puz) << id;
+    const uint8_t* bytes = puz->reader().span(puz->size());
+    stored.emplace_back(bytes, bytes + puz->size());
+  }
+  QVPdbImage starter;
+  ASSERT_TRUE(VZReadDatabase(vzpuzzles::StarterPath(), &starter, &err)) << err;
+  for (const QVPdbImageEntry& e : starter.entries)
+    if (e.type == APP_PUZZ_PUZ) packed.push_back(e.data);
+  ASSERT_EQ(packed.size(), pool.size());
+  std::sort(stored.begin(), stored.end());
+  std::sort(packed.begin(), packed.end());
+  EXPECT_TRUE(stored == packed) << "a stored puzzle differs from the packed one";
 }
 
 TEST_F(Replies, ABadGameOfTheDayWithNoServerToAskAgainDropsTheGameOfTheDay) {
