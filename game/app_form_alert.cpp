@@ -4,6 +4,7 @@
 #include <new>
 
 #include "game/app_application.h"
+#include "game/app_form_downloading.h"
 #include "game/app_form_fullscreen_alert.h"
 #include "game/app_form_game.h"
 #include "game/app_form_soundsettings.h"
@@ -193,6 +194,7 @@ QVStatus CAppAlertForm::onMenu(const CQVFMenuEvent& event) {
         }
         if (formId() == kFormNewGameAlert) giveUpSavedGame();
         if (formId() == kFormResetAlert) resetPlayer();
+        if (formId() == APP_FORM_NO_PUZZLE_ALERT || formId() == kFormDownloadFailedAlert) openDownloading();
         return QVSTATUS_HANDLED;
       case 1006:
         if (formId() == kFormRewindAlert || formId() == kFormDownloadFailedAlert) {
@@ -200,6 +202,13 @@ QVStatus CAppAlertForm::onMenu(const CQVFMenuEvent& event) {
             const QVStatus r = BackToTitle(forms);
             if (r < 0) (void)QVF_REPORT(kSource, r);
           }
+          return QVSTATUS_HANDLED;
+        }
+        if (formId() == APP_FORM_NO_PUZZLE_ALERT) {
+          // No download: the question whether to play the puzzles again.
+          close();
+          const QVStatus r = AppOpenAlert(this, kFormRewindAlert, 0);
+          if (r < 0) (void)QVF_REPORT(kSource, r);
           return QVSTATUS_HANDLED;
         }
         close();
@@ -233,6 +242,16 @@ void CAppAlertForm::saveGameAndLeave() {
   const QVStatus r = BackToTitle(forms);
   if (r < 0) (void)QVF_REPORT(kSource, r);
   if (CAppApplication* app = AppOf(this)) (void)app->saveCurrentUser();
+}
+
+void CAppAlertForm::openDownloading() {
+  close();
+  CQVFFormHandler* forms = FormsOf(this);
+  if (!forms) return;
+  auto* downloading = new (std::nothrow) CAppDownloadingForm;
+  if (!downloading) return;
+  const QVStatus r = forms->openForm(APP_FORM_DOWNLOADING, downloading, 0);
+  if (r < 0) (void)QVF_REPORT(kSource, r);
 }
 
 void CAppAlertForm::replayPuzzles() {

@@ -52,6 +52,8 @@ class CAppAlertForm : public CQVFForm {
   // 2185's answer: the avatar editor on the user's own avatar; when it cannot open, the
   // first-play flag cleared and the choice of game (1260) instead.
   void firstPlay();
+  // 1335's and 1337's yes: this alert closes and the downloading form opens.
+  void openDownloading();
 };
 
 // Opens a new alert form as formId over the stack of the application's UI; its status.

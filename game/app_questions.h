@@ -18,9 +18,20 @@
 // When no pack database opens, the starter pack the installation ships
 // (<install>/puzzles/<code>-Puzzles.pdb) is copied into the save folder and opened there; a
 // pack file that exists but cannot be read is first kept as "<name>.pdb.bad".
+//
+// Downloads: the puzzle server is the setting VZ_PUZZLE_SERVER ("host[:port]"). A start sends
+//   GET <host[:port]>/PuzzleServer/Vantaro2008.php?SN=<id>&BKT=20          (a pack)
+//   GET <host[:port]>/PuzzleServer/Vantaro2008.php?SN=<id>&BKT=0&GOTD=1    (the game of the day)
+// where <id> is the identifier the server gave in this run (percent-encoded), else NULL. The
+// client steps once per poll; when the transfer ends the whole reply is parsed at once from a
+// copy of its own and written into the database the request chose, which its first block
+// empties, and that database is saved.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "base/qv_bytes.h"
 #include "base/qv_types.h"
@@ -29,6 +40,15 @@
 #include "qvf/qvf_object.h"
 
 struct QVStream;
+class CQVAsyncHttp;
+
+// The 52 board cells of a reply's layout field, as a download stores them.
+struct CAppLayoutCells {
+  uint8_t cells[52] = {};  // ' ' for an empty cell; 0 for cells the layout did not reach
+  uint32_t written = 0;    // cells written, at most 52
+  bool overflow = false;   // a literal fell past the 52nd cell: the line is bad
+  bool letter = false;     // some cell holds a letter A-Z (a layout without one is bad)
+};
 
 constexpr uint32_t APP_PUZZ_TYPE = QV_FOURCC('P', 'U', 'Z', 'Z');
 constexpr uint32_t APP_PUZZ_NXT = QV_FOURCC('a', 'N', 'X', 'T');
@@ -95,6 +115,52 @@ class CQuestionDB : public CQVFObject {
   // The current UTC time in seconds since 1970 (the platform's system time).
   static uint32_t secondsSince1970();
 
+  // ---- downloads
+  // Poll answers.
+  static constexpr uint32_t kDone = 0, kRunning = 1, kFailed = 2;
+  static constexpr uint8_t kNoTarget = 255;
+  // A bad game of the day is asked for again at most this often.
+  static constexpr int kMaxGotdRetries = 3;
+  // Bytes of a stored SN: 1..64 of 0x20..0x7E.
+  static constexpr size_t kSerialMax = 64;
+
+  // Starts a request for the game of the day: 0 started, -1 not (no valid server setting, no
+  // client, a refused connect or start). A request already running counts as started.
+  [[nodiscard]] QVStatus startGotdDownload();
+  // The same for a pack of games; true when started.
+  bool startPackDownload();
+  // One step of the running download: 0 done (or none running), 1 still running (or asking
+  // again for a bad game of the day), 2 failed (the transfer, or the game of the day bad too
+  // often). A failed game-of-the-day download leaves no half-stored game of the day.
+  uint32_t pollDownload();
+  // Parses a whole reply into the database of the current target (see startGotdDownload);
+  // answers the bytes consumed. Reads only bytes[0, count).
+  uint32_t parseReply(const uint8_t* bytes, uint32_t count);
+  // Makes database index (0 or 1) the target of the next parseReply, as a start does, without
+  // a request (the table tests' seam).
+  void prepareReply(int index);
+
+  // The cells of a layout field: skips '1'-'9' and 'a'-'f' pass 1..15 grid cells (corners 0,
+  // 13, 42 and 55 of the 4 x 14 grid are not written), ' ' and '"' are dropped, any other byte
+  // is the next cell.
+  static CAppLayoutCells DecodeLayout(const uint8_t* field, size_t n);
+  // Every byte outside A-Z a-z 0-9 - _ . ~ as %XX.
+  static std::string EncodeSerial(const std::string& serial);
+  // The "host[:port]" of the server setting when well formed (a host of letters, digits, '.'
+  // and '-'; a port 1..65535), else empty.
+  static std::string CheckServer(const std::string& setting);
+  // A complete download left something to play: the pack an unplayed game, the game of the
+  // day a game with a readable puzzle.
+  bool hasUnplayedGame();
+  bool gotdPlayable();
+
+  uint8_t target() const { return m_target; }
+  bool connected() const { return m_connected; }
+  // The identifier the server gave in this run ("" none); it is never stored.
+  const std::string& serial() const { return m_serial; }
+  // The URL of the last request ("" none).
+  const std::string& lastUrl() const { return m_lastUrl; }
+
   // u16 cursor, then the six references. A read checks the record first (cursor 0..6 or
   // 65535) and changes nothing on a short (-10) or bad (-50) one.
   [[nodiscard]] QVStatus serialise(QVStream* stream) override;
@@ -112,6 +178,32 @@ class CQuestionDB : public CQVFObject {
  private:
   [[nodiscard]] QVStatus openOne(int index);
   bool seedPacks();
+  // Deletes database index and makes it again, empty with its counters.
+  [[nodiscard]] QVStatus recreate(int index);
+  // The request of a start (target index); false when it did not start.
+  bool beginRequest(int index);
+
+  // The reply being parsed.
+  struct Reply {
+    const uint8_t* data;
+    uint32_t size;
+  };
+  uint32_t lineEnd(const Reply& r, uint32_t pos) const;
+  uint32_t nextLine(const Reply& r, uint32_t pos) const;
+  static bool startsWith(const Reply& r, uint32_t pos, const char* prefix);
+  // A line that ends a block of puzzle lines without being one.
+  static bool isBlockEnd(const Reply& r, uint32_t pos);
+  // Stores the puzzle line at pos into the target; its reference is appended to refs. Answers
+  // the next line; *bad when the line stored nothing.
+  uint32_t storePuzzleLine(const Reply& r, uint32_t pos, std::vector<uint32_t>* refs, bool* bad);
+  // A block of want puzzle lines (6 for a pack game, 4 for the game of the day); the game
+  // record when all of them stored. Answers the position after it.
+  uint32_t storeGame(const Reply& r, uint32_t pos, uint32_t want, bool* bad);
+  void storeGameRecord(const std::vector<uint32_t>& refs);
+  void storeAlert(const uint8_t* text, uint32_t n);
+  void storeExpiry(const uint8_t* text, uint32_t n);
+  // The game of the day was bad: ask again, or give up after kMaxGotdRetries.
+  void retryGotd();
 
   WCHAR m_packName[32] = {};
   WCHAR m_gotdName[32] = {};
@@ -120,4 +212,16 @@ class CQuestionDB : public CQVFObject {
   uint16_t m_cursor = 0;
   uint32_t m_refs[kReferenceCount] = {kUnusedSlot, kUnusedSlot, kUnusedSlot,
                                       kUnusedSlot, kUnusedSlot, kUnusedSlot};
+
+  bool m_connected = false;
+  uint8_t m_target = kNoTarget;
+  bool m_firstBlock = false;
+  bool m_retry = false;        // a new game-of-the-day request is running
+  bool m_failed = false;       // the download ends in 2 after the parse
+  bool m_gotdTouched = false;  // this game-of-the-day download changed its database
+  bool m_changed[2] = {false, false};
+  int m_retries = 0;
+  std::unique_ptr<CQVAsyncHttp> m_http;
+  std::string m_serial;
+  std::string m_lastUrl;
 };

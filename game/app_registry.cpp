@@ -5,6 +5,7 @@
 
 #include "game/app_application.h"
 #include "game/app_form_dinkydialog.h"
+#include "game/app_form_downloading.h"
 #include "game/app_form_fullscreen_alert.h"
 #include "game/app_form_game.h"
 #include "game/app_form_gameover.h"
@@ -37,6 +38,7 @@ const QVFFactoryEntry g_appFactories[] = {
     {"frmdelu", AppCreateDeleteUserForm},
     {"frmimpu", AppCreateImportUserForm},
     {"frmgo", CreateGameOverForm},
+    {"frmdownl", AppCreateDownloadingForm},
     {"gdtMrq", AppCreateGadgetMarquee},
     {"gdtButt2", AppCreateGadgetMarquee},  // the marquee under its second name
     {"frmdinky", CreateMessageBox},

@@ -97,11 +97,22 @@ TEST_F(GameTexts, TheSolvedBoxAndTheBoxsOwnMenuNeverCarryContinue) {
     for (int command : Commands(menu)) EXPECT_NE(command, 1004);
   }
   // The alerts' own menus: game over {1007}, the exit and no-puzzle questions {1005, 1006}.
-  for (const auto& [form, commands] : std::vector<std::pair<int, std::vector<int>>>{
-           {1295, {1007}}, {1330, {1005, 1006}}, {1335, {1005, 1006}}}) {
+  for (const auto& [form, commands] : std::vector<std::pair<int, std::vector<int>>>{{1295, {1007}},
+                                                                                    {1330, {1005, 1006}},
+                                                                                    {1335, {1005, 1006}},
+                                                                                    {1336, {1005, 1006}},
+                                                                                    {1337, {1005, 1006}}}) {
     ASSERT_TRUE(forms.count(form)) << form;
     EXPECT_EQ(Commands(forms.at(form).value("menu", -1)), commands) << "form " << form;
   }
+}
+
+TEST_F(GameTexts, TheDownloadingBoxOffersNothingToPress) {
+  ASSERT_TRUE(forms.count(1338));
+  const json& box = forms.at(1338);
+  EXPECT_FALSE(box.contains("menu"));
+  for (const json& g : box.value("gadgets", json::array()))
+    EXPECT_EQ(g.value("type", ""), "label") << g["id"];
 }
 
 TEST_F(GameTexts, EveryTextTheRecordsNameExists) {

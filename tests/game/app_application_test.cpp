@@ -224,13 +224,14 @@ TEST_F(GameApplication, TheRegistryMakesEachSavedTypeByItsName) {
     const char* name;
     const char* made;
     uint16_t kind;
-  } entries[] = {{"frmgame", "frmgame", QVFKIND_FORM}, {"frmtitle", "frmtitle", QVFKIND_FORM},
-                 {"frmuser", "frmuser", QVFKIND_FORM}, {"frmgo", "frmgo", QVFKIND_FORM},
-                 {"gdtMrq", "gdtMrq", QVFKIND_GADGET}, {"gdtButt2", "gdtMrq", QVFKIND_GADGET},
-                 {"frmdinky", "", QVFKIND_FORM},       {"gdtButt3", "gdtButt3", QVFKIND_GADGET},
-                 {"frmselu", "frmselu", QVFKIND_FORM}, {"frmcrtu", "frmcrtu", QVFKIND_FORM},
-                 {"frmrenu", "frmrenu", QVFKIND_FORM}, {"frmdelu", "frmdelu", QVFKIND_FORM},
-                 {"frmimpu", "frmimpu", QVFKIND_FORM}, {"frmfull", "frmfull", QVFKIND_FORM}};
+  } entries[] = {{"frmgame", "frmgame", QVFKIND_FORM},  {"frmtitle", "frmtitle", QVFKIND_FORM},
+                 {"frmuser", "frmuser", QVFKIND_FORM},  {"frmgo", "frmgo", QVFKIND_FORM},
+                 {"gdtMrq", "gdtMrq", QVFKIND_GADGET},  {"gdtButt2", "gdtMrq", QVFKIND_GADGET},
+                 {"frmdinky", "", QVFKIND_FORM},        {"gdtButt3", "gdtButt3", QVFKIND_GADGET},
+                 {"frmselu", "frmselu", QVFKIND_FORM},  {"frmcrtu", "frmcrtu", QVFKIND_FORM},
+                 {"frmrenu", "frmrenu", QVFKIND_FORM},  {"frmdelu", "frmdelu", QVFKIND_FORM},
+                 {"frmimpu", "frmimpu", QVFKIND_FORM},  {"frmfull", "frmfull", QVFKIND_FORM},
+                 {"frmdownl", "frmdownl", QVFKIND_FORM}};
   EXPECT_EQ(app.factoryCount(), 14u + sizeof entries / sizeof entries[0]);
   for (const auto& e : entries) {
     QVFFactoryFunc make = app.findTypeFactory(e.name);

@@ -1,0 +1,116 @@
+// The whole program, headless, on an installation without the starter puzzles and with
+// VZ_PUZZLE_SERVER naming our puzzle server (in this process): the first game finds no puzzle
+// and offers a download (1335); its yes runs the download over the frames, and the game then
+// plays the downloaded pack's first game. With the server setting pointing nowhere the same
+// yes ends at the failed-download alert and the database stays empty.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/qv_types.h"
+#include "content/tool/vz_pdb_read.h"
+#include "platform/qv_png.h"
+#include "server/vz_server.h"
+#include "tests/game/program_script.h"
+#include "tests/support/vz_test_dirs.h"
+
+namespace {
+
+constexpr uint32_t kNXT = QV_FOURCC('a', 'N', 'X', 'T'), kPCT = QV_FOURCC('a', 'P', 'C', 'T');
+
+using vzgame::IntoAGame;
+
+// The left soft key: the alerts' yes.
+constexpr const char* kYes = "key 112";
+
+class ProgramDownload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
+      std::string pdb;
+      ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
+      ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
+    }
+    std::string err;
+    ASSERT_EQ(VZPuzzlePool::load(std::string(VZ_SOURCE_DIR) + "/content/src/puzzles", &pool, &err),
+              QVSTATUS_OK)
+        << err;
+    VZServerConfig config;
+    config.port = 0;
+    server = std::make_unique<VZPuzzleServer>(pool, config);
+    ASSERT_EQ(server->start(&err), QVSTATUS_OK) << err;
+  }
+  void TearDown() override { server->stop(); }
+
+  // One run with the script; answers its output. The frame limit lies far beyond the script's
+  // end, so a script that never ends the run fails.
+  std::string run(const std::string& name, const std::string& script, const std::string& serverSetting) {
+    const std::string input = dirs.root() + "/" + name + ".txt", png = dirs.root() + "/" + name + ".png",
+                      log = dirs.root() + "/" + name + ".log";
+    EXPECT_TRUE(vztest::WriteFile(input, script));
+    const std::string cmd =
+        "VZ_BACKEND=headless VZ_FRAMES=20000 VZ_HTTP_RECEIVE_TIMEOUT_MS=2000 VZ_SAVE_DIR='" + dirs.saveDir() +
+        "' VZ_INSTALL_DIR='" + dirs.installDir() + "' VZ_PUZZLE_SERVER='" + serverSetting + "' VZ_INPUT='" +
+        input + "' VZ_SCREENSHOT='" + png + "' '" VZ_BINARY_DIR "/bin/vantaro-zelvo' >'" + log + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
+    std::string output;
+    vztest::ReadFile(log, &output);
+    EXPECT_EQ(output.find("[message box]"), std::string::npos) << name << ": " << output;
+    EXPECT_EQ(output.find("input script line"), std::string::npos) << name << ": " << output;
+    std::vector<uint16_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(QVPngRead565(png, &pixels, &w, &h)) << name;
+    return output;
+  }
+  // A record of a database in the save folder (empty when absent).
+  std::vector<uint8_t> record(const std::string& file, uint32_t type, uint16_t id) {
+    QVPdbImage img;
+    std::string err;
+    if (!VZReadDatabase(dirs.saveDir() + "/" + file, &img, &err)) return {};
+    for (const QVPdbImageEntry& e : img.entries)
+      if (e.type == type && e.id == id) return e.data;
+    return {};
+  }
+  bool gameSaved() {
+    QVPdbImage img;
+    std::string err;
+    if (!VZReadDatabase(dirs.saveDir() + "/VantaroVantaro-Save.pdb", &img, &err)) return false;
+    for (const QVPdbImageEntry& e : img.entries)
+      if (e.type == QV_FOURCC('A', 'f', 'r', 'm') && e.data.size() >= 18 &&
+          std::string(reinterpret_cast<const char*>(e.data.data() + 8), 9).c_str() == std::string("frmgame"))
+        return true;
+    return false;
+  }
+
+  vztest::ScopedTestDirs dirs{"program-download"};
+  VZPuzzlePool pool;
+  std::unique_ptr<VZPuzzleServer> server;
+};
+
+}  // namespace
+
+TEST_F(ProgramDownload, TheFirstGameOffersADownloadAndPlaysTheDownloadedPuzzles) {
+  const std::string setting = "127.0.0.1:" + std::to_string(server->port());
+  // The yes once 1335 is up, then Escape well after the first round began (it saves the game).
+  run("download", IntoAGame() + "at +3000 " + kYes + "\nat +9000 key 27\n", setting);
+  EXPECT_EQ(server->builder().idCount(), 1u) << "one request reached the server";
+  // The pack of ten games landed, and the game took the first of them.
+  const std::vector<uint8_t> next = record("xMqJ-Puzzles.pdb", kNXT, 0);
+  ASSERT_EQ(next.size(), 4u);
+  EXPECT_EQ(next, (std::vector<uint8_t>{0, 10, 0, 1}));
+  EXPECT_EQ(record("xMqJ-Puzzles.pdb", kPCT, 0), (std::vector<uint8_t>{0, 60}));
+  EXPECT_TRUE(gameSaved()) << "no game was running at the end";
+}
+
+TEST_F(ProgramDownload, WithTheServerSettingPointingNowhereTheDownloadFails) {
+  // A port nothing listens on: the yes ends at the failed-download alert, and nothing is stored.
+  int port = server->port();
+  server->stop();
+  run("nowhere", IntoAGame() + "at +3000 " + kYes + "\nat +3000 key 27\n",
+      "127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(record("xMqJ-Puzzles.pdb", kNXT, 0), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(record("xMqJ-Puzzles.pdb", kPCT, 0), (std::vector<uint8_t>{0, 0}));
+}
