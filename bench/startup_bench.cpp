@@ -13,6 +13,10 @@
 // surface present with SDL's accelerated renderer (VZ_RENDERER=accelerated), which on a
 // desktop without a GPU (Xvfb here) is the software GL driver's.
 //
+// Then, in this process on the same display, one present as the message loop makes it: the
+// whole 480 x 640 picture, and the band a spinning wheel's frame draws (480 x 258), with each
+// presenter; the accelerated renderer uploads the same area but draws its whole texture.
+//
 // Each job's figure is the median of its runs; the table at the end gives job, ours, the
 // accelerated renderer's figure, ratio and aim.
 #include <benchmark/benchmark.h>
@@ -34,6 +38,9 @@
 #include <vector>
 
 #include "bench/bench_table.h"
+#include "platform/qv_headless.h"
+#include "platform/qv_platform.h"
+#include "platform/qv_win.h"
 
 extern char** environ;
 
@@ -261,11 +268,90 @@ void BM_StartWindowAccelerated(benchmark::State& state) {
   RunJob(state, "window accelerated", true, "accelerated");
 }
 
+// ---- one present in a window ---------------------------------------------------------------
+
+LRESULT QuietProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  if (m == WM_ERASEBKGND) return 1;
+  return DefWindowProcW(h, m, w, l);
+}
+
+std::map<std::string, double> g_presentMs;
+
+// state.range(0): 0 the window surface, 1 the accelerated renderer; range(1): 0 the whole
+// picture, 1 a wheel frame's areas.
+void BM_Present(benchmark::State& state) {
+  const bool accelerated = state.range(0) == 1, whole = state.range(1) == 0;
+  const std::string& display = WindowDisplay();
+  if (display.empty()) {
+    state.SkipWithError("no X display (DISPLAY unset and Xvfb cannot start)");
+    return;
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("SDL_VIDEODRIVER");
+  if (accelerated)
+    setenv("VZ_RENDERER", "accelerated", 1);
+  else
+    unsetenv("VZ_RENDERER");
+  QVHeadlessReset();
+  QVPlatformSelectBackend("sdl");
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = QuietProc;
+  wc.lpszClassName = u"VZPresentBench";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowW(u"VZPresentBench", u"VZ present bench", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                         480, 640, nullptr, nullptr, nullptr, nullptr);
+  unsetenv("VZ_RENDERER");
+  if (!w) {
+    state.SkipWithError("no window");
+    return;
+  }
+  const std::vector<RECT> areas =
+      whole ? std::vector<RECT>{RECT{0, 0, 480, 640}} : std::vector<RECT>{RECT{0, 288, 480, 546}};
+  HBRUSH brushes[2] = {CreateSolidBrush(RGB(200, 40, 90)), CreateSolidBrush(RGB(30, 160, 220))};
+  MSG m;
+  std::vector<double> ms;
+  int frame = 0;
+  auto present = [&]() {
+    HDC dc = GetDC(w);
+    for (const RECT& r : areas) FillRect(dc, &r, brushes[frame & 1]);
+    ReleaseDC(w, dc);
+    ++frame;
+    const int64_t t0 = MonotonicUs();
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    return double(MonotonicUs() - t0) / 1000.0;
+  };
+  for (int i = 0; i < 20; ++i) present();  // the window mapped, the buffers made
+  for (auto _ : state) {
+    const double t = present();
+    ms.push_back(t);
+    state.SetIterationTime(t / 1000.0);
+  }
+  DeleteObject(brushes[0]);
+  DeleteObject(brushes[1]);
+  DestroyWindow(w);
+  QVHeadlessReset();
+  const double med = Median(ms);
+  state.counters["present_ms"] = med;
+  g_presentMs[std::string(whole ? "whole" : "wheel") + (accelerated ? " accelerated" : "")] = med;
+}
+
 }  // namespace
 
 BENCHMARK(BM_StartHeadless)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartWindow)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartWindowAccelerated)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Present)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"accelerated", "areas"})
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -288,6 +374,16 @@ int main(int argc, char** argv) {
     VZBenchTableRow("peak resident size, window (Xvfb)", window.peakMB, accel.peakMB, "MB",
                     window.peakMB < 64 ? "< 64 MB" : "< 64 MB  (missed)");
   }
+  auto present = [](const char* job) {
+    auto it = g_presentMs.find(job);
+    return it == g_presentMs.end() ? 0.0 : it->second;
+  };
+  if (present("whole") > 0)
+    VZBenchTableRow("present, whole 480x640 picture (Xvfb)", present("whole"), present("whole accelerated"),
+                    "ms", "none set");
+  if (present("wheel") > 0)
+    VZBenchTableRow("present, a wheel frame's areas (Xvfb)", present("wheel"), present("wheel accelerated"),
+                    "ms", "the drawn areas only");
   VZBenchTablePrint();
   return 0;
 }

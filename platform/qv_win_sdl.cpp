@@ -281,7 +281,10 @@ bool PresentSurface(QVWinWindow* win, SdlWin* r, std::vector<RECT>* rects) {
   if (SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0) return false;
   bool ok = true;
   for (const RECT& a : *rects) {
-    update.push_back(SDL_Rect{a.left, a.top, a.right - a.left, a.bottom - a.top});
+    // Updated inside the surface; copied where the framebuffer reaches too.
+    const int right = std::min<int>(a.right, surf->w), bottom = std::min<int>(a.bottom, surf->h);
+    if (a.left >= right || a.top >= bottom) continue;
+    update.push_back(SDL_Rect{a.left, a.top, right - a.left, bottom - a.top});
     const RECT c{a.left, a.top, std::min<LONG>(a.right, cw), std::min<LONG>(a.bottom, ch)};
     if (c.left < c.right && c.top < c.bottom) ok = CopyArea(win, surf, c) && ok;
   }
@@ -290,7 +293,7 @@ bool PresentSurface(QVWinWindow* win, SdlWin* r, std::vector<RECT>* rects) {
     r->shown = nullptr;  // drawn whole once a copy works again
     return false;
   }
-  return SDL_UpdateWindowSurfaceRects(r->window, update.data(), (int)update.size()) == 0;
+  return update.empty() || SDL_UpdateWindowSurfaceRects(r->window, update.data(), (int)update.size()) == 0;
 }
 
 // The accelerated presenter: the areas uploaded into the texture, then the texture drawn.
