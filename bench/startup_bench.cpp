@@ -206,11 +206,12 @@ void StopDisplay() {
   }
 }
 
-// The medians of each job, for the table.
+// The medians of each job over all its runs (every repetition's), for the table.
 struct Figures {
   double firstPictureMs = 0, peakMB = 0;
 };
 std::map<std::string, Figures> g_figures;
+std::map<std::string, std::vector<double>> g_allMs, g_allMB;
 
 // One job: the program on a backend (and renderer), kRuns measured starts.
 void RunJob(benchmark::State& state, const char* job, bool window, const char* renderer) {
@@ -256,7 +257,9 @@ void RunJob(benchmark::State& state, const char* job, bool window, const char* r
   }
   std::filesystem::remove_all(dir);
   if (ms.empty()) return;
-  Figures f{Median(ms), Median(mb)};
+  g_allMs[job].insert(g_allMs[job].end(), ms.begin(), ms.end());
+  g_allMB[job].insert(g_allMB[job].end(), mb.begin(), mb.end());
+  const Figures f{Median(g_allMs[job]), Median(g_allMB[job])};
   g_figures[job] = f;
   state.counters["first_picture_ms"] = f.firstPictureMs;
   state.counters["peak_MB"] = f.peakMB;
@@ -282,6 +285,7 @@ LRESULT QuietProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 std::map<std::string, double> g_presentMs;
+std::map<std::string, std::vector<double>> g_allPresentMs;
 
 // state.range(0): 0 the window surface, 1 the accelerated renderer; range(1): 0 the whole
 // picture, 1 a wheel frame's areas.
@@ -336,9 +340,11 @@ void BM_Present(benchmark::State& state) {
   DeleteObject(brushes[1]);
   DestroyWindow(w);
   QVHeadlessReset();
-  const double med = Median(ms);
-  state.counters["present_ms"] = med;
-  g_presentMs[std::string(whole ? "whole" : "wheel") + (accelerated ? " accelerated" : "")] = med;
+  const std::string job = std::string(whole ? "whole" : "wheel") + (accelerated ? " accelerated" : "");
+  std::vector<double>& all = g_allPresentMs[job];
+  all.insert(all.end(), ms.begin(), ms.end());
+  state.counters["present_ms"] = Median(ms);
+  g_presentMs[job] = Median(all);
 }
 
 }  // namespace
