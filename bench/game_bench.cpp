@@ -15,7 +15,7 @@
 // real wheel, from the first round to the game-over form, with the form ticks alone and no
 // frame drawn: games per second. The game form's opening (its pictures load) is not timed.
 //
-// At its end the program prints a table: job, ours, aim.
+// At its end the program prints the benchmarks' table (bench_table.h): job, ours, aim.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_table.h"
 #include "core/qv_app.h"
 #include "core/qv_screen.h"
 #include "core/qv_startup.h"
@@ -376,11 +377,9 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\n%-32s %-16s %s\n", "job", "ours", "aim");
-  for (const Row& r : g_rows) {
-    char ours[32];
-    std::snprintf(ours, sizeof ours, "%.3f %s", r.ours, r.unit.c_str());
-    std::printf("%-32s %-16s %s%s\n", r.job.c_str(), ours, r.aim.c_str(), r.met ? "" : "  (missed)");
-  }
+  // No library draws this game's frames: the library column stays empty.
+  for (const Row& r : g_rows)
+    VZBenchTableRow(r.job.c_str(), r.ours, 0, r.unit.c_str(), (r.aim + (r.met ? "" : "  (missed)")).c_str());
+  VZBenchTablePrint();
   return 0;
 }

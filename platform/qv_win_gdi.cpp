@@ -166,7 +166,14 @@ QVWinGdiObject* QVGdiFromHandle(HGDIOBJ obj) { return obj && LiveObjects().count
 
 QVWinDC* QVDCFromHandle(HDC hdc) { return hdc && LiveDCs().count(hdc) ? hdc : nullptr; }
 
-bool QVDCSurface(HDC hdc, QVSurface* s) {
+bool QVDCSurface(HDC hdc, QVSurface* s, const RECT* area) {
+  if (!QVDCSurfaceToRead(hdc, s)) return false;
+  QVWinDC* dc = QVDCFromHandle(hdc);
+  if (dc->kind == QVWinDC::Window) QVWinMarkDirty(QVWinFromHandle(dc->hwnd), area);
+  return true;
+}
+
+bool QVDCSurfaceToRead(HDC hdc, QVSurface* s) {
   QVWinDC* dc = QVDCFromHandle(hdc);
   if (!dc) return false;
   if (dc->kind == QVWinDC::Window) {
@@ -177,7 +184,6 @@ bool QVDCSurface(HDC hdc, QVSurface* s) {
     s->h = win->h;
     s->stride = win->w;
     s->bottomUp = false;
-    win->fbDirty = true;
     return true;
   }
   if (dc->kind == QVWinDC::Memory) {
@@ -402,7 +408,8 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
 
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
   QVSurface d;
-  if (!QVDCSurface(dst, &d)) return FALSE;
+  const RECT area{x, y, x + w, y + h};
+  if (!QVDCSurface(dst, &d, &area)) return FALSE;
   if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY) {
     uint16_t c = rop == WHITENESS ? 0xFFFF : 0;
     if (rop == PATCOPY) {
@@ -415,7 +422,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
   }
   if (rop != SRCCOPY) return FALSE;
   QVSurface s;
-  if (!QVDCSurface(src, &s)) return FALSE;
+  if (!QVDCSurfaceToRead(src, &s)) return FALSE;
   if (!ClipBlock(d, &s, x, y, w, h, sx, sy)) return TRUE;
   if (s.px == d.px) {
     // Overlapping copy inside one surface: go in the direction that reads before writing.
@@ -433,7 +440,8 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
   if (w == sw && h == sh) return BitBlt(dst, x, y, w, h, src, sx, sy, rop);
   if (rop != SRCCOPY || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return FALSE;
   QVSurface d, s;
-  if (!QVDCSurface(dst, &d) || !QVDCSurface(src, &s)) return FALSE;
+  const RECT area{x, y, x + w, y + h};
+  if (!QVDCSurface(dst, &d, &area) || !QVDCSurfaceToRead(src, &s)) return FALSE;
   for (int r = 0; r < h; ++r) {
     int dy = y + r;
     int syy = sy + (int)((int64_t)r * sh / h);
@@ -453,7 +461,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   QVWinGdiObject* b = QVGdiFromHandle(brush);
   QVSurface s;
-  if (!rect || !b || b->kind != QVGdiKind::Brush || !QVDCSurface(hdc, &s)) return 0;
+  if (!rect || !b || b->kind != QVGdiKind::Brush || !QVDCSurface(hdc, &s, rect)) return 0;
   if (!b->isNull) FillSurface(s, rect->left, rect->top, rect->right, rect->bottom, QVColourTo565(b->colour));
   return 1;
 }
@@ -461,7 +469,8 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   QVWinDC* dc = QVDCFromHandle(hdc);
   QVSurface s;
-  if (!dc || !QVDCSurface(hdc, &s)) return FALSE;
+  const RECT area{left, top, right, bottom};
+  if (!dc || !QVDCSurface(hdc, &s, &area)) return FALSE;
   QVWinGdiObject* br = QVGdiFromHandle(dc->brush);
   QVWinGdiObject* pen = QVGdiFromHandle(dc->pen);
   if (br && !br->isNull) FillSurface(s, left, top, right, bottom, QVColourTo565(br->colour));
@@ -504,14 +513,15 @@ static COLORREF From565(uint16_t p) {
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
   QVSurface s;
-  if (!QVDCSurface(hdc, &s) || x < 0 || y < 0 || x >= s.w || y >= s.h) return (COLORREF)-1;
+  const RECT area{x, y, x + 1, y + 1};
+  if (!QVDCSurface(hdc, &s, &area) || x < 0 || y < 0 || x >= s.w || y >= s.h) return (COLORREF)-1;
   s.row(y)[x] = QVColourTo565(colour);
   return From565(s.row(y)[x]);
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
   QVSurface s;
-  if (!QVDCSurface(hdc, &s) || x < 0 || y < 0 || x >= s.w || y >= s.h) return (COLORREF)0xFFFFFFFF;
+  if (!QVDCSurfaceToRead(hdc, &s) || x < 0 || y < 0 || x >= s.w || y >= s.h) return (COLORREF)0xFFFFFFFF;
   return From565(s.row(y)[x]);
 }
 

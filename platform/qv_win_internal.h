@@ -36,6 +36,7 @@ struct QVWinWindow {
   LONG userData = 0;
   std::vector<uint16_t> fb;  // RGB565 client pixels, w x h, stride w
   bool fbDirty = false;      // drawn into since the sdl backend last showed it
+  std::vector<RECT> dirty;   // the areas drawn since then (client coordinates, clipped, not empty)
   unsigned beginPaints = 0;  // BeginPaint calls, to see whether a WM_PAINT handler painted
   void* backend = nullptr;   // the sdl backend's window record
 };
@@ -139,6 +140,12 @@ void QVSdlWindowResized(QVWinWindow* win);
 void QVSdlWindowTitle(QVWinWindow* win);
 void QVSdlWindowShown(QVWinWindow* win, bool shown);
 void QVSdlPresent(QVWinWindow* win);
+// Marks an area of a window as drawn (null: all of it), for the next present. The list stays
+// short: an area inside one already listed adds nothing, and past a few areas they merge into
+// their bounding box.
+void QVWinMarkDirty(QVWinWindow* win, const RECT* area);
+// Headless: what was drawn counts as shown (the first picture is reported as on a desktop).
+void QVHeadlessPresent();
 // Moves pending SDL events into the queue; waits up to timeoutMs (-1: no limit) for one first
 // when wait is set.
 void QVSdlPump(bool wait, int64_t timeoutMs);
@@ -194,7 +201,11 @@ struct QVSurface {
   bool bottomUp = false;
   uint16_t* row(int y) const { return px + (size_t)(bottomUp ? (h - 1 - y) : y) * (size_t)stride; }
 };
-bool QVDCSurface(HDC hdc, QVSurface* s);  // marks a window surface dirty
+// A window DC's surface marks the area about to be drawn as dirty: `area` (surface
+// coordinates), or the whole window when null.
+bool QVDCSurface(HDC hdc, QVSurface* s, const RECT* area = nullptr);
+// The same view for reading only: marks nothing.
+bool QVDCSurfaceToRead(HDC hdc, QVSurface* s);
 QVWinDC* QVDCFromHandle(HDC hdc);
 QVWinGdiObject* QVGdiFromHandle(HGDIOBJ obj);
 inline uint16_t QVColourTo565(COLORREF c) {

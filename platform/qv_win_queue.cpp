@@ -216,6 +216,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT removeFlags) {
   if (!msg) return FALSE;
   if (QVPlatformIsHeadless()) {
     QVHeadlessLoadEnvScript();
+    QVHeadlessPresent();
     QVHeadlessRunDueScript();
   } else {
     QVSdlPump(false, 0);
@@ -232,9 +233,10 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
   bool headless = QVPlatformIsHeadless() != 0;
   if (headless) QVHeadlessLoadEnvScript();
   for (;;) {
-    if (headless)
+    if (headless) {
+      QVHeadlessPresent();
       QVHeadlessRunDueScript();
-    else
+    } else
       QVSdlPump(false, 0);
     if (TakeMessage(msg, hwnd, lo, hi, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     // Only timers this call may deliver count as something to wait for.

@@ -1,21 +1,33 @@
-// The sdl backend: one real, resizable desktop window per top-level window, its framebuffer
-// uploaded when the program next looks at its queue, and the desktop's mouse, keyboard, focus,
-// size and close events turned into the device's messages. The desktop's Home and Super keys
-// are not the device's Home button and produce nothing.
+// The sdl backend: one real, resizable desktop window per top-level window, the areas drawn
+// into its framebuffer shown when the program next looks at its queue, and the desktop's mouse,
+// keyboard, focus, size and close events turned into the device's messages. The desktop's Home
+// and Super keys are not the device's Home button and produce nothing.
+#include "platform/qv_win_sdl.h"
+
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/qv_settings.h"
 #include "platform/qv_win_internal.h"
 
 namespace {
 
 struct SdlWin {
   SDL_Window* window = nullptr;
+  // The accelerated presenter only: a streaming texture of the framebuffer's size.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int texW = 0, texH = 0;
+  // The window surface the last present drew into; another one (a resize gives a new one)
+  // holds nothing of the picture yet, so it is drawn whole.
+  SDL_Surface* shown = nullptr;
+  int shownW = 0, shownH = 0;
+  bool failedOnce = false;
+  QVSdlPresentRecord last;
 };
 
 bool g_videoUp = false;
@@ -25,6 +37,10 @@ bool VideoUp() {
   if (g_videoUp) return true;
   if (g_videoFailed) return false;
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+  // The window surface of a desktop with OpenGL may otherwise be a texture of a renderer SDL
+  // makes for it, which loads the GL driver: the very cost the surface presenter avoids. (The
+  // accelerated presenter never asks for the window surface.)
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "vantaro-zelvo: no display: %s\n", SDL_GetError());
     g_videoFailed = true;
@@ -102,7 +118,7 @@ void HandleEvent(const SDL_Event& ev) {
           if (win == main) QVWinSetFocusState(false);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-          win->fbDirty = true;
+          QVWinMarkDirty(win, nullptr);
           QVSdlPresent(win);
           break;
         default: break;
@@ -164,13 +180,16 @@ bool QVSdlWindowCreated(QVWinWindow* win) {
     delete r;
     return false;
   }
-  r->renderer = SDL_CreateRenderer(r->window, -1, 0);
-  if (!r->renderer) r->renderer = SDL_CreateRenderer(r->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!r->renderer) {
-    std::fprintf(stderr, "vantaro-zelvo: cannot draw into the window: %s\n", SDL_GetError());
-    SDL_DestroyWindow(r->window);
-    delete r;
-    return false;
+  r->last.presenter = QVSdlPresenterSetting();
+  if (r->last.presenter == QVSdlPresenter::Accelerated) {
+    r->renderer = SDL_CreateRenderer(r->window, -1, 0);
+    if (!r->renderer) r->renderer = SDL_CreateRenderer(r->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r->renderer) {
+      std::fprintf(stderr, "vantaro-zelvo: cannot draw into the window: %s\n", SDL_GetError());
+      SDL_DestroyWindow(r->window);
+      delete r;
+      return false;
+    }
   }
   win->backend = r;
   SetIcon(win, r);
@@ -209,22 +228,116 @@ void QVSdlWindowShown(QVWinWindow* win, bool shown) {
     SDL_HideWindow(r->window);
 }
 
-void QVSdlPresent(QVWinWindow* win) {
-  SdlWin* r = Rec(win);
-  if (!r || win->fb.empty()) return;
+namespace {
+
+// RGB565 to 32-bit pixels, each channel widened by repeating its top bits (31 -> 255, so white
+// stays white); the alpha byte, where the format has one, opaque.
+void Widen565(const uint16_t* src, uint32_t* dst, int w, bool redLow, uint32_t alpha) {
+  for (int x = 0; x < w; ++x) {
+    const uint32_t p = src[x];
+    const uint32_t r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
+    const uint32_t r = (r5 << 3) | (r5 >> 2), g = (g6 << 2) | (g6 >> 4), b = (b5 << 3) | (b5 >> 2);
+    dst[x] = alpha | (redLow ? (b << 16) | (g << 8) | r : (r << 16) | (g << 8) | b);
+  }
+}
+
+// Copies one area of the framebuffer into the surface (locked when it must be), converting.
+bool CopyArea(const QVWinWindow* win, SDL_Surface* surf, const RECT& a) {
+  const int w = a.right - a.left, h = a.bottom - a.top;
+  const uint16_t* src = win->fb.data() + (size_t)a.top * (size_t)win->w + (size_t)a.left;
+  const Uint32 format = surf->format->format;
+  uint8_t* dst = (uint8_t*)surf->pixels + (size_t)a.top * (size_t)surf->pitch +
+                 (size_t)a.left * (size_t)surf->format->BytesPerPixel;
+  const bool wide = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  const bool wideSwapped = format == SDL_PIXELFORMAT_BGR888 || format == SDL_PIXELFORMAT_ABGR8888;
+  if (format != SDL_PIXELFORMAT_RGB565 && !wide && !wideSwapped)
+    return SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB565, src, win->w * 2, format, dst, surf->pitch) == 0;
+  for (int y = 0; y < h; ++y, src += win->w, dst += surf->pitch) {
+    if (format == SDL_PIXELFORMAT_RGB565)
+      std::memcpy(dst, src, (size_t)w * 2);
+    else
+      Widen565(src, (uint32_t*)dst, w, wideSwapped, surf->format->Amask);
+  }
+  return true;
+}
+
+// The window-surface presenter: the areas copied into the surface, then those areas updated.
+bool PresentSurface(QVWinWindow* win, SdlWin* r, std::vector<RECT>* rects) {
+  SDL_Surface* surf = SDL_GetWindowSurface(r->window);
+  if (!surf) return false;
+  const int cw = std::min(win->w, surf->w), ch = std::min(win->h, surf->h);
+  if (surf != r->shown || surf->w != r->shownW || surf->h != r->shownH) {
+    // A new surface: all of it, black where the framebuffer does not reach.
+    const SDL_Rect right{cw, 0, surf->w - cw, surf->h}, below{0, ch, cw, surf->h - ch};
+    if (right.w > 0) SDL_FillRect(surf, &right, 0);
+    if (below.h > 0) SDL_FillRect(surf, &below, 0);
+    rects->assign(1, RECT{0, 0, surf->w, surf->h});
+    r->shown = surf;
+    r->shownW = surf->w;
+    r->shownH = surf->h;
+  }
+  std::vector<SDL_Rect> update;
+  update.reserve(rects->size());
+  if (SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0) return false;
+  bool ok = true;
+  for (const RECT& a : *rects) {
+    // Updated inside the surface; copied where the framebuffer reaches too.
+    const int right = std::min<int>(a.right, surf->w), bottom = std::min<int>(a.bottom, surf->h);
+    if (a.left >= right || a.top >= bottom) continue;
+    update.push_back(SDL_Rect{a.left, a.top, right - a.left, bottom - a.top});
+    const RECT c{a.left, a.top, std::min<LONG>(a.right, cw), std::min<LONG>(a.bottom, ch)};
+    if (c.left < c.right && c.top < c.bottom) ok = CopyArea(win, surf, c) && ok;
+  }
+  if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
+  if (!ok) {
+    r->shown = nullptr;  // drawn whole once a copy works again
+    return false;
+  }
+  return update.empty() || SDL_UpdateWindowSurfaceRects(r->window, update.data(), (int)update.size()) == 0;
+}
+
+// The accelerated presenter: the areas uploaded into the texture, then the texture drawn.
+bool PresentAccelerated(QVWinWindow* win, SdlWin* r, std::vector<RECT>* rects) {
   if (!r->texture || r->texW != win->w || r->texH != win->h) {
     if (r->texture) SDL_DestroyTexture(r->texture);
     r->texture =
         SDL_CreateTexture(r->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, win->w, win->h);
     r->texW = win->w;
     r->texH = win->h;
-    if (!r->texture) return;
+    if (!r->texture) return false;
+    rects->assign(1, RECT{0, 0, win->w, win->h});
   }
-  SDL_UpdateTexture(r->texture, nullptr, win->fb.data(), win->w * 2);
+  for (const RECT& a : *rects) {
+    const SDL_Rect area{a.left, a.top, a.right - a.left, a.bottom - a.top};
+    const uint16_t* src = win->fb.data() + (size_t)a.top * (size_t)win->w + (size_t)a.left;
+    if (SDL_UpdateTexture(r->texture, &area, src, win->w * 2) != 0) return false;
+  }
   SDL_RenderClear(r->renderer);
   SDL_RenderCopy(r->renderer, r->texture, nullptr, nullptr);
   SDL_RenderPresent(r->renderer);
+  return true;
+}
+
+}  // namespace
+
+void QVSdlPresent(QVWinWindow* win) {
+  SdlWin* r = Rec(win);
+  if (!r) return;
+  std::vector<RECT> rects;
+  rects.swap(win->dirty);
   win->fbDirty = false;
+  if (win->fb.empty()) return;
+  if (rects.empty()) rects.push_back(RECT{0, 0, win->w, win->h});
+  const bool ok = r->renderer ? PresentAccelerated(win, r, &rects) : PresentSurface(win, r, &rects);
+  if (!ok) {
+    if (!r->failedOnce)
+      std::fprintf(stderr, "vantaro-zelvo: cannot show the window's picture: %s\n", SDL_GetError());
+    r->failedOnce = true;
+    return;
+  }
+  r->last.rects = std::move(rects);
+  ++r->last.presents;
+  QVReportFirstPicture();
 }
 
 // Everything drawn into windows since the last look goes to the screen at once: one upload per
@@ -284,4 +397,57 @@ bool QVSdlMessageBox(LPCWSTR text, LPCWSTR caption, UINT type, int* answer) {
 void QVSdlShutdownAll() {
   if (g_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   g_videoUp = false;
+}
+
+// ---- presenter setting, first picture ---------------------------------------------------------
+
+QVSdlPresenter QVSdlPresenterFromSetting(const std::string& value, std::string* warning) {
+  if (warning) warning->clear();
+  if (value == "accelerated") return QVSdlPresenter::Accelerated;
+  if (!value.empty() && value != "surface" && warning)
+    *warning = "vantaro-zelvo: unknown VZ_RENDERER '" + value + "', using the window surface";
+  return QVSdlPresenter::Surface;
+}
+
+QVSdlPresenter QVSdlPresenterSetting() {
+  static std::string warnedFor;
+  const std::string value = QVSettingGet("VZ_RENDERER");
+  std::string warning;
+  const QVSdlPresenter p = QVSdlPresenterFromSetting(value, &warning);
+  if (!warning.empty() && value != warnedFor) {
+    std::fprintf(stderr, "%s\n", warning.c_str());
+    warnedFor = value;
+  }
+  return p;
+}
+
+bool QVSdlLastPresent(HWND hwnd, QVSdlPresentRecord* out) {
+  SdlWin* r = Rec(QVWinFromHandle(hwnd));
+  if (!r || !out) return false;
+  *out = r->last;
+  return true;
+}
+
+void QVReportFirstPicture() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  const std::string v = QVSettingGet("VZ_FIRST_PICTURE");
+  if (v.empty() || v == "0") return;
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  std::fprintf(stderr, "vantaro-zelvo: first picture presented at %lld us\n",
+               (long long)ts.tv_sec * 1000000LL + ts.tv_nsec / 1000);
+  std::fflush(stderr);
+}
+
+void QVHeadlessPresent() {
+  bool shown = false;
+  for (auto& w : QVPlat().windows)
+    if (w->alive && w->fbDirty) {
+      w->dirty.clear();
+      w->fbDirty = false;
+      shown = shown || !w->fb.empty();
+    }
+  if (shown) QVReportFirstPicture();
 }

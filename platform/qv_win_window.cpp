@@ -98,7 +98,38 @@ void QVWinResizeFramebuffer(QVWinWindow* win, int w, int h) {
   win->fb.swap(fb);
   win->w = w;
   win->h = h;
+  win->dirty.clear();  // areas of the old size
+  QVWinMarkDirty(win, nullptr);
+}
+
+void QVWinMarkDirty(QVWinWindow* win, const RECT* area) {
+  constexpr size_t kMaxAreas = 16;
+  RECT r{0, 0, win->w, win->h};
+  if (area) {
+    r.left = std::max<LONG>(std::min(area->left, area->right), 0);
+    r.top = std::max<LONG>(std::min(area->top, area->bottom), 0);
+    r.right = std::min<LONG>(std::max(area->left, area->right), win->w);
+    r.bottom = std::min<LONG>(std::max(area->top, area->bottom), win->h);
+  }
+  if (r.left >= r.right || r.top >= r.bottom) return;
   win->fbDirty = true;
+  auto inside = [](const RECT& a, const RECT& b) {
+    return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+  };
+  for (const RECT& d : win->dirty)
+    if (inside(r, d)) return;
+  std::erase_if(win->dirty, [&](const RECT& d) { return inside(d, r); });
+  if (win->dirty.size() < kMaxAreas) {
+    win->dirty.push_back(r);
+    return;
+  }
+  for (const RECT& d : win->dirty) {
+    r.left = std::min(r.left, d.left);
+    r.top = std::min(r.top, d.top);
+    r.right = std::max(r.right, d.right);
+    r.bottom = std::max(r.bottom, d.bottom);
+  }
+  win->dirty.assign(1, r);
 }
 
 ATOM RegisterClassW(const WNDCLASSW* wc) {

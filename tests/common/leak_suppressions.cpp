@@ -6,7 +6,9 @@
 //    ov_clear cannot reach. Those are allocated by the library's internal (unnamed) functions
 //    and the leak checker's stacks stop at the library's first frame, so the library is named
 //    by its file; what our side allocates (the decoded sound) is still checked.
+//  - libdbus: SDL's video on an X display opens the session bus and keeps a block of it.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
-         "leak:libvorbisidec.so\n";
+         "leak:libvorbisidec.so\n"
+         "leak:libdbus-1.so\n";
 }
