@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "content/art/art_avatar.h"
 #include "content/art/art_canvas.h"
 
 namespace vzart {
@@ -1111,6 +1112,8 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
     *out = SliderThumb();
   } else if (id >= 3443 && id <= 3446) {
     *out = CheckBoxPicture((id - 3443) % 2 == 1, id >= 3445);
+  } else if (DrawAvatarBlob(layout, id, out) || DrawAvatarFormBlob(layout, id, out)) {
+    // the avatar layers and the avatar forms' pieces
   } else {
     *err = "no drawing for blob " + std::to_string(id);
     return false;
