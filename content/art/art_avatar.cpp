@@ -380,6 +380,27 @@ void Nose(cairo_t* cr, int f4) {
   cairo_restore(cr);
 }
 
+// f5 % 4 (with its mouth style): men a cleft chin (2) or a moustache the colour of the brows
+// (3), women a beauty mark (3).
+void FaceMarks(cairo_t* cr, int f5, bool female) {
+  const int style = f5 % 4;
+  if (female && style == 3) {
+    cairo_arc(cr, 44.2, 47.6, 0.6, 0, 2 * M_PI);
+    Fill(cr, kLine);
+  } else if (!female && style == 2) {
+    cairo_arc(cr, 37, 54.4, 1.3, 0.25 * M_PI, 0.75 * M_PI);
+    Stroke(cr, kLine, 0.8);
+  } else if (!female && style == 3) {
+    cairo_move_to(cr, 30.6, 49.3);
+    cairo_curve_to(cr, 31.8, 46.2, 35.5, 46.0, 37, 47.1);
+    cairo_curve_to(cr, 38.5, 46.0, 42.2, 46.2, 43.4, 49.3);
+    cairo_curve_to(cr, 41, 48.3, 39, 48.5, 37, 48.6);
+    cairo_curve_to(cr, 35, 48.5, 33, 48.3, 30.6, 49.3);
+    cairo_close_path(cr);
+    OutlinedFill(cr, kBrow, 0.5);
+  }
+}
+
 // f5 / 4: 0 plain, 1 rosy cheeks, 2 freckles.
 void Cheeks(cairo_t* cr, int f5) {
   const int kind = f5 / 4;
@@ -1078,6 +1099,7 @@ void LayerDrawing(cairo_t* cr, const AvatarLayer& l) {
       Cheeks(cr, l.f5);
       Brows(cr, l.f4, female, 0);
       Nose(cr, l.f4);
+      FaceMarks(cr, l.f5, female);
       Eyes(cr, EyeState{}, EyeState{}, female);
       break;
     case AvatarLayer::Hair: HairDrawing(cr, l.f3, l.f2, l.male); break;
@@ -1101,6 +1123,7 @@ void LayerDrawing(cairo_t* cr, const AvatarLayer& l) {
       Cheeks(cr, l.f5);
       Brows(cr, l.f4, female, k <= 2 ? 1.3 : 0);
       Nose(cr, l.f4);
+      FaceMarks(cr, l.f5, female);
       Eyes(cr, WindEye(k), WindEye(k), female);
       break;
     case AvatarLayer::WindHair:
