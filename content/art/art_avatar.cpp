@@ -121,7 +121,7 @@ struct EyeState {
   double open = 1;        // how much of the eye the upper lid leaves
   double px = 0, py = 0;  // where the pupil looks
   double slant = 0;       // worried: the lid lower at the outer corner by this fraction
-  double pupil = 2.05;
+  double pupil = 1.85;
   bool sparkle = false, tear = false;
 };
 
