@@ -979,6 +979,8 @@ RgbaImage CheckBoxPicture(bool on, bool focused) {
 
 bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::string* err) {
   const Ctx c{layout};
+  // The avatar layers and the avatar forms' pieces (content/art/art_avatar.cpp).
+  if (DrawAvatarBlob(layout, id, out) || DrawAvatarFormBlob(layout, id, out)) return true;
   if (id >= 450 && id <= 458) {
     *out = ButtonCap((id - 450) / 3, (id - 450) % 3, 8, 4, 22, Hex(0x2a5ad0));
   } else if (id >= 475 && id <= 477) {
@@ -1112,8 +1114,6 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
     *out = SliderThumb();
   } else if (id >= 3443 && id <= 3446) {
     *out = CheckBoxPicture((id - 3443) % 2 == 1, id >= 3445);
-  } else if (DrawAvatarBlob(layout, id, out) || DrawAvatarFormBlob(layout, id, out)) {
-    // the avatar layers and the avatar forms' pieces
   } else {
     *err = "no drawing for blob " + std::to_string(id);
     return false;
