@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "content/art/art_avatar.h"
 #include "content/art/art_canvas.h"
 
 namespace vzart {
@@ -1033,6 +1034,8 @@ RgbaImage CheckBoxPicture(bool on, bool focused) {
 
 bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::string* err) {
   const Ctx c{layout};
+  // The avatar layers and the avatar forms' pieces (content/art/art_avatar.cpp).
+  if (DrawAvatarBlob(layout, id, out) || DrawAvatarFormBlob(layout, id, out)) return true;
   if (id >= 450 && id <= 458) {
     *out = ButtonCap((id - 450) / 3, (id - 450) % 3, 8, 4, 22, Hex(0x2a5ad0));
   } else if (id >= 475 && id <= 477) {

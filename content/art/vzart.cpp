@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -110,7 +111,10 @@ bool Run(const std::string& mapPath, const std::string& outDir, bool wantSheet) 
   manifest["creator"] = "xMqJ";
   ordered_json resources = ordered_json::array();
   std::set<int> setIds;
-  std::set<uint16_t> blobIds;
+  // An id is drawn once; it may stand in sets of different groups (the avatar editor's set
+  // repeats the game's avatar layers: the two never load together), never twice in one group.
+  std::map<uint16_t, std::string> drawnFile;
+  std::map<std::string, std::set<uint16_t>> idsOfGroup;
   std::string err;
   for (const json& s : map["sets"]) {
     if (!s.contains("id") || !s["id"].is_number_integer()) return Fail("a set without an id");
@@ -140,13 +144,17 @@ bool Run(const std::string& mapPath, const std::string& outDir, bool wantSheet) 
       item["format"] = "rgb565";
       item["compression"] = "zlib";  // raw pixels: the pictures hold more than 256 colours
       ordered_json blobs = ordered_json::array();
+      std::set<uint16_t>& groupIds = idsOfGroup[s.value("group", std::string())];
       for (uint16_t id : ids) {
-        if (!blobIds.insert(id).second) return Fail("blob " + std::to_string(id) + " listed twice");
-        vzpack::RgbaImage pic;
-        if (!vzart::DrawBlob(*layout, id, &pic, &err)) return Fail(err);
+        if (!groupIds.insert(id).second)
+          return Fail("blob " + std::to_string(id) + " listed twice in one group");
         const std::string name = "png/" + std::to_string(id) + ".png";
-        if (!vzpack::WritePng(outDir + "/" + name, pic, &err)) return Fail(err);
-        if (wantSheet) drawn.push_back(pic);
+        if (drawnFile.emplace(id, name).second) {
+          vzpack::RgbaImage pic;
+          if (!vzart::DrawBlob(*layout, id, &pic, &err)) return Fail(err);
+          if (!vzpack::WritePng(outDir + "/" + name, pic, &err)) return Fail(err);
+          if (wantSheet) drawn.push_back(pic);
+        }
         blobs.push_back({{"id", id}, {"file", name}});
       }
       item["blobs"] = blobs;

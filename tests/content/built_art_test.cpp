@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "core/qv_blob.h"
 #include "core/qv_image.h"
 #include "core/qv_resource.h"
+#include "game/Avatar/app_avatar_layers.h"
 #include "game/app_layout.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -28,7 +30,7 @@ using nlohmann::json;
 const std::string kShare = std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo";
 constexpr uint32_t kBst = QV_FOURCC('a', 'B', 'S', 'T'), kPln = QV_FOURCC('a', 'P', 'L', 'N');
 
-enum class Group { Startup, LoadScreen, Game, Title };
+enum class Group { Startup, LoadScreen, Game, Title, Editor };
 
 struct MapSet {
   Group group;
@@ -39,7 +41,8 @@ struct MapSet {
 struct Map {
   std::map<int, MapSet> sets;
   std::map<int, Group> planes;
-  std::map<uint16_t, int> setOfBlob;
+  std::map<uint16_t, int> setOfBlob;        // the sets of every group but the editor's
+  std::map<uint16_t, int> editorSetOfBlob;  // the avatar editor's
 };
 
 bool GroupOf(const std::string& s, Group* g) {
@@ -47,6 +50,7 @@ bool GroupOf(const std::string& s, Group* g) {
   if (s == "loadScreen") return *g = Group::LoadScreen, true;
   if (s == "game") return *g = Group::Game, true;
   if (s == "title") return *g = Group::Title, true;
+  if (s == "editor") return *g = Group::Editor, true;
   return false;
 }
 
@@ -71,8 +75,11 @@ bool GroupOf(const std::string& s, Group* g) {
       }
     }
     const int id = s["id"].get<int>();
+    // The avatar editor never opens over the game form, so its set may repeat the game's ids;
+    // within the other groups, and within the editor's, an id stands once.
+    std::map<uint16_t, int>& setOf = set.group == Group::Editor ? map->editorSetOfBlob : map->setOfBlob;
     for (uint16_t b : set.blobs)
-      if (!map->setOfBlob.emplace(b, id).second)
+      if (!setOf.emplace(b, id).second)
         return ::testing::AssertionFailure()
                << "blob " << b << " in two sets: unloading one would empty the other";
     if (!map->sets.emplace(id, std::move(set)).second)
@@ -150,6 +157,11 @@ constexpr Drawn kDrawn[] = {
     {"host and card", 782, 809, Group::Game},
     {"small-wheel pointer", 3310, 3312, Group::Game},
     {"menu button focus and bottom band", 3317, 3318, Group::Title},
+    {"avatar layers", 810, 3161, Group::Game},
+    {"drop-down scroll arrows (the avatar name form loads no set)", 500, 501, Group::Startup},
+    {"drop-down scroll arrows", 503, 504, Group::Startup},
+    {"avatar editor backdrop", 3308, 3309, Group::Editor},
+    {"avatar editor layers", 810, 1601, Group::Editor},
 };
 
 // A set of group g is loaded whenever something of group `when` is drawn: start-up sets
@@ -247,8 +259,9 @@ TEST_F(BuiltArt, TheSetsTheApplicationAndTheGameFormLoadExistInTheirGroups) {
 TEST_F(BuiltArt, EveryDrawnBlobIsInASetLoadedWhenItIsDrawn) {
   for (const Drawn& d : kDrawn)
     for (int id = d.first; id <= d.last; ++id) {
-      const auto it = m_map.setOfBlob.find(uint16_t(id));
-      ASSERT_NE(it, m_map.setOfBlob.end()) << d.what << ": blob " << id << " is in no set";
+      const auto& setOf = d.when == Group::Editor ? m_map.editorSetOfBlob : m_map.setOfBlob;
+      const auto it = setOf.find(uint16_t(id));
+      ASSERT_NE(it, setOf.end()) << d.what << ": blob " << id << " is in no set";
       EXPECT_TRUE(LoadedWhen(m_map.sets.at(it->second).group, d.when))
           << d.what << ": blob " << id << " sits in set " << it->second << ", not loaded when it is drawn";
     }
@@ -323,6 +336,144 @@ TEST_F(BuiltArt, PicturesHaveTheSizesTheirLayoutEntriesGive) {
     EXPECT_GE(header.width, e[255]) << "plane " << id;
     EXPECT_GE(header.height, minHeight) << "plane " << id;
   }
+}
+
+// ---- The avatar layers.
+
+// Gender 1 draws 810-1205 and 2262-3041, gender 0 1206-2261 and 3042-3161.
+int GenderOfLayer(int id) { return (id >= 810 && id <= 1205) || (id >= 2262 && id <= 3041) ? 1 : 0; }
+
+// Looks to vary one feature at a time from: every feature at 0, at its last value, and in
+// between; and the two pairs some layers depend on together, in full: the face (f5 with f4) and
+// the hair (f3 with f2, whose sets split by colour for styles 3 and 4).
+std::vector<SAppAvatarLook> LooksByFeature() {
+  std::vector<SAppAvatarLook> looks;
+  const uint8_t kBases[3][6] = {{0, 0, 0, 0, 0, 0}, {2, 9, 4, 4, 11, 4}, {1, 5, 3, 2, 6, 1}};
+  for (uint8_t gender = 0; gender < 2; ++gender) {
+    for (const auto& base : kBases)
+      for (int f = 0; f < APP_AVATAR_FEATURE_COUNT; ++f)
+        for (uint8_t v = 0; v < kAppAvatarFeatureRange[f]; ++v) {
+          SAppAvatarLook look{gender, {}};
+          std::copy(base, base + 6, look.features);
+          look.features[f] = v;
+          looks.push_back(look);
+        }
+    for (const auto& [a, b] : {std::pair{1, 2}, std::pair{3, 4}})
+      for (uint8_t va = 0; va < kAppAvatarFeatureRange[a]; ++va)
+        for (uint8_t vb = 0; vb < kAppAvatarFeatureRange[b]; ++vb) {
+          SAppAvatarLook look{gender, {1, 0, 0, 0, 0, 1}};
+          look.features[a] = va, look.features[b] = vb;
+          looks.push_back(look);
+        }
+  }
+  return looks;
+}
+
+// Where a layer is drawn, for the failure messages.
+struct DrawnAt {
+  SAppAvatarLook look;
+  uint32_t animation;
+  int frame;
+  uint32_t pose;
+};
+std::ostream& operator<<(std::ostream& os, const DrawnAt& at) {
+  os << "gender " << int(at.look.gender) << " features";
+  for (uint8_t f : at.look.features) os << " " << int(f);
+  return os << ", animation " << at.animation << " frame " << at.frame << " pose " << at.pose;
+}
+
+// Calls `each` with every layer id the gadget draws for the look in the animations given.
+template <typename Each>
+void ForEachLayer(const SAppAvatarLook& look, const std::vector<uint32_t>& animations, Each each) {
+  for (uint32_t animation : animations) {
+    const int frames = std::max<int>(1, AppAvatarFrameCount(animation));
+    for (int frame = 0; frame < frames; ++frame)
+      for (uint32_t pose = 0; pose <= APP_AVATAR_LAST_POSE; ++pose) {
+        uint16_t ids[6];
+        const size_t n = AppAvatarLayers(look, animation, uint8_t(frame), pose, ids);
+        for (size_t i = 0; i < n; ++i) each(ids[i], DrawnAt{look, animation, frame, pose});
+      }
+  }
+}
+
+std::vector<uint32_t> AllAnimations() {
+  std::vector<uint32_t> all;
+  for (uint32_t a = 0; a <= APP_AVATAR_LAST_ANIMATION; ++a) all.push_back(a);
+  return all;
+}
+
+TEST_F(BuiltArt, EveryAvatarLayerLiesInExactlyOneGameSetOfItsGender) {
+  int perGender[2] = {0, 0};
+  for (int id = 810; id <= 3161; ++id) {
+    const auto it = m_map.setOfBlob.find(uint16_t(id));
+    ASSERT_NE(it, m_map.setOfBlob.end()) << "avatar layer " << id << " is in no game set";
+    ++perGender[GenderOfLayer(id)];
+    const MapSet& set = m_map.sets.at(it->second);
+    EXPECT_TRUE(set.group == Group::Game) << "set " << it->second;
+    // A set of one gender: the other gender's contestant never unloads it under this one.
+    for (uint16_t b : set.blobs) {
+      ASSERT_TRUE(b >= 810 && b <= 3161) << "set " << it->second << " holds " << b;
+      EXPECT_EQ(GenderOfLayer(b), GenderOfLayer(id)) << "set " << it->second << " mixes the genders";
+    }
+  }
+  EXPECT_EQ(perGender[0], 1176);
+  EXPECT_EQ(perGender[1], 1176);
+}
+
+TEST_F(BuiltArt, TheNineSetsOfALookHoldEveryLayerItsGadgetDraws) {
+  std::set<int> reached;
+  for (const SAppAvatarLook& look : LooksByFeature()) {
+    uint16_t sets[9];
+    AppAvatarSets(look, sets);
+    for (uint16_t s : sets) {
+      ASSERT_TRUE(m_map.sets.count(s)) << "set " << s << " missing from the map";
+      ASSERT_TRUE(m_map.sets.at(s).group == Group::Game) << "set " << s;
+    }
+    ForEachLayer(look, AllAnimations(), [&](uint16_t id, const DrawnAt& what) {
+      reached.insert(id);
+      const auto it = m_map.setOfBlob.find(id);
+      ASSERT_NE(it, m_map.setOfBlob.end()) << what << ": layer " << id << " is in no set";
+      EXPECT_NE(std::find(sets, sets + 9, uint16_t(it->second)), sets + 9)
+          << what << ": layer " << id << " sits in set " << it->second << ", not among the nine loaded";
+    });
+  }
+  // These looks reach every layer: none is drawn for nothing.
+  EXPECT_EQ(reached.size(), 2352u);
+}
+
+TEST_F(BuiltArt, TheEditorsSetHoldsEveryLayerOfTheAnimationsItPlays) {
+  // The editor stops the avatar and steps it: the idle blink (1), the glance about (9) and the
+  // two grins (11, 12); the talk (10) plays only over the game form.
+  for (const SAppAvatarLook& look : LooksByFeature())
+    ForEachLayer(look, {0, 1, 9, 11, 12}, [&](uint16_t id, const DrawnAt& what) {
+      EXPECT_TRUE(m_map.editorSetOfBlob.count(id))
+          << what << ": layer " << id << " is not in the editor's set";
+    });
+  EXPECT_EQ(m_map.editorSetOfBlob.at(3308), 122);
+  EXPECT_EQ(m_map.editorSetOfBlob.at(810), 122);
+}
+
+TEST_F(BuiltArt, AvatarPicturesHaveTheSizesOfTheirLayoutEntries) {
+  const auto& e = layout().entries;
+  std::set<int> sets;
+  for (int id = 810; id <= 3161; ++id) sets.insert(m_map.setOfBlob.at(uint16_t(id)));
+  sets.insert(122);
+  int checked = 0;
+  for (int set : sets) {
+    ASSERT_EQ(QVLoadBlobSet(uint16_t(set), 1, 0), QVSTATUS_OK) << "set " << set;
+    const QVBlobSet* bs = QVFindBlobSet(uint16_t(set));
+    ASSERT_NE(bs, nullptr);
+    for (uint16_t i = 0; i < bs->count; ++i) {
+      const QVBlob& b = bs->blobs[i];
+      // The layers fill the gadget; the editor's backdrop halves are entry 0 wide, entry 1 high.
+      const bool layer = b.id >= 810 && b.id <= 3161;
+      EXPECT_EQ(b.width, layer ? e[15] : e[0]) << "blob " << b.id;
+      EXPECT_EQ(b.height, layer ? e[14] : e[1]) << "blob " << b.id;
+      ++checked;
+    }
+    EXPECT_EQ(QVUnloadBlobSet(uint16_t(set)), QVSTATUS_OK);
+  }
+  EXPECT_EQ(checked, 2352 + 792 + 2);
 }
 
 }  // namespace
