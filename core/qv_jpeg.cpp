@@ -83,6 +83,13 @@ __attribute__((always_inline)) inline void RowPass(const int32_t* ws, uint8_t* o
 
 }  // namespace
 
+int QVJpegDecoder::bestKernels() { return kKernelsPlain; }
+
+void QVJpegDecoder::selectKernels(int kernels) {
+  const int best = bestKernels();
+  m_kernels = kernels < kKernelsPlain || kernels > best ? best : kernels;
+}
+
 int QVJpegDecoder::readHeader(const uint8_t* data, size_t dataLength, uint16_t* width, uint16_t* height,
                               size_t* headerLength) {
   m_ready = false;

@@ -38,6 +38,13 @@ class QVJpegDecoder {
   // Blocks the last decode() call decoded.
   uint64_t blocksDecoded() const { return m_blocks; }
 
+  // The kernel sets of the inverse transform and the colour conversion; all give the same
+  // pixels. A decoder starts with the best one the processor runs.
+  enum { kKernelsPlain = 0, kKernelsSse2 = 1, kKernelsAvx2 = 2 };
+  static int bestKernels();
+  // Chooses a kernel set (tests compare them); one the processor lacks means the best it has.
+  void selectKernels(int kernels);
+
   uint16_t width() const { return m_width; }
   uint16_t height() const { return m_height; }
   int quality() const { return m_quality; }
@@ -78,6 +85,7 @@ class QVJpegDecoder {
   bool m_damaged = false;
   uint64_t m_blocks = 0;
   bool m_ready = false;
+  int m_kernels = kKernelsPlain;
   uint16_t m_width = 0, m_height = 0;
   int m_quality = 0;
   // One MCU of samples: Y 16 x 16, then Cb 8 x 8 and Cr 8 x 8.
