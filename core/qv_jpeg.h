@@ -74,7 +74,6 @@ class QVJpegDecoder {
 
   int32_t m_quant[2][64] = {};
   uint32_t m_safeMagnitude[2] = {};
-  HuffTable m_dcY{}, m_acY{}, m_dcC{}, m_acC{};
   int m_pred[3] = {};
   // Bit reader: bits enter m_buf at the top; bits past the data read as zeros.
   uint64_t m_buf = 0;
@@ -85,12 +84,9 @@ class QVJpegDecoder {
   bool m_damaged = false;
   uint64_t m_blocks = 0;
   bool m_ready = false;
-  int m_kernels = kKernelsPlain;
+  int m_kernels = bestKernels();
   uint16_t m_width = 0, m_height = 0;
   int m_quality = 0;
   // One MCU of samples: Y 16 x 16, then Cb 8 x 8 and Cr 8 x 8.
   uint8_t m_y[256], m_cb[64], m_cr[64];
-  int32_t m_crR[256], m_cbB[256], m_crG[256], m_cbG[256];
-  // Sample value (offset by 256) -> its RGB565 field, limited to 0..255 first.
-  uint16_t m_rField[768], m_gField[768], m_bField[768];
 };
