@@ -472,82 +472,86 @@ void QVJpegDecoder::init() {
   }
 }
 
-__attribute__((always_inline)) inline void QVJpegDecoder::fill() {
+__attribute__((always_inline)) inline void QVJpegDecoder::fill(uint64_t& buf, int& bits) {
   if (m_in.remaining() >= 8) {
     // Eight bytes at once: take the whole bytes that fit below the bits still held, exactly as
     // the byte loop below would. The eight bytes at the cursor lie inside the reader.
     const uint64_t v = uint64_t(QVUncheckedU32BE(m_in.cursor())) << 32 | QVUncheckedU32BE(m_in.cursor() + 4);
-    const int n = (64 - m_bits) >> 3;
-    const int filled = m_bits + 8 * n;
+    const int n = (64 - bits) >> 3;
+    const int filled = bits + 8 * n;
     const uint64_t keep = filled >= 64 ? ~uint64_t(0) : ~(~uint64_t(0) >> filled);
-    m_buf |= (v >> m_bits) & keep;
+    buf |= (v >> bits) & keep;
     m_in.skip(size_t(n));
-    m_bits = filled;
+    bits = filled;
     return;
   }
-  while (m_bits <= 56) {
+  while (bits <= 56) {
     if (m_in.remaining()) {
-      m_buf |= uint64_t(m_in.u8()) << (56 - m_bits);
-      m_bits += 8;
+      buf |= uint64_t(m_in.u8()) << (56 - bits);
+      bits += 8;
     } else {
-      m_bits += 8;  // a zero byte past the end, counted so over-reading shows
+      bits += 8;  // a zero byte past the end, counted so over-reading shows
       ++m_padBytes;
     }
   }
 }
 
-__attribute__((always_inline)) inline int QVJpegDecoder::decodeSymbol(const HuffTable& t) {
-  if (m_bits < 16) fill();
-  const uint16_t f = t.fast[m_buf >> 55];
+__attribute__((always_inline)) inline int QVJpegDecoder::decodeSymbol(const HuffTable& t, uint64_t& buf,
+                                                                      int& bits) {
+  if (bits < 16) fill(buf, bits);
+  const uint16_t f = t.fast[buf >> 55];
   if (f) {
     const int len = f >> 8;
-    m_buf <<= len;
-    m_bits -= len;
+    buf <<= len;
+    bits -= len;
     return f & 0xFF;
   }
   int len = 10;
-  int32_t code = int32_t(m_buf >> 54);
+  int32_t code = int32_t(buf >> 54);
   while (len <= 16 && code > t.maxCode[len]) {
     ++len;
-    code = int32_t(m_buf >> (64 - len));
+    code = int32_t(buf >> (64 - len));
   }
   if (len > 16) {  // no code of any table is this long: skip it and read a zero
     m_damaged = true;
-    m_buf <<= 16;
-    m_bits -= 16;
+    buf <<= 16;
+    bits -= 16;
     return 0;
   }
-  m_buf <<= len;
-  m_bits -= len;
+  buf <<= len;
+  bits -= len;
   return t.values[(code + t.valOffset[len]) & 0xFF];
 }
 
-__attribute__((always_inline)) inline int QVJpegDecoder::receiveExtend(int s) {
+__attribute__((always_inline)) inline int QVJpegDecoder::receiveExtend(int s, uint64_t& buf, int& bits) {
   if (!s) return 0;
-  if (m_bits < s) fill();
-  const int v = int(m_buf >> (64 - s));
-  m_buf <<= s;
-  m_bits -= s;
+  if (bits < s) fill(buf, bits);
+  const int v = int(buf >> (64 - s));
+  buf <<= s;
+  bits -= s;
   return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
 }
 
 void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred,
                                 int& lastK, uint32_t& magnitude) {
   std::memset(coef, 0, 64 * sizeof(int16_t));
-  const int s = decodeSymbol(dc);
-  int v = pred + receiveExtend(s & 15);
+  // The bit reader's state in locals for the block, so it stays in registers.
+  uint64_t buf = m_buf;
+  int bits = m_bits;
+  const int s = decodeSymbol(dc, buf, bits);
+  int v = pred + receiveExtend(s & 15, buf, bits);
   // Valid streams stay well inside this range; a damaged one is held to it.
   v = v < -2048 ? -2048 : v > 2047 ? 2047 : v;
   pred = v;
   coef[0] = int16_t(v);
-  lastK = 0;
+  int last = 0;
   uint32_t mag = uint32_t(v < 0 ? -v : v);
   for (int k = 1; k < 64;) {
-    if (m_bits < 16) fill();
-    if (const int fa = ac.fastAc[m_buf >> 55]) {  // code and value in one look-up
+    if (bits < 16) fill(buf, bits);
+    if (const int fa = ac.fastAc[buf >> 55]) {  // code and value in one look-up
       const int len = fa & 15;
-      m_buf <<= len;
-      m_bits -= len;
+      buf <<= len;
+      bits -= len;
       k += (fa >> 4) & 15;
       if (k > 63) {
         m_damaged = true;
@@ -555,22 +559,22 @@ void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTa
       }
       coef[g_jpegNaturalOrder[k]] = int16_t(fa >> 8);
       mag |= uint32_t(fa < 0 ? -(fa >> 8) : fa >> 8);
-      lastK = k;
+      last = k;
       ++k;
       continue;
     }
-    const int rs = decodeSymbol(ac);
+    const int rs = decodeSymbol(ac, buf, bits);
     const int r = rs >> 4, sz = rs & 15;
     if (sz) {
       k += r;
-      const int val = receiveExtend(sz);
+      const int val = receiveExtend(sz, buf, bits);
       if (k > 63) {  // a run past the last coefficient ends the block
         m_damaged = true;
         break;
       }
       coef[g_jpegNaturalOrder[k]] = int16_t(val);
       mag |= uint32_t(val < 0 ? -val : val);
-      lastK = k;
+      last = k;
       ++k;
     } else {
       if (r != 15) break;
@@ -581,7 +585,10 @@ void QVJpegDecoder::decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTa
       }
     }
   }
+  lastK = last;
   magnitude = mag;
+  m_buf = buf;
+  m_bits = bits;
 }
 
 void QVJpegDecoder::idct(const int16_t* in, int lastK, bool wide, const int32_t* q, uint8_t* out,

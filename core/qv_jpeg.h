@@ -63,9 +63,10 @@ class QVJpegDecoder {
 
  private:
   void init();
-  int decodeSymbol(const HuffTable& t);
-  int receiveExtend(int s);
-  void fill();
+  // The bit reader's steps, on the buffer and bit count decodeBlock() holds for a block.
+  int decodeSymbol(const HuffTable& t, uint64_t& buf, int& bits);
+  int receiveExtend(int s, uint64_t& buf, int& bits);
+  void fill(uint64_t& buf, int& bits);
   bool exhausted() const { return m_padBytes * 8 > uint64_t(m_bits); }
   void decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred, int& lastK,
                    uint32_t& magnitude);
