@@ -135,3 +135,20 @@ TEST(JpegKernels, EveryKernelSetDecodesTodaysPixels) {
     }
   }
 }
+
+TEST(JpegKernels, RandomScansDecodeAlikeWithEveryKernelSet) {
+  // Random scans at every quality reach coefficients of every size: blocks just inside the
+  // range the 32-bit transform covers as well as the wide ones past it.
+  const int best = QVJpegDecoder::bestKernels();
+  for (int quality : {0, 5, 25, 50, 75, 90, 99, 100})
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      const std::vector<uint8_t> s =
+          RandomScan(48 + int(seed), 32 + int(seed % 5) * 7, quality, 4000, seed * 977u);
+      const Output plain = DecodeWith(QVJpegDecoder::kKernelsPlain, s, 48 + int(seed), 64, 64);
+      for (int k = QVJpegDecoder::kKernelsPlain + 1; k <= best; ++k) {
+        const Output o = DecodeWith(k, s, 48 + int(seed), 64, 64);
+        ASSERT_EQ(o.status, plain.status) << "quality " << quality << ", seed " << seed << ", kernels " << k;
+        ASSERT_EQ(o.pixels, plain.pixels) << "quality " << quality << ", seed " << seed << ", kernels " << k;
+      }
+    }
+}
