@@ -75,7 +75,7 @@ void CountPixels(benchmark::State& state, const Size& s) {
 }
 
 // Ours, as the game's loader runs it (a decoder made for each picture), or one decoder kept.
-template <bool kFresh>
+template <bool kFresh, int kKernels = -1>
 void JpegOurs(benchmark::State& state) {
   const Size s = kSizes[state.range(1)];
   const std::vector<uint8_t> stream = vzpack::JpegEncodeStream(Photo(s.w, s.h), int(state.range(0)));
@@ -84,6 +84,7 @@ void JpegOurs(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<QVJpegDecoder> fresh(kFresh ? new QVJpegDecoder : nullptr);
     QVJpegDecoder& dec = kFresh ? *fresh : *kept;
+    if (kKernels >= 0) dec.selectKernels(kKernels);
     uint16_t w, h;
     size_t hl;
     if (!dec.readHeader(stream.data(), stream.size(), &w, &h, &hl)) state.SkipWithError("header refused");
@@ -94,6 +95,9 @@ void JpegOurs(benchmark::State& state) {
 }
 void JpegOursFresh(benchmark::State& state) { JpegOurs<true>(state); }
 void JpegOursReused(benchmark::State& state) { JpegOurs<false>(state); }
+// The baseline kernels of processors without AVX2, and the plain C++ ones, for reference.
+void JpegOursReusedSse2(benchmark::State& state) { JpegOurs<false, QVJpegDecoder::kKernelsSse2>(state); }
+void JpegOursReusedPlain(benchmark::State& state) { JpegOurs<false, QVJpegDecoder::kKernelsPlain>(state); }
 
 // libjpeg-turbo on the same scan as JFIF: the fast integer transform, no fancy upsampling,
 // RGB565 out, every row handed over at once. Fresh: a decompress object made and destroyed
@@ -187,6 +191,8 @@ BENCHMARK(JpegOursFresh)->Apply(DecodeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JpegLibFresh)->Apply(DecodeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JpegOursReused)->Apply(DecodeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JpegLibReused)->Apply(DecodeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(JpegOursReusedSse2)->Apply(DecodeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(JpegOursReusedPlain)->Apply(DecodeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlnLoadJpeg)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlnLoadLz)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlnLoadZlib)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
@@ -220,17 +226,21 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (const char* kind : {"Fresh", "Reused"})
+  for (const char* kind : {"Fresh", "Reused", "ReusedSse2", "ReusedPlain"})
     for (int quality : {75, 85})
       for (int size = 0; size < 2; ++size) {
         char ours[64], lib[64], job[96];
         std::snprintf(ours, sizeof ours, "JpegOurs%s/%d/%d", kind, quality, size);
-        std::snprintf(lib, sizeof lib, "JpegLib%s/%d/%d", kind, quality, size);
-        std::snprintf(job, sizeof job, "decode %dx%d q%d, %s", kSizes[size].w, kSizes[size].h, quality,
-                      kind[0] == 'F' ? "decoder per picture" : "decoder reused");
+        const bool fresh = kind[0] == 'F', best = fresh || kind[6] == 0;
+        std::snprintf(lib, sizeof lib, "JpegLib%s/%d/%d", fresh ? "Fresh" : "Reused", quality, size);
+        std::snprintf(job, sizeof job, "decode %dx%d q%d, %s%s", kSizes[size].w, kSizes[size].h, quality,
+                      fresh ? "decoder per picture" : "decoder reused",
+                      best             ? ""
+                      : kind[6] == 'S' ? ", SSE2 only"
+                                       : ", plain C++");
         const auto o = g_rates.find(ours), l = g_rates.find(lib);
         if (o != g_rates.end() && l != g_rates.end())
-          VZBenchTableRow(job, o->second, l->second, "Mpixels/s", ">= 1.0x");
+          VZBenchTableRow(job, o->second, l->second, "Mpixels/s", best ? ">= 1.0x" : "none set");
       }
   VZBenchTablePrint();
   return 0;
