@@ -236,8 +236,8 @@ int main(int argc, char** argv) {
         std::snprintf(job, sizeof job, "decode %dx%d q%d, %s%s", kSizes[size].w, kSizes[size].h, quality,
                       fresh ? "decoder per picture" : "decoder reused",
                       best             ? ""
-                      : kind[6] == 'S' ? ", SSE2 only"
-                                       : ", plain C++");
+                      : kind[6] == 'S' ? ", SSE2"
+                                       : ", plain");
         const auto o = g_rates.find(ours), l = g_rates.find(lib);
         if (o != g_rates.end() && l != g_rates.end())
           VZBenchTableRow(job, o->second, l->second, "Mpixels/s", best ? ">= 1.0x" : "none set");
