@@ -1,5 +1,7 @@
 // JPEG-style decoder: table-driven Huffman decoding, the fast integer inverse transform with
-// dequantisation folded in, and table-driven colour conversion straight to RGB565.
+// dequantisation folded in, and colour conversion straight to RGB565. The transform and the
+// conversion come as plain C++ and as SSE2 and AVX2 kernels that give the same pixels; a
+// decoder takes the best the processor runs (ThreadSanitizer builds keep to the plain ones).
 #include "core/qv_jpeg.h"
 
 #include <cstring>
