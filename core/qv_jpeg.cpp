@@ -250,7 +250,7 @@ inline void StoreRowsSse2(const __m128i* lo, const __m128i* hi, uint8_t* out, in
 
 // The coefficients times their multipliers: a multiply-add of (coefficient, 0) by the 32-bit
 // multiplier read as (low half, 0), exact because every multiplier is below 2^15.
-static_assert(255 * 31521 / 4096 < 32768);
+static_assert(((255 * 31521 + 2048) >> 12) < 32768);
 
 void IdctSse2(const int16_t* in, const int32_t* q, uint8_t* out, int outStride) {
   __m128i lo[8], hi[8];
