@@ -30,7 +30,7 @@ inline void VZBenchTableRow(const char* job, double ours, double lib, const char
 }
 
 inline void VZBenchTablePrint() {
-  std::printf("\n%-40s %-16s %-16s %-8s %s\n", "job", "ours", "library", "ratio", "aim");
+  std::printf("\n%-44s %-18s %-18s %-8s %s\n", "job", "ours", "library", "ratio", "aim");
   for (const VZBenchTableEntry& e : VZBenchTableRows()) {
     static const char* const kLowerIsBetter[] = {"ns", "us", "ms", "s", "KB", "MB"};
     bool lower = false;
@@ -41,6 +41,6 @@ inline void VZBenchTablePrint() {
       std::snprintf(lib, sizeof lib, "%.3f %s", e.lib, e.unit.c_str());
       if (e.ours > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", lower ? e.lib / e.ours : e.ours / e.lib);
     }
-    std::printf("%-40s %-16s %-16s %-8s %s\n", e.job.c_str(), ours, lib, ratio, e.aim.c_str());
+    std::printf("%-44s %-18s %-18s %-8s %s\n", e.job.c_str(), ours, lib, ratio, e.aim.c_str());
   }
 }

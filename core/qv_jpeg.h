@@ -38,6 +38,13 @@ class QVJpegDecoder {
   // Blocks the last decode() call decoded.
   uint64_t blocksDecoded() const { return m_blocks; }
 
+  // The kernel sets of the inverse transform and the colour conversion; all give the same
+  // pixels. A decoder starts with the best one the processor runs.
+  enum { kKernelsPlain = 0, kKernelsSse2 = 1, kKernelsAvx2 = 2 };
+  static int bestKernels();
+  // Chooses a kernel set (tests compare them); one the processor lacks means the best it has.
+  void selectKernels(int kernels);
+
   uint16_t width() const { return m_width; }
   uint16_t height() const { return m_height; }
   int quality() const { return m_quality; }
@@ -56,9 +63,10 @@ class QVJpegDecoder {
 
  private:
   void init();
-  int decodeSymbol(const HuffTable& t);
-  int receiveExtend(int s);
-  void fill();
+  // The bit reader's steps, on the buffer and bit count decodeBlock() holds for a block.
+  int decodeSymbol(const HuffTable& t, uint64_t& buf, int& bits);
+  int receiveExtend(int s, uint64_t& buf, int& bits);
+  void fill(uint64_t& buf, int& bits);
   bool exhausted() const { return m_padBytes * 8 > uint64_t(m_bits); }
   void decodeBlock(int16_t* coef, const HuffTable& dc, const HuffTable& ac, int& pred, int& lastK,
                    uint32_t& magnitude);
@@ -67,7 +75,6 @@ class QVJpegDecoder {
 
   int32_t m_quant[2][64] = {};
   uint32_t m_safeMagnitude[2] = {};
-  HuffTable m_dcY{}, m_acY{}, m_dcC{}, m_acC{};
   int m_pred[3] = {};
   // Bit reader: bits enter m_buf at the top; bits past the data read as zeros.
   uint64_t m_buf = 0;
@@ -78,11 +85,9 @@ class QVJpegDecoder {
   bool m_damaged = false;
   uint64_t m_blocks = 0;
   bool m_ready = false;
+  int m_kernels = bestKernels();
   uint16_t m_width = 0, m_height = 0;
   int m_quality = 0;
   // One MCU of samples: Y 16 x 16, then Cb 8 x 8 and Cr 8 x 8.
   uint8_t m_y[256], m_cb[64], m_cr[64];
-  int32_t m_crR[256], m_cbB[256], m_crG[256], m_cbG[256];
-  // Sample value (offset by 256) -> its RGB565 field, limited to 0..255 first.
-  uint16_t m_rField[768], m_gField[768], m_bField[768];
 };
