@@ -104,12 +104,10 @@ Fetched FetchSpan(int count, int64_t u, int64_t v, int64_t du, int64_t dv, int s
     const size_t si = size_t(std::max<int64_t>(v, 0) >> shift) * size_t(stride) + size_t(u >> shift);
     return {src + si, Masked ? mask + si : nullptr};
   }
-  for (int i = 0; i < count; ++i, u += du, v += dv) {
-    const size_t si =
-        size_t(std::max<int64_t>(v, 0) >> shift) * size_t(stride) + size_t(std::max<int64_t>(u, 0) >> shift);
-    pixels[i] = src[si];
-    if (Masked) maskWords[i] = mask[si];
-  }
+  // Inside the span every position lies within the plane's 2^28 units and every step within
+  // 2^21, so the walk fits 32-bit lanes.
+  g_rows565->fetch(pixels, Masked ? maskWords : nullptr, src, mask, stride, count, int32_t(u), int32_t(v),
+                   int32_t(du), int32_t(dv), shift);
   return {pixels, Masked ? maskWords : nullptr};
 }
 
@@ -152,6 +150,13 @@ void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t
       if (f.pixels != d) std::memcpy(d, f.pixels, size_t(n) * 2);
       continue;
     }
+    if (M == Mode::Add && Masked && !(dv == 0 && du == (int64_t(1) << shift) && pu >= 0)) {
+      // A masked-out pixel fetched as 0 adds nothing: one buffer, and the add needs no mask.
+      g_rows565->fetch(pixels, nullptr, src, mask, stride, n, int32_t(pu), int32_t(pv), int32_t(du),
+                       int32_t(dv), shift);
+      k->add(d, pixels, nullptr, n, addB);
+      continue;
+    }
     const Fetched f = FetchSpan<Masked>(n, pu, pv, du, dv, shift, src, mask, stride, pixels, maskWords);
     if constexpr (M == Mode::Copy)
       k->copyMasked(d, f.pixels, f.mask, n);
@@ -171,16 +176,40 @@ void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_
   const int64_t uLo = floor ? 0 : -one + 1, vLo = uLo;
   const int64_t uHi = int64_t(plane->width) * one - 1, vHi = int64_t(plane->height) * one - 1;
   const bool inPlace = plane->colour == g_drawPlane->colour;
-  for (int y = b.y0; y < b.y1; ++y, u0 += duRow, v0 += dvRow) {
-    int a0, a1, c0, c1;
-    SolveSpan(u0, du, uLo, uHi, n, &a0, &a1);
-    SolveSpan(v0, dv, vLo, vHi, n, &c0, &c1);
-    const int first = std::max(a0, c0), last = std::min(a1, c1);
-    if (first > last) continue;
+  auto draw = [&](int y, int first, int last, int64_t u, int64_t v) {
     (inPlace ? DrawSpanInPlace<M, Masked>
              : DrawSpan<M, Masked>)(g_drawPlane->colour + y * ds + b.x0 + first, last - first + 1,
-                                    u0 + du * first, v0 + dv * first, du, dv, shift, plane->colour,
-                                    plane->mask, plane->stride, alpha >> 3, alpha >> 4);
+                                    u + du * first, v + dv * first, du, dv, shift, plane->colour, plane->mask,
+                                    plane->stride, alpha >> 3, alpha >> 4);
+  };
+  // A walk along a source row reads memory in order and goes row by row. Any other walk (a
+  // column, a slant) goes tile by tile, kTile destination pixels square, so the source lines
+  // one row reads are still in the cache for the next. A plane drawn onto itself keeps the row
+  // order, where a later pixel may read an earlier one's result.
+  const bool rowWalk = dv == 0 && (du == one || du == -one);
+  constexpr int kTile = 64;
+  int firsts[kTile], lasts[kTile];
+  int64_t us[kTile], vs[kTile];
+  for (int band = b.y0; band < b.y1; band += kTile) {
+    const int rows = std::min(kTile, b.y1 - band);
+    int lo = n, hi = -1;
+    for (int r = 0; r < rows; ++r, u0 += duRow, v0 += dvRow) {
+      int a0, a1, c0, c1;
+      SolveSpan(u0, du, uLo, uHi, n, &a0, &a1);
+      SolveSpan(v0, dv, vLo, vHi, n, &c0, &c1);
+      firsts[r] = std::max(a0, c0), lasts[r] = std::min(a1, c1), us[r] = u0, vs[r] = v0;
+      if (firsts[r] <= lasts[r]) lo = std::min(lo, firsts[r]), hi = std::max(hi, lasts[r]);
+    }
+    if (rowWalk || inPlace) {
+      for (int r = 0; r < rows; ++r)
+        if (firsts[r] <= lasts[r]) draw(band + r, firsts[r], lasts[r], us[r], vs[r]);
+      continue;
+    }
+    for (int x = lo; x <= hi; x += kTile)
+      for (int r = 0; r < rows; ++r) {
+        const int first = std::max(firsts[r], x), last = std::min(lasts[r], x + kTile - 1);
+        if (first <= last) draw(band + r, first, last, us[r], vs[r]);
+      }
   }
 }
 

@@ -5,6 +5,7 @@
 // min(d + floor(s x k / 16), top), so the lanes give the same pixels bit for bit.
 #include "core/qv_rows565.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/qv_blit.h"
@@ -34,7 +35,20 @@ void FillAddPlain(uint16_t* d, int n, uint16_t colour, uint32_t k) {
   for (int i = 0; i < n; ++i) d[i] = QVAddSat565(d[i], addend);
 }
 
-constexpr QVRows565 kPlain = {BlendPlain, AddPlain, CopyMaskedPlain, FillBlendPlain, FillAddPlain};
+void FetchPlain(uint16_t* out, uint16_t* outMask, const uint16_t* src, const uint16_t* mask, int stride,
+                int n, int32_t u, int32_t v, int32_t du, int32_t dv, int shift) {
+  for (int i = 0; i < n; ++i, u += du, v += dv) {
+    const size_t si = size_t(std::max(v, 0) >> shift) * size_t(stride) + size_t(std::max(u, 0) >> shift);
+    out[i] = src[si];
+    if (outMask)
+      outMask[i] = mask[si];
+    else if (mask && mask[si])
+      out[i] = 0;
+  }
+}
+
+constexpr QVRows565 kPlain = {BlendPlain,     AddPlain,     CopyMaskedPlain,
+                              FillBlendPlain, FillAddPlain, FetchPlain};
 
 }  // namespace
 
@@ -65,6 +79,7 @@ template <int N>
 struct Lanes {
   typedef uint16_t U __attribute__((vector_size(2 * N)));
   typedef int16_t S __attribute__((vector_size(2 * N)));
+  typedef int32_t W __attribute__((vector_size(2 * N)));
 };
 
 template <class U>
@@ -219,24 +234,60 @@ QV_AI void FillBlendN(uint16_t* d, int n, uint16_t colour, uint32_t a) {
   FillN<N, false>(d, n, colour, a);
 }
 
-#define QV_FORM(suffix, attr, N)                                                                      \
-  attr void Blend##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n, uint32_t a) {     \
-    BlendN<N>(d, s, m, n, a);                                                                         \
-  }                                                                                                   \
-  attr void Add##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n, uint32_t k) {       \
-    AddN<N>(d, s, m, n, k);                                                                           \
-  }                                                                                                   \
-  attr void CopyMasked##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n) {            \
-    CopyMaskedN<N>(d, s, m, n);                                                                       \
-  }                                                                                                   \
-  attr void FillBlend##suffix(uint16_t* d, int n, uint16_t colour, uint32_t a) {                      \
-    FillBlendN<N>(d, n, colour, a);                                                                   \
-  }                                                                                                   \
-  attr void FillAdd##suffix(uint16_t* d, int n, uint16_t colour, uint32_t k) {                        \
-    FillAddN<N>(d, n, colour, k);                                                                     \
-  }                                                                                                   \
-  constexpr QVRows565 k##suffix = {Blend##suffix, Add##suffix, CopyMasked##suffix, FillBlend##suffix, \
-                                   FillAdd##suffix};
+// The walk's offsets for N / 2 points at a time in 32-bit lanes (row x stride + column of the
+// clamped positions shifted down); the loads themselves stay scalar (the points are scattered).
+template <int N>
+QV_AI void FetchN(uint16_t* out, uint16_t* outMask, const uint16_t* src, const uint16_t* mask, int stride,
+                  int n, int32_t u, int32_t v, int32_t du, int32_t dv, int shift) {
+  constexpr int L = N / 2;  // 32-bit lanes
+  using W = typename Lanes<N>::W;
+  W uv, vv;
+  for (int j = 0; j < L; ++j) uv[j] = u + du * j, vv[j] = v + dv * j;
+  const W ustep = W{} + du * L, vstep = W{} + dv * L;
+  constexpr int kChunk = 64;
+  alignas(32) int32_t index[kChunk];
+  for (int done = 0; done < n; done += kChunk) {
+    const int len = n - done < kChunk ? n - done : kChunk;
+    for (int j = 0; j < len; j += L) {
+      const W cu = uv & ~(uv >> 31), cv = vv & ~(vv >> 31);
+      const W idx = (cv >> shift) * stride + (cu >> shift);
+      std::memcpy(index + j, &idx, sizeof idx);
+      uv += ustep, vv += vstep;
+    }
+    uint16_t* o = out + done;
+    if (outMask) {
+      uint16_t* om = outMask + done;
+      for (int i = 0; i < len; ++i) o[i] = src[index[i]], om[i] = mask[index[i]];
+    } else if (mask) {
+      for (int i = 0; i < len; ++i) o[i] = mask[index[i]] ? 0 : src[index[i]];
+    } else {
+      for (int i = 0; i < len; ++i) o[i] = src[index[i]];
+    }
+  }
+}
+
+#define QV_FORM(suffix, attr, N)                                                                        \
+  attr void Blend##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n, uint32_t a) {       \
+    BlendN<N>(d, s, m, n, a);                                                                           \
+  }                                                                                                     \
+  attr void Add##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n, uint32_t k) {         \
+    AddN<N>(d, s, m, n, k);                                                                             \
+  }                                                                                                     \
+  attr void CopyMasked##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n) {              \
+    CopyMaskedN<N>(d, s, m, n);                                                                         \
+  }                                                                                                     \
+  attr void FillBlend##suffix(uint16_t* d, int n, uint16_t colour, uint32_t a) {                        \
+    FillBlendN<N>(d, n, colour, a);                                                                     \
+  }                                                                                                     \
+  attr void FillAdd##suffix(uint16_t* d, int n, uint16_t colour, uint32_t k) {                          \
+    FillAddN<N>(d, n, colour, k);                                                                       \
+  }                                                                                                     \
+  attr void Fetch##suffix(uint16_t* out, uint16_t* outMask, const uint16_t* src, const uint16_t* mask,  \
+                          int stride, int n, int32_t u, int32_t v, int32_t du, int32_t dv, int shift) { \
+    FetchN<N>(out, outMask, src, mask, stride, n, u, v, du, dv, shift);                                 \
+  }                                                                                                     \
+  constexpr QVRows565 k##suffix = {Blend##suffix,     Add##suffix,     CopyMasked##suffix,              \
+                                   FillBlend##suffix, FillAdd##suffix, Fetch##suffix};
 
 QV_FORM(Sse2, , 8)
 QV_FORM(Avx2, __attribute__((target("avx2"))), 16)

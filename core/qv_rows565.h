@@ -20,6 +20,12 @@ struct QVRows565 {
   // The blend and the saturating add of one colour over a row.
   void (*fillBlend)(uint16_t* d, int n, uint16_t colour, uint32_t a);
   void (*fillAdd)(uint16_t* d, int n, uint16_t colour, uint32_t k);
+  // The pixels at n points of a walk through a plane: point i is column max(u + i du, 0) >>
+  // shift of row max(v + i dv, 0) >> shift. With outMask the mask words go there; with a mask
+  // but no outMask a masked point answers 0 (what an add of it leaves alone). Every point lies
+  // in the plane and every position fits 31 bits; the stride is at most 32767.
+  void (*fetch)(uint16_t* out, uint16_t* outMask, const uint16_t* src, const uint16_t* mask, int stride,
+                int n, int32_t u, int32_t v, int32_t du, int32_t dv, int shift);
 };
 
 // The forms built into this program: 0 plain C++, 1 SSE2, 2 AVX2. Null for a form this
