@@ -310,6 +310,23 @@ TEST(OffsetCopy16, ChannelsMoveAndClampThroughTheMask) {
   EXPECT_EQ(dst.at(1, 0), 0);
 }
 
+// Whole rows end to end copy as one block between planes; within one plane, where source and
+// destination overlap, the copy still goes row after row from the top (a downward copy repeats
+// the first row).
+TEST(SpriteCopy16, UnmaskedWholeRowsCopyAsOneBlockUnlessTheyOverlap) {
+  OwnedPlane a(5, 4, false), b(5, 4, false);
+  for (int i = 0; i < 20; ++i) a.p.colour[i] = uint16_t(100 + i);
+  b.fillWith(0);
+  QVLLSpriteCopy16BPP(&a.p, &b.p, 0, 0, 5, 4, 0, 0);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(b.p.colour[i], 100 + i) << i;
+  QVLLSpriteCopy16BPP(&a.p, &a.p, 0, 0, 5, 3, 0, 1);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(a.at(x, y), 100 + x) << x << "," << y;
+  QVLLSpriteCopy16BPP(&b.p, &b.p, 0, 2, 5, 2, 0, 0);  // upward: rows 2, 3 onto 0, 1
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(b.at(x, y), 100 + (y < 2 ? y + 2 : y) * 5 + x) << x << "," << y;
+}
+
 // ---- Row kernels: every vector form against the plain form ----
 
 // Pseudo-random words with the channel edges mixed in (black, white, one channel full).
