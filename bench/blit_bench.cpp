@@ -8,7 +8,7 @@
 // OVER / ADD of a solid (its fast path), and OVER of a solid through a solid 50% mask (the
 // general path: fetch, combine, store); the image blend is OVER through a solid 50% mask; the
 // masked sprite is OVER through an a8 mask holding 0 or 255 (pixman has no on/off colour key;
-// a8 is the mask format its paths handle best, a1 is slower); rotations and scales are nearest-
+// an 8-bit mask of the two values is its nearest equivalent); rotations and scales are nearest-
 // pixel transforms of the source (and of the mask, where there is one).
 //
 // The program ends with a table: job, ours, pixman, ratio (ours / pixman), aim.

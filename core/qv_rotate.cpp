@@ -182,34 +182,12 @@ void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_
                                     u + du * first, v + dv * first, du, dv, shift, plane->colour, plane->mask,
                                     plane->stride, alpha >> 3, alpha >> 4);
   };
-  // A walk along a source row reads memory in order and goes row by row. Any other walk (a
-  // column, a slant) goes tile by tile, kTile destination pixels square, so the source lines
-  // one row reads are still in the cache for the next. A plane drawn onto itself keeps the row
-  // order, where a later pixel may read an earlier one's result.
-  const bool rowWalk = dv == 0 && (du == one || du == -one);
-  constexpr int kTile = 64;
-  int firsts[kTile], lasts[kTile];
-  int64_t us[kTile], vs[kTile];
-  for (int band = b.y0; band < b.y1; band += kTile) {
-    const int rows = std::min(kTile, b.y1 - band);
-    int lo = n, hi = -1;
-    for (int r = 0; r < rows; ++r, u0 += duRow, v0 += dvRow) {
-      int a0, a1, c0, c1;
-      SolveSpan(u0, du, uLo, uHi, n, &a0, &a1);
-      SolveSpan(v0, dv, vLo, vHi, n, &c0, &c1);
-      firsts[r] = std::max(a0, c0), lasts[r] = std::min(a1, c1), us[r] = u0, vs[r] = v0;
-      if (firsts[r] <= lasts[r]) lo = std::min(lo, firsts[r]), hi = std::max(hi, lasts[r]);
-    }
-    if (rowWalk || inPlace) {
-      for (int r = 0; r < rows; ++r)
-        if (firsts[r] <= lasts[r]) draw(band + r, firsts[r], lasts[r], us[r], vs[r]);
-      continue;
-    }
-    for (int x = lo; x <= hi; x += kTile)
-      for (int r = 0; r < rows; ++r) {
-        const int first = std::max(firsts[r], x), last = std::min(lasts[r], x + kTile - 1);
-        if (first <= last) draw(band + r, first, last, us[r], vs[r]);
-      }
+  for (int y = b.y0; y < b.y1; ++y, u0 += duRow, v0 += dvRow) {
+    int a0, a1, c0, c1;
+    SolveSpan(u0, du, uLo, uHi, n, &a0, &a1);
+    SolveSpan(v0, dv, vLo, vHi, n, &c0, &c1);
+    const int first = std::max(a0, c0), last = std::min(a1, c1);
+    if (first <= last) draw(y, first, last, u0, v0);
   }
 }
 

@@ -89,7 +89,7 @@ QV_AI U Load(const uint16_t* p) {
   return v;
 }
 template <class U>
-QV_AI void Store(uint16_t* p, U v) {
+QV_AI void Store(uint16_t* p, const U& v) {
   std::memcpy(p, &v, sizeof v);
 }
 
@@ -99,23 +99,24 @@ struct Split {
   S r, g, b;
 };
 template <class U, class S>
-QV_AI Split<S> Apart(U p) {
-  return {S(p >> 11), S((p >> 5) & 63), S(p & 31)};
+QV_AI void Apart(const U& p, Split<S>* c) {
+  c->r = S(p >> 11), c->g = S((p >> 5) & 63), c->b = S(p & 31);
 }
 template <class U, class S>
-QV_AI U Together(Split<S> c) {
+QV_AI U Together(const Split<S>& c) {
   return U(c.r) << 11 | U(c.g) << 5 | U(c.b);
 }
 template <class S>
-QV_AI S Min(S v, S top) {
+QV_AI S Min(const S& v, const S& top) {
   const S over = v > top;
   return (v & ~over) | (top & over);
 }
 
 // d + floor((s - d) x a / 32) per channel; the products fit 16 bits (63 x 31).
 template <class U, class S>
-QV_AI U BlendV(U d, Split<S> s, S a) {
-  Split<S> c = Apart<U, S>(d);
+QV_AI U BlendV(const U& d, const Split<S>& s, const S& a) {
+  Split<S> c;
+  Apart(d, &c);
   c.r += ((s.r - c.r) * a) >> 5;
   c.g += ((s.g - c.g) * a) >> 5;
   c.b += ((s.b - c.b) * a) >> 5;
@@ -123,8 +124,9 @@ QV_AI U BlendV(U d, Split<S> s, S a) {
 }
 // min(d + addend, top) per channel.
 template <class U, class S>
-QV_AI U AddV(U d, Split<S> addend) {
-  Split<S> c = Apart<U, S>(d);
+QV_AI U AddV(const U& d, const Split<S>& addend) {
+  Split<S> c;
+  Apart(d, &c);
   const S top5 = S{} + 31, top6 = S{} + 63;
   c.r = Min(S(c.r + addend.r), top5);
   c.g = Min(S(c.g + addend.g), top6);
@@ -132,12 +134,12 @@ QV_AI U AddV(U d, Split<S> addend) {
   return Together<U, S>(c);
 }
 template <class S>
-QV_AI Split<S> Scaled(Split<S> s, S k) {
-  return {S((s.r * k) >> 4), S((s.g * k) >> 4), S((s.b * k) >> 4)};
+QV_AI void Scale(Split<S>* s, const S& k) {
+  s->r = (s->r * k) >> 4, s->g = (s->g * k) >> 4, s->b = (s->b * k) >> 4;
 }
 // Where m is 0 the new pixel, elsewhere the old one.
 template <class U, class S>
-QV_AI U Keep(U fresh, U old, U m) {
+QV_AI U Keep(const U& fresh, const U& old, const U& m) {
   const U take = U(m == 0);
   return (fresh & take) | (old & ~take);
 }
@@ -151,15 +153,14 @@ QV_AI void RowStep(uint16_t* d, const uint16_t* s, const uint16_t* m, uint32_t f
   using U = typename Lanes<N>::U;
   using S = typename Lanes<N>::S;
   const U dv = Load<U>(d), sv = Load<U>(s);
-  U out;
+  U out = sv;
+  Split<S> c;
+  if constexpr (O != Op::Copy) Apart(sv, &c);
+  if constexpr (O == Op::Add) Scale(&c, S{} + int16_t(factor));
   if constexpr (O == Op::Blend)
-    out = BlendV<U, S>(dv, Apart<U, S>(sv), S{} + int16_t(factor));
-  else if constexpr (O == Op::Add)
-    out = AddV<U, S>(dv, Scaled(Apart<U, S>(sv), S{} + int16_t(factor)));
-  else if constexpr (O == Op::AddFull)
-    out = AddV<U, S>(dv, Apart<U, S>(sv));
-  else
-    out = sv;
+    out = BlendV<U, S>(dv, c, S{} + int16_t(factor));
+  else if constexpr (O == Op::Add || O == Op::AddFull)
+    out = AddV<U, S>(dv, c);
   if constexpr (Masked) out = Keep<U, S>(out, dv, Load<U>(m));
   Store(d, out);
 }
@@ -200,7 +201,7 @@ QV_AI void CopyMaskedN(uint16_t* d, const uint16_t* s, const uint16_t* m, int n)
 
 // The fills: the colour's channels (or its addend's) are lanes set once.
 template <int N, bool Add>
-QV_AI void FillStep(uint16_t* p, const Split<typename Lanes<N>::S>& c, typename Lanes<N>::S f) {
+QV_AI void FillStep(uint16_t* p, const Split<typename Lanes<N>::S>& c, const typename Lanes<N>::S& f) {
   using U = typename Lanes<N>::U;
   using S = typename Lanes<N>::S;
   const U dv = Load<U>(p);
@@ -214,7 +215,7 @@ QV_AI void FillN(uint16_t* d, int n, uint16_t colour, uint32_t factor) {
   using S = typename Lanes<N>::S;
   Split<S> c = {S{} + int16_t(colour >> 11), S{} + int16_t((colour >> 5) & 63), S{} + int16_t(colour & 31)};
   const S f = S{} + int16_t(factor);
-  if (Add) c = Scaled(c, f);
+  if (Add) Scale(&c, f);
   int i = 0;
   for (; i + N <= n; i += N) FillStep<N, Add>(d + i, c, f);
   if (i < n) {
@@ -259,7 +260,7 @@ QV_AI void FetchN(uint16_t* out, uint16_t* outMask, const uint16_t* src, const u
       uint16_t* om = outMask + done;
       for (int i = 0; i < len; ++i) o[i] = src[index[i]], om[i] = mask[index[i]];
     } else if (mask) {
-      for (int i = 0; i < len; ++i) o[i] = mask[index[i]] ? 0 : src[index[i]];
+      for (int i = 0; i < len; ++i) o[i] = src[index[i]] & uint16_t((mask[index[i]] != 0) - 1);
     } else {
       for (int i = 0; i < len; ++i) o[i] = src[index[i]];
     }

@@ -357,7 +357,8 @@ std::vector<const QVRows565*> VectorForms() {
 // words either side that no kernel may touch.
 TEST(Rows565, VectorFormsEqualThePlainFormForEveryWidthAlphaAndMask) {
   const QVRows565& plain = *QVRows565Form(0);
-  ASSERT_NE(QVRows565Form(1), nullptr) << "the SSE2 form is part of every x86-64 build";
+  if (VectorForms().empty())
+    GTEST_SKIP() << "this build keeps to the plain form (not x86-64, or ThreadSanitizer)";
   const uint16_t alphas[] = {0, 1, 127, 128, 255, 256};
   constexpr int kGuard = 20;
   int checked = 0;
