@@ -303,9 +303,9 @@ Written CountWritten(Screen& s, QVPlane& picture, Draw draw) {
 }
 
 // Destination -> source: the inverse of our mapping (source = turned offset + plane centre).
-void SetTurn(pixman_image_t* img, int angle, int cx, int cy, int hw, int hh) {
+void SetTurn(pixman_image_t* img, int angle, int cx, int cy, int hw, int hh, double shrink = 1.0) {
   const QVRotationEntry& e = g_rotationTable[angle];
-  const double c = -e.minusCosine / 256.0, sn = e.sine / 256.0;
+  const double c = -e.minusCosine / 256.0 * shrink, sn = e.sine / 256.0 * shrink;
   pixman_transform_t t;
   pixman_transform_init_identity(&t);
   t.matrix[0][0] = pixman_double_to_fixed(c);
@@ -355,7 +355,7 @@ void TurnPixman(benchmark::State& state, int angle, Turn kind) {
   Wheel wheel;
   const QVRotationEntry& e = g_rotationTable[angle];
   QVPlane unmasked = wheel.plane;
-  if (kind == Turn::Blend) unmasked.mask = nullptr;
+  unmasked.mask = nullptr;  // the box of the whole turned picture: pixman composites all of it
   const Written w = CountWritten(s, wheel.plane, [&] {
     (void)QVDrawPlaneRotated(&unmasked, kW / 2, kH / 2, uint16_t(angle), e.sine, int16_t(-e.minusCosine), 256,
                              0);
@@ -437,6 +437,54 @@ void BM_ScaledMasked_Pixman(benchmark::State& state) {
   Rate(state, double(kScaleW * 3 / 2) * (kScaleH * 3 / 2));
 }
 
+// The turned and scaled draw of the wheel list: the same picture at 52 degrees and 1.5 times
+// its size (scale 384 of 256), copied through its mask.
+constexpr int kTurnScale = 384;
+void BM_TurnScaledMasked_Ours(benchmark::State& state) {
+  Screen s;
+  ScaledPicture pic;
+  if (!pic.plane) {
+    state.SkipWithError("no plane");
+    return;
+  }
+  for (int y = 0; y < kScaleH; ++y)
+    for (int x = 0; x < kScaleW; ++x) {
+      const int i = y * pic.plane->stride + x;
+      pic.plane->colour[i] = uint16_t(i * 40503u | 1);
+      pic.plane->mask[i] = ((x / 9) * 7 + (y / 6)) % 5 == 0 ? 0xFFFF : 0;
+    }
+  auto draw = [&] { (void)QVDrawPlaneRotatedScaled(kScaledId, kW / 2, kH / 2, 37, kTurnScale); };
+  const Written w = CountWritten(s, *pic.plane, draw);
+  for (auto _ : state) {
+    draw();
+    benchmark::ClobberMemory();
+  }
+  Rate(state, w.pixels);
+}
+void BM_TurnScaledMasked_Pixman(benchmark::State& state) {
+  Screen s;
+  ScaledPicture pic;
+  Wheel picture(kScaleW, kScaleH);
+  if (!pic.plane) {
+    state.SkipWithError("no plane");
+    return;
+  }
+  // The box of the whole turned picture, mask or not: pixman composites all of it.
+  QVPlane& p = *pic.plane;
+  std::fill_n(p.mask, size_t(p.stride) * kScaleH, 0);
+  const Written box =
+      CountWritten(s, p, [&] { (void)QVDrawPlaneRotatedScaled(kScaledId, kW / 2, kH / 2, 37, kTurnScale); });
+  const double shrink = 256.0 / kTurnScale;
+  SetTurn(picture.src, 37, kW / 2, kH / 2, kScaleW / 2, kScaleH / 2, shrink);
+  SetTurn(picture.mask, 37, kW / 2, kH / 2, kScaleW / 2, kScaleH / 2, shrink);
+  for (auto _ : state) {
+    Composite(PIXMAN_OP_OVER, picture.src, picture.mask, s.pdst, box.x0, box.y0, box.x1 - box.x0,
+              box.y1 - box.y0);
+    benchmark::ClobberMemory();
+  }
+  Rate(state, double(box.x1 - box.x0) * (box.y1 - box.y0));
+}
+
 // ---- the table ----
 
 struct Row {
@@ -457,6 +505,8 @@ const Row kRows[] = {
      ">= 5x"},
     {"rotated 50% blend (0 deg)", "BM_UnturnedBlend_Ours", "BM_UnturnedBlend_Pixman", ">= 5x"},
     {"scaled 1.5x through the mask", "BM_ScaledMasked_Ours", "BM_ScaledMasked_Pixman", "ahead"},
+    {"turned 52 deg, scaled 1.5x, through the mask", "BM_TurnScaledMasked_Ours", "BM_TurnScaledMasked_Pixman",
+     "ahead"},
 };
 
 // The console report with the rate as a plain number (Mpix/s), remembering each benchmark's
@@ -512,6 +562,8 @@ BENCHMARK(BM_UnturnedBlend_Ours);
 BENCHMARK(BM_UnturnedBlend_Pixman);
 BENCHMARK(BM_ScaledMasked_Ours);
 BENCHMARK(BM_ScaledMasked_Pixman);
+BENCHMARK(BM_TurnScaledMasked_Ours);
+BENCHMARK(BM_TurnScaledMasked_Pixman);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
