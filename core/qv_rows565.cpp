@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/qv_blit.h"
+#include "core/qv_core_context.h"
 
 namespace {
 
@@ -260,7 +261,13 @@ QV_AI void FetchN(uint16_t* out, uint16_t* outMask, const uint16_t* src, const u
       uint16_t* om = outMask + done;
       for (int i = 0; i < len; ++i) o[i] = src[index[i]], om[i] = mask[index[i]];
     } else if (mask) {
-      for (int i = 0; i < len; ++i) o[i] = src[index[i]] & uint16_t((mask[index[i]] != 0) - 1);
+      // Loads first, then the select a vector at a time.
+      alignas(32) uint16_t words[kChunk];
+      for (int i = 0; i < len; ++i) o[i] = src[index[i]], words[i] = mask[index[i]];
+      using U = typename Lanes<N>::U;
+      int i = 0;
+      for (; i + N <= len; i += N) Store(o + i, Load<U>(o + i) & U(Load<U>(words + i) == 0));
+      for (; i < len; ++i) o[i] = words[i] ? 0 : o[i];
     } else {
       for (int i = 0; i < len; ++i) o[i] = src[index[i]];
     }
@@ -301,21 +308,24 @@ bool HasAvx2() {
 }  // namespace
 
 const QVRows565* QVRows565Form(int form) {
-  static const bool avx2 = HasAvx2();
   switch (form) {
     case 0: return &kPlain;
     case 1: return &kSse2;
-    case 2: return avx2 ? &kAvx2 : nullptr;
+    case 2: return HasAvx2() ? &kAvx2 : nullptr;
     default: return nullptr;
   }
 }
-
-const QVRows565* g_rows565 = QVRows565Form(2) ? QVRows565Form(2) : QVRows565Form(1);
 
 #else
 
 const QVRows565* QVRows565Form(int form) { return form == 0 ? &kPlain : nullptr; }
 
-const QVRows565* g_rows565 = &kPlain;
-
 #endif
+
+const QVRows565* QVRows565Best() {
+  for (int form = 2; form > 0; --form)
+    if (const QVRows565* r = QVRows565Form(form)) return r;
+  return &kPlain;
+}
+
+constinit const QVRows565*& g_rows565 = g_core.rows565;

@@ -2,8 +2,8 @@
 // of source pixels onto one row of destination pixels, and the blended and additive fills of a
 // row with one colour. Each kernel exists as plain C++ and as split-channel vector code (SSE2,
 // and AVX2 at 16 pixels a step where the processor has it); every form gives the same pixels.
-// The drawing code calls them through g_rows565, which start-up points at the fastest form the
-// processor runs.
+// The drawing code calls them through g_rows565, which the core context points at the fastest
+// form the processor runs.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +31,8 @@ struct QVRows565 {
 // The forms built into this program: 0 plain C++, 1 SSE2, 2 AVX2. Null for a form this
 // processor (or this build) cannot run.
 const QVRows565* QVRows565Form(int form);
-// The kernels the drawing code uses; tests may point it at another form and back.
-extern const QVRows565* g_rows565;
+// The fastest form this processor runs.
+const QVRows565* QVRows565Best();
+// The kernels the drawing code uses: the fastest form after every start-up or reset; a test
+// may point it at another form.
+extern const QVRows565*& g_rows565;
