@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/qv_core_context.h"
+#include "core/qv_rows565.h"
 
 constinit QVSpriteClip& g_spriteClip = g_core.spriteClip;
 
@@ -69,30 +70,17 @@ QV_HOT_LOOP static void _RowCopy(uint16_t* __restrict d, int n, uint16_t colour)
   for (int i = 0; i < n; ++i) d[i] = colour;
 }
 
-QV_HOT_LOOP static void _RowBlend(uint16_t* __restrict d, int n, uint16_t colour, uint32_t a) {
-  const uint32_t ss = QVSpread565(colour);
-  for (int i = 0; i < n; ++i) d[i] = QVBlend565(d[i], ss, a);
-}
-
-QV_HOT_LOOP static void _RowAdd(uint16_t* __restrict d, int n, uint32_t addend) {
-  for (int i = 0; i < n; ++i) {
-    uint32_t s = QVSpread565(d[i]) + addend;
-    // Each carry bit, moved down, fills its channel with ones (31, 31, 63).
-    s |= ((s >> 5) & 1) * 0x1F;
-    s |= ((s >> 16) & 1) * 0xF800;
-    s |= ((s >> 27) & 1) * 0x07E00000;
-    s &= QV_SPREAD_MASK;
-    d[i] = uint16_t(s | s >> 16);
-  }
-}
-
+// Blends and adds go through the row kernels; a factor past 16 (an additive alpha above 271)
+// overflows the channels' fields, which only the plain kernel reproduces.
 static void _FillRow16(uint16_t* d, int n, uint16_t colour, uint16_t flags, uint16_t alpha) {
-  if (flags & QV_DRAW_ADDITIVE)
-    _RowAdd(d, n, QVAddend565(colour, alpha));
-  else if (alpha >= QV_ALPHA_OPAQUE)
+  if (flags & QV_DRAW_ADDITIVE) {
+    const uint32_t k = alpha >> 4;
+    (k <= 16 ? g_rows565 : QVRows565Form(0))->fillAdd(d, n, colour, k);
+  } else if (alpha >= QV_ALPHA_OPAQUE) {
     _RowCopy(d, n, colour);
-  else
-    _RowBlend(d, n, colour, alpha >> 3);
+  } else {
+    g_rows565->fillBlend(d, n, colour, alpha >> 3);
+  }
 }
 
 // The drawing plane's pixels when a rectangle lies inside it; null otherwise.
@@ -246,6 +234,14 @@ void QVLLSpriteCopy16BPP(const QVPlane* source, QVPlane* destination, int16_t sr
   const uint16_t* s = source->colour + srcY * ss + srcX;
   uint16_t* d = destination->colour + dstY * ds + dstX;
   if (!source->mask) {
+    // Whole rows end to end on both sides make one block; row by row otherwise, and whenever
+    // the two blocks overlap (a copy within one plane moves row after row).
+    const size_t block = size_t(height) * size_t(width);
+    const auto sa = reinterpret_cast<uintptr_t>(s), da = reinterpret_cast<uintptr_t>(d);
+    if (width == ss && width == ds && (sa + 2 * block <= da || da + 2 * block <= sa)) {
+      std::memcpy(d, s, block * 2);
+      return;
+    }
     for (int y = 0; y < height; ++y, s += ss, d += ds) std::memmove(d, s, size_t(width) * 2);
     return;
   }

@@ -16,6 +16,7 @@
 #include "core/qv_blit.h"
 #include "core/qv_core_context.h"
 #include "core/qv_lz.h"
+#include "core/qv_rows565.h"
 
 constinit QVBlob**& g_blobMap = g_core.blobMap;
 constinit uint16_t& g_blobMapCount = g_core.blobMapCount;
@@ -64,48 +65,75 @@ struct DirEntry {
   uint32_t pixelBytes;
 };
 
-// Pixel writers for one destination pixel; each clears the destination mask word it writes.
+// Writers for one run of destination pixels from as many source pixels; each clears the
+// destination mask words it writes.
 struct Copy565 {
-  void operator()(uint16_t* d, uint16_t* dm, uint16_t s) const {
-    *d = s;
-    if (dm) *dm = 0;
+  void operator()(uint16_t* d, uint16_t* dm, const uint16_t* s, int n) const {
+    std::memcpy(d, s, size_t(n) * 2);
+    if (dm) std::memset(dm, 0, size_t(n) * 2);
   }
 };
 struct Blend565 {
   uint32_t a;  // 0..31
-  void operator()(uint16_t* d, uint16_t* dm, uint16_t s) const {
-    *d = QVBlend565(*d, QVSpread565(s), a);
-    if (dm) *dm = 0;
+  void operator()(uint16_t* d, uint16_t* dm, const uint16_t* s, int n) const {
+    g_rows565->blend(d, s, nullptr, n, a);
+    if (dm) std::memset(dm, 0, size_t(n) * 2);
   }
 };
 struct Add565 {
-  uint16_t alpha;
-  void operator()(uint16_t* d, uint16_t* dm, uint16_t s) const {
-    *d = QVAddSat565(*d, QVAddend565(s, alpha));
-    if (dm) *dm = 0;
+  uint32_t k;  // alpha >> 4, 0..16
+  void operator()(uint16_t* d, uint16_t* dm, const uint16_t* s, int n) const {
+    g_rows565->add(d, s, nullptr, n, k);
+    if (dm) std::memset(dm, 0, size_t(n) * 2);
   }
 };
 // RGBA4444 pixels carry their own 4-bit alpha; 0 leaves the destination untouched.
 struct Rgba4444 {
   uint16_t alpha;
   bool full;  // alpha 256 or the additive flag (which has no further effect here)
-  void operator()(uint16_t* d, uint16_t* dm, uint16_t s) const {
-    const int a = s & 15;
-    if (!a) return;
-    const int r4 = s >> 12, g4 = (s >> 8) & 15, b4 = (s >> 4) & 15;
-    const int sr = r4 << 1 | r4 >> 3, sg = g4 << 2 | (g4 >> 3) * 3, sb = b4 << 1 | b4 >> 3;
-    if (a == 15 && (full || alpha >= 255)) {
-      *d = uint16_t(sr << 11 | sg << 5 | sb);
-    } else {
-      const int f = full ? a : alpha * a / 256;
-      const int dr = *d >> 11, dg = (*d >> 5) & 63, db = *d & 31;
-      const int r = dr + (((sr - dr) * f) >> 4), g = dg + (((sg - dg) * f) >> 4),
-                b = db + (((sb - db) * f) >> 4);
-      *d = uint16_t(r << 11 | g << 5 | b);
+  void operator()(uint16_t* dp, uint16_t* dmp, const uint16_t* sp, int n) const {
+    for (int i = 0; i < n; ++i) {
+      uint16_t* d = dp + i;
+      const uint16_t s = sp[i];
+      const int a = s & 15;
+      if (!a) continue;
+      const int r4 = s >> 12, g4 = (s >> 8) & 15, b4 = (s >> 4) & 15;
+      const int sr = r4 << 1 | r4 >> 3, sg = g4 << 2 | (g4 >> 3) * 3, sb = b4 << 1 | b4 >> 3;
+      if (a == 15 && (full || alpha >= 255)) {
+        *d = uint16_t(sr << 11 | sg << 5 | sb);
+      } else {
+        const int f = full ? a : alpha * a / 256;
+        const int dr = *d >> 11, dg = (*d >> 5) & 63, db = *d & 31;
+        const int r = dr + (((sr - dr) * f) >> 4), g = dg + (((sg - dg) * f) >> 4),
+                  b = db + (((sb - db) * f) >> 4);
+        *d = uint16_t(r << 11 | g << 5 | b);
+      }
+      if (dmp) dmp[i] = 0;
     }
-    if (dm) *dm = 0;
   }
 };
+
+// Source pixels [c, c + n) of a blob row onto a destination row. Unmirrored they land at
+// col0 + c onwards; mirrored, in reverse order ending at col0 - c, so they are turned round
+// through a small buffer a piece at a time.
+template <class Op>
+void DrawRun(uint16_t* row, uint16_t* mrow, int32_t col0, bool mirrored, const uint16_t* src, int32_t c,
+             int32_t n, const Op& op) {
+  if (n <= 0) return;
+  if (!mirrored) {
+    op(row + col0 + c, mrow ? mrow + col0 + c : nullptr, src, n);
+    return;
+  }
+  constexpr int32_t kPiece = 256;
+  uint16_t turned[kPiece];
+  for (int32_t done = 0; done < n; done += kPiece) {
+    const int32_t len = std::min(kPiece, n - done);
+    // Source pixels done .. done + len - 1 (blob columns c + done ..) land at decreasing columns.
+    for (int32_t t = 0; t < len; ++t) turned[t] = src[done + len - 1 - t];
+    const int32_t dx = col0 - (c + done + len - 1);
+    op(row + dx, mrow ? mrow + dx : nullptr, turned, len);
+  }
+}
 
 template <class Op>
 void DrawRows(uint16_t* dst, uint16_t* dstMask, int32_t stride, const QVBlob* b, int32_t x, int32_t y,
@@ -113,19 +141,14 @@ void DrawRows(uint16_t* dst, uint16_t* dstMask, int32_t stride, const QVBlob* b,
   const bool hm = flags & QV_BLOB_HMIRROR, vm = flags & QV_BLOB_VMIRROR;
   const int32_t w = b->width, h = b->height;
   const uint16_t* src = reinterpret_cast<const uint16_t*>(b->pixels);
-  // Destination of blob column c is col0 + step x c; of blob row r, the row of rowOf(r).
-  const int32_t col0 = hm ? x + w - 1 : x, step = hm ? -1 : 1;
+  // Destination of blob column c is col0 + c (mirrored: col0 - c); of blob row r, rowOf(r).
+  const int32_t col0 = hm ? x + w - 1 : x;
   auto rowOf = [&](int32_t r) { return vm ? y + h - 1 - r : y + r; };
   if (!b->hasMask) {
     for (int32_t r = s.r0; r < s.r1; ++r) {
       const size_t off = size_t(rowOf(r)) * size_t(stride);
-      uint16_t* row = dst + off;
-      uint16_t* mrow = dstMask ? dstMask + off : nullptr;
-      const uint16_t* sp = src + size_t(r) * size_t(w);
-      for (int32_t c = s.c0; c < s.c1; ++c) {
-        const int32_t dx = col0 + step * c;
-        op(row + dx, mrow ? mrow + dx : nullptr, sp[c]);
-      }
+      DrawRun(dst + off, dstMask ? dstMask + off : nullptr, col0, hm, src + size_t(r) * size_t(w) + s.c0,
+              s.c0, s.c1 - s.c0, op);
     }
     return;
   }
@@ -147,10 +170,7 @@ void DrawRows(uint16_t* dst, uint16_t* dstMask, int32_t stride, const QVBlob* b,
       if (opaque) {
         if (visible) {
           const int32_t a = std::max(sum, s.c0), e = std::min(sum + run, s.c1);
-          for (int32_t c = a; c < e; ++c) {
-            const int32_t dx = col0 + step * c;
-            op(row + dx, mrow ? mrow + dx : nullptr, src[c - sum]);
-          }
+          DrawRun(row, mrow, col0, hm, src + (a - sum), a, e - a, op);
         }
         src += run;
       }
@@ -515,7 +535,7 @@ void QVLLDrawBlob16BPP(uint16_t* dst, uint16_t* dstMask, int32_t stride, const Q
   if (b->format == QV_BLOB_RGBA4444) {
     DrawRows(dst, dstMask, stride, b, x, y, s, flags, Rgba4444{alpha, alpha >= 256 || additive});
   } else if (additive) {
-    DrawRows(dst, dstMask, stride, b, x, y, s, flags, Add565{alpha});
+    DrawRows(dst, dstMask, stride, b, x, y, s, flags, Add565{uint32_t(alpha >> 4)});
   } else if (alpha < 256) {
     DrawRows(dst, dstMask, stride, b, x, y, s, flags, Blend565{uint32_t(alpha >> 3)});
   } else if (!b->hasMask && !(flags & (QV_BLOB_HMIRROR | QV_BLOB_VMIRROR))) {

@@ -26,6 +26,7 @@
 #include "core/qv_plane.h"
 #include "core/qv_prefs.h"
 #include "core/qv_resource.h"
+#include "core/qv_rows565.h"
 #include "core/qv_screen.h"
 #include "core/qv_sound.h"
 #include "core/qv_startup.h"
@@ -110,6 +111,8 @@ struct QVCoreContext {
   uint16_t blobSetListCount = 0;
   uint8_t blobClipMode = 1;
   QVRect blobClipRect = {0, 0, 0, 0};
+  // The RGB565 row kernels (qv_rows565.h); a test may pick another form.
+  const QVRows565* rows565 = QVRows565Best();
   HFONT* fontTable = nullptr;  // new[] by QVStartFont, owns its fonts
   HFONT fontStack[QV_FONT_STACK_DEPTH] = {};
   int16_t fontDepth = 0;

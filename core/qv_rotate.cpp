@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "core/qv_blit.h"
+#include "core/qv_rows565.h"
 #include "core/qv_screen.h"
 
 namespace {
@@ -86,14 +88,35 @@ void SolveSpan(int64_t a, int64_t d, int64_t lo, int64_t hi, int n, int* first, 
   *last = int(std::min<int64_t>(i1, n - 1));
 }
 
-// One row of destination pixels whose source lies inside the plane: no bounds test is left in
-// the loop (the span was solved for it), only the mask test and the pixel rule.
+// Source pixels (and mask words) of one span, count of them from (u, v) by (du, dv): a straight
+// run of a source row is read where it lies; any other walk (a reversed row, a column, a
+// slanted line) is gathered into the buffers. Answers the pixels and the mask words to use.
+// u and v lie above -2^shift: rounding down from 0 and truncating agree after the clamp.
+struct Fetched {
+  const uint16_t* pixels;
+  const uint16_t* mask;
+};
+template <bool Masked>
+Fetched FetchSpan(int count, int64_t u, int64_t v, int64_t du, int64_t dv, int shift,
+                  const uint16_t* __restrict src, const uint16_t* __restrict mask, int stride,
+                  uint16_t* __restrict pixels, uint16_t* __restrict maskWords) {
+  if (dv == 0 && du == (int64_t(1) << shift) && u >= 0) {
+    const size_t si = size_t(std::max<int64_t>(v, 0) >> shift) * size_t(stride) + size_t(u >> shift);
+    return {src + si, Masked ? mask + si : nullptr};
+  }
+  // Inside the span every position lies within the plane's 2^28 units and every step within
+  // 2^21, so the walk fits 32-bit lanes.
+  g_rows565->fetch(pixels, Masked ? maskWords : nullptr, src, mask, stride, count, int32_t(u), int32_t(v),
+                   int32_t(du), int32_t(dv), shift);
+  return {pixels, Masked ? maskWords : nullptr};
+}
+
+// A plane drawn onto itself: pixel after pixel, each read before the next is written, as the
+// draw has always done it.
 template <Mode M, bool Masked>
-void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t du, int64_t dv, int shift,
-              const uint16_t* __restrict src, const uint16_t* __restrict mask, int stride, uint32_t blendA,
-              uint32_t addB) {
+void DrawSpanInPlace(uint16_t* row, int count, int64_t u, int64_t v, int64_t du, int64_t dv, int shift,
+                     const uint16_t* src, const uint16_t* mask, int stride, uint32_t blendA, uint32_t addB) {
   for (int i = 0; i < count; ++i, u += du, v += dv) {
-    // u and v lie above -2^shift: rounding down from 0 and truncating agree after the clamp.
     const int64_t sx = std::max<int64_t>(u, 0) >> shift, sy = std::max<int64_t>(v, 0) >> shift;
     const int64_t si = sy * stride + sx;
     if (Masked && mask[si] != 0) continue;
@@ -107,6 +130,43 @@ void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t
   }
 }
 
+// One row of destination pixels whose source lies inside the plane: no bounds test is left
+// (the span was solved for it); pieces of the span are fetched and written by the row kernels.
+template <Mode M, bool Masked>
+void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t du, int64_t dv, int shift,
+              const uint16_t* __restrict src, const uint16_t* __restrict mask, int stride, uint32_t blendA,
+              uint32_t addB) {
+  constexpr int kPiece = 512;
+  uint16_t pixels[kPiece], maskWords[Masked ? kPiece : 1];
+  // An additive factor past 16 overflows the channels' fields, as the plain kernel keeps.
+  const QVRows565* k = (M == Mode::Add && addB > 16) ? QVRows565Form(0) : g_rows565;
+  for (int done = 0; done < count; done += kPiece) {
+    const int n = std::min(kPiece, count - done);
+    const int64_t pu = u + du * done, pv = v + dv * done;
+    uint16_t* d = row + done;
+    if (M == Mode::Copy && !Masked) {
+      // Straight into the row: a source row run is one copy.
+      const Fetched f = FetchSpan<false>(n, pu, pv, du, dv, shift, src, mask, stride, d, nullptr);
+      if (f.pixels != d) std::memcpy(d, f.pixels, size_t(n) * 2);
+      continue;
+    }
+    if (M == Mode::Add && Masked && !(dv == 0 && du == (int64_t(1) << shift) && pu >= 0)) {
+      // A masked-out pixel fetched as 0 adds nothing: one buffer, and the add needs no mask.
+      g_rows565->fetch(pixels, nullptr, src, mask, stride, n, int32_t(pu), int32_t(pv), int32_t(du),
+                       int32_t(dv), shift);
+      k->add(d, pixels, nullptr, n, addB);
+      continue;
+    }
+    const Fetched f = FetchSpan<Masked>(n, pu, pv, du, dv, shift, src, mask, stride, pixels, maskWords);
+    if constexpr (M == Mode::Copy)
+      k->copyMasked(d, f.pixels, f.mask, n);
+    else if constexpr (M == Mode::Blend)
+      k->blend(d, f.pixels, f.mask, n, blendA);
+    else
+      k->add(d, f.pixels, f.mask, n, addB);
+  }
+}
+
 template <Mode M, bool Masked>
 void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv,
               int64_t duRow, int64_t dvRow, int shift, bool floor, uint32_t alpha) {
@@ -115,15 +175,19 @@ void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_
   // Source positions that map inside: [0, w) after rounding; truncation also takes (-1, 0).
   const int64_t uLo = floor ? 0 : -one + 1, vLo = uLo;
   const int64_t uHi = int64_t(plane->width) * one - 1, vHi = int64_t(plane->height) * one - 1;
+  const bool inPlace = plane->colour == g_drawPlane->colour;
+  auto draw = [&](int y, int first, int last, int64_t u, int64_t v) {
+    (inPlace ? DrawSpanInPlace<M, Masked>
+             : DrawSpan<M, Masked>)(g_drawPlane->colour + y * ds + b.x0 + first, last - first + 1,
+                                    u + du * first, v + dv * first, du, dv, shift, plane->colour, plane->mask,
+                                    plane->stride, alpha >> 3, alpha >> 4);
+  };
   for (int y = b.y0; y < b.y1; ++y, u0 += duRow, v0 += dvRow) {
     int a0, a1, c0, c1;
     SolveSpan(u0, du, uLo, uHi, n, &a0, &a1);
     SolveSpan(v0, dv, vLo, vHi, n, &c0, &c1);
     const int first = std::max(a0, c0), last = std::min(a1, c1);
-    if (first > last) continue;
-    DrawSpan<M, Masked>(g_drawPlane->colour + y * ds + b.x0 + first, last - first + 1, u0 + du * first,
-                        v0 + dv * first, du, dv, shift, plane->colour, plane->mask, plane->stride, alpha >> 3,
-                        alpha >> 4);
+    if (first <= last) draw(y, first, last, u0, v0);
   }
 }
 
@@ -227,16 +291,50 @@ QVStatus QVDrawPlaneScaled(uint16_t id, int16_t x, int16_t y, int32_t scale) {
   if (!CutBox(b)) return QVSTATUS_OK;
   const bool useMask = plane->mask && !(id & QV_PLANE_NOMASK);
   const int ss = plane->stride, ds = g_drawPlane->stride;
-  for (int dy = b.y0; dy < b.y1; ++dy) {
-    int64_t sy = hh + FloorDiv(int64_t(dy - y) * 2048, scale);
-    if (sy < 0 || sy >= plane->height) continue;
-    uint16_t* row = g_drawPlane->colour + dy * ds;
-    for (int dx = b.x0; dx < b.x1; ++dx) {
-      int64_t sx = hw + FloorDiv(int64_t(dx - x) * 2048, scale);
-      if (sx < 0 || sx >= plane->width) continue;
-      int64_t si = sy * ss + sx;
-      if (useMask && plane->mask[si] != 0) continue;
-      row[dx] = plane->colour[si];
+  auto columnOf = [&](int dx) { return int64_t(hw) + FloorDiv(int64_t(dx - x) * 2048, scale); };
+  auto rowOf = [&](int dy) { return int64_t(hh) + FloorDiv(int64_t(dy - y) * 2048, scale); };
+  if (plane->colour == g_drawPlane->colour) {
+    // Onto itself: pixel after pixel in the order the draw has always taken.
+    for (int dy = b.y0; dy < b.y1; ++dy) {
+      const int64_t sy = rowOf(dy);
+      if (sy < 0 || sy >= plane->height) continue;
+      uint16_t* row = g_drawPlane->colour + dy * ds;
+      for (int dx = b.x0; dx < b.x1; ++dx) {
+        const int64_t sx = columnOf(dx);
+        if (sx < 0 || sx >= plane->width) continue;
+        const int64_t si = sy * ss + sx;
+        if (useMask && plane->mask[si] != 0) continue;
+        row[dx] = plane->colour[si];
+      }
+    }
+    return QVSTATUS_OK;
+  }
+  // The source column of each destination column is worked out once for a piece of columns,
+  // then every row reads through it.
+  constexpr int kPiece = 512;
+  int32_t column[kPiece];
+  for (int px0 = b.x0; px0 < b.x1; px0 += kPiece) {
+    const int n = std::min(kPiece, b.x1 - px0);
+    int first = n, last = -1;
+    for (int i = 0; i < n; ++i) {
+      const int64_t sx = columnOf(px0 + i);
+      const bool inside = sx >= 0 && sx < plane->width;
+      column[i] = inside ? int32_t(sx) : -1;
+      if (inside) first = std::min(first, i), last = i;
+    }
+    if (first > last) continue;
+    for (int dy = b.y0; dy < b.y1; ++dy) {
+      const int64_t sy = rowOf(dy);
+      if (sy < 0 || sy >= plane->height) continue;
+      uint16_t* row = g_drawPlane->colour + dy * ds + px0;
+      const uint16_t* srow = plane->colour + sy * ss;
+      if (useMask) {
+        const uint16_t* mrow = plane->mask + sy * ss;
+        for (int i = first; i <= last; ++i)
+          if (!mrow[column[i]]) row[i] = srow[column[i]];
+      } else {
+        for (int i = first; i <= last; ++i) row[i] = srow[column[i]];
+      }
     }
   }
   return QVSTATUS_OK;

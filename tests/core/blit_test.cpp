@@ -2,11 +2,13 @@
 // per-channel arithmetic, at the alpha edges and at every plane edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/qv_blit.h"
 #include "core/qv_plane.h"
+#include "core/qv_rows565.h"
 
 namespace {
 
@@ -306,6 +308,139 @@ TEST(OffsetCopy16, ChannelsMoveAndClampThroughTheMask) {
   QVLLOffsetCopy16BPP(&src.p, &dst.p, 0, 0, 2, 1, 0, 0, 200, -200, 8);
   EXPECT_EQ(dst.at(0, 0), Pack(31, 0, 17));
   EXPECT_EQ(dst.at(1, 0), 0);
+}
+
+// Whole rows end to end copy as one block between planes; within one plane, where source and
+// destination overlap, the copy still goes row after row from the top (a downward copy repeats
+// the first row).
+TEST(SpriteCopy16, UnmaskedWholeRowsCopyAsOneBlockUnlessTheyOverlap) {
+  OwnedPlane a(5, 4, false), b(5, 4, false);
+  for (int i = 0; i < 20; ++i) a.p.colour[i] = uint16_t(100 + i);
+  b.fillWith(0);
+  QVLLSpriteCopy16BPP(&a.p, &b.p, 0, 0, 5, 4, 0, 0);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(b.p.colour[i], 100 + i) << i;
+  QVLLSpriteCopy16BPP(&a.p, &a.p, 0, 0, 5, 3, 0, 1);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(a.at(x, y), 100 + x) << x << "," << y;
+  QVLLSpriteCopy16BPP(&b.p, &b.p, 0, 2, 5, 2, 0, 0);  // upward: rows 2, 3 onto 0, 1
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(b.at(x, y), 100 + (y < 2 ? y + 2 : y) * 5 + x) << x << "," << y;
+}
+
+// ---- Row kernels: every vector form against the plain form ----
+
+// Pseudo-random words with the channel edges mixed in (black, white, one channel full).
+std::vector<uint16_t> Words(size_t n, uint32_t seed) {
+  const uint16_t edges[] = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x0821, 0x7BEF, 0x8410};
+  std::vector<uint16_t> v(n);
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    v[i] = (seed >> 29) == 0 ? edges[(seed >> 16) & 7] : uint16_t(seed >> 8);
+  }
+  return v;
+}
+// Mask words: 0 draws; 0xFFFF and any other non-zero word keep the destination.
+std::vector<uint16_t> MaskWords(size_t n, uint32_t seed) {
+  std::vector<uint16_t> m = Words(n, seed);
+  for (uint16_t& w : m) w = (w & 3) == 0 ? uint16_t(0) : (w & 3) == 1 ? uint16_t(0xFFFF) : uint16_t(w | 1);
+  return m;
+}
+
+std::vector<const QVRows565*> VectorForms() {
+  std::vector<const QVRows565*> forms;
+  for (int f = 1; f < 3; ++f)
+    if (QVRows565Form(f)) forms.push_back(QVRows565Form(f));
+  return forms;
+}
+
+// Widths 1 to 33 (either side of the 8- and 16-pixel steps) at four alignments, with guard
+// words either side that no kernel may touch.
+TEST(Rows565, VectorFormsEqualThePlainFormForEveryWidthAlphaAndMask) {
+  const QVRows565& plain = *QVRows565Form(0);
+  if (VectorForms().empty())
+    GTEST_SKIP() << "this build keeps to the plain form (not x86-64, or ThreadSanitizer)";
+  const uint16_t alphas[] = {0, 1, 127, 128, 255, 256};
+  constexpr int kGuard = 20;
+  int checked = 0;
+  for (const QVRows565* form : VectorForms())
+    for (int n = 1; n <= 33; ++n)
+      for (int start = 0; start < 4; ++start)
+        for (uint16_t alpha : alphas)
+          for (int job = 0; job < 7; ++job) {
+            const uint32_t seed = uint32_t(n * 977 + start * 131 + alpha * 7 + job);
+            const std::vector<uint16_t> d0 = Words(size_t(n + 2 * kGuard), seed),
+                                        s = Words(size_t(n + 8), seed + 1),
+                                        m = MaskWords(size_t(n + 8), seed + 2);
+            std::vector<uint16_t> a = d0, b = d0;
+            uint16_t* da = a.data() + kGuard + start;
+            uint16_t* db = b.data() + kGuard + start;
+            const uint32_t blendA = alpha >> 3 > 31 ? 31 : alpha >> 3, k = alpha >> 4;
+            switch (job) {
+              case 0:
+                plain.blend(da, s.data(), nullptr, n, blendA), form->blend(db, s.data(), nullptr, n, blendA);
+                break;
+              case 1:
+                plain.blend(da, s.data(), m.data(), n, blendA),
+                    form->blend(db, s.data(), m.data(), n, blendA);
+                break;
+              case 2: plain.add(da, s.data(), nullptr, n, k), form->add(db, s.data(), nullptr, n, k); break;
+              case 3: plain.add(da, s.data(), m.data(), n, k), form->add(db, s.data(), m.data(), n, k); break;
+              case 4:
+                plain.copyMasked(da, s.data(), m.data(), n), form->copyMasked(db, s.data(), m.data(), n);
+                break;
+              case 5: plain.fillBlend(da, n, s[0], blendA), form->fillBlend(db, n, s[0], blendA); break;
+              case 6: plain.fillAdd(da, n, s[0], k), form->fillAdd(db, n, s[0], k); break;
+            }
+            for (size_t i = 0; i < a.size(); ++i)
+              ASSERT_EQ(b[i], a[i]) << "job " << job << " n=" << n << " start=" << start << " alpha=" << alpha
+                                    << " at " << int(i) - kGuard - start;
+            ++checked;
+          }
+  EXPECT_GT(checked, 0);
+}
+
+// Walks through a plane as the rotated and scaled draws make them: both shifts, every sign of
+// step, steps of exactly one pixel, and starts in the band just below 0 that truncates to 0.
+TEST(Rows565, VectorFetchEqualsThePlainFetchOnEveryWalk) {
+  const QVRows565& plain = *QVRows565Form(0);
+  constexpr int kW = 40, kH = 30, kStride = 41;
+  const std::vector<uint16_t> src = Words(size_t(kStride) * kH, 5), mask = MaskWords(size_t(kStride) * kH, 6);
+  struct Walk {
+    int shift;
+    int32_t u, v, du, dv;
+  };
+  const Walk walks[] = {
+      {8, 0, 0, 256, 0},
+      {8, 39 * 256 + 255, 5 * 256, -256, 0},
+      {8, 3 * 256, 0, 0, 256},
+      {8, 7 * 256, 29 * 256, 0, -256},
+      {8, -255, -100, 181, 181},
+      {8, 39 * 256, 0, -181, 181},
+      {8, 100, 29 * 256 + 200, 223, -126},
+      {13, -8191, 0, 5461, 2000},
+      {13, 0, 29 * 8192, 8192 * 2 / 3, -4096},
+  };
+  for (const QVRows565* form : VectorForms())
+    for (const Walk& w : walks) {
+      // The longest run that stays inside the plane.
+      int n = 0;
+      for (int64_t u = w.u, v = w.v; n < 200; ++n, u += w.du, v += w.dv)
+        if (u <= -(1 << w.shift) || v <= -(1 << w.shift) || (std::max<int64_t>(u, 0) >> w.shift) >= kW ||
+            (std::max<int64_t>(v, 0) >> w.shift) >= kH)
+          break;
+      ASSERT_GT(n, 0);
+      for (int len = 1; len <= n; ++len)
+        for (int kind = 0; kind < 3; ++kind) {
+          std::vector<uint16_t> pa(size_t(len) + 4, 7), pb = pa, ma(pa.size(), 9), mb = ma;
+          const uint16_t* m = kind ? mask.data() : nullptr;
+          plain.fetch(pa.data(), kind == 1 ? ma.data() : nullptr, src.data(), m, kStride, len, w.u, w.v, w.du,
+                      w.dv, w.shift);
+          form->fetch(pb.data(), kind == 1 ? mb.data() : nullptr, src.data(), m, kStride, len, w.u, w.v, w.du,
+                      w.dv, w.shift);
+          ASSERT_EQ(pa, pb) << "walk from " << w.u << "," << w.v << " len " << len << " kind " << kind;
+          ASSERT_EQ(ma, mb) << "walk from " << w.u << "," << w.v << " len " << len << " kind " << kind;
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/qv_app.h"
 #include "core/qv_blit.h"
 #include "core/qv_blob.h"
+#include "core/qv_rows565.h"
 
 namespace {
 
@@ -201,6 +202,81 @@ TEST_F(BlobTest, PixelRulesAtTheAlphaEdges) {
   EXPECT_EQ(px(1, 0), uint16_t(31 << 11 | 35 << 5 | 0));
   EXPECT_EQ(px(2, 0), uint16_t(15 << 11 | 31 << 5 | 15));
   EXPECT_EQ(m_plane.mask[2], 0);
+}
+
+// Blends and adds of blobs on every form of the row kernels: widths either side of the vector
+// steps, masked and unmasked, mirrored, cut at either side, at the alpha edges; each pixel
+// against per-channel arithmetic.
+TEST_F(BlobTest, BlendsAndAddsMatchPerChannelArithmeticOnEveryForm) {
+  const QVRows565* const saved = g_rows565;
+  QVPlane wide{};
+  ASSERT_EQ(QVCreatePlanePtr(&wide, 48, 4, 1), 0);
+  g_drawPlane = &wide;
+  auto r = [](int c) { return c >> 11; };
+  auto g = [](int c) { return (c >> 5) & 63; };
+  auto b = [](int c) { return c & 31; };
+  auto pack = [](int rr, int gg, int bb) { return uint16_t(rr << 11 | gg << 5 | bb); };
+  auto down = [](int x, int d) { return x >= 0 ? x / d : -((-x + d - 1) / d); };
+  const uint16_t id = 30, setId = 100;
+  for (int W = 1; W <= 33; ++W)
+    for (bool masked : {false, true}) {
+      std::vector<uint16_t> colours(size_t(W) * 2);
+      for (int i = 0; i < W * 2; ++i) {
+        colours[size_t(i)] = uint16_t(i * 40503u + W) | 0x0020;  // never 0: 0 is the transparent key
+        if (masked && i % 5 == 2) colours[size_t(i)] = 0;
+      }
+      ASSERT_EQ(add(Encode({{id, Picture(W, 2, colours, masked ? 0 : -1)}}), setId), 0);
+      for (int f = 0; f < 3; ++f) {
+        if (!QVRows565Form(f)) continue;
+        g_rows565 = QVRows565Form(f);
+        for (uint16_t flags : {uint16_t(0), QV_BLOB_HMIRROR, uint16_t(QV_BLOB_HMIRROR | QV_BLOB_VMIRROR)})
+          for (uint16_t alpha : {1, 127, 128, 255, 256})
+            for (bool additive : {false, true})
+              for (int x : {0, 3, -2, 48 - W + 2}) {
+                if (!additive && alpha == 256) continue;  // the copy is checked by the model above
+                for (int i = 0; i < 48 * 4; ++i)
+                  wide.colour[i] = uint16_t(i * 2654435761u >> 16), wide.mask[i] = 1;
+                const std::vector<uint16_t> before(wide.colour, wide.colour + 48 * 4);
+                const uint16_t all = uint16_t(flags | (additive ? QV_BLOB_ADDITIVE : 0));
+                ASSERT_EQ(QVDrawBlob(uint16_t(id | all), int16_t(x), 1, 0, alpha), 0);
+                std::vector<uint16_t> expect = before;
+                std::vector<uint16_t> expectMask(48 * 4, 1);
+                for (int row = 0; row < 2; ++row)
+                  for (int col = 0; col < W; ++col) {
+                    const int s = colours[size_t(row * W + col)];
+                    if (!s && masked) continue;
+                    const int dx = (flags & QV_BLOB_HMIRROR) ? x + W - 1 - col : x + col;
+                    const int dy = (flags & QV_BLOB_VMIRROR) ? 1 + 1 - row : 1 + row;
+                    if (dx < 0 || dx >= 48) continue;
+                    const size_t at = size_t(dy * 48 + dx);
+                    const int d = before[at];
+                    if (additive) {
+                      const int k = alpha >> 4;
+                      expect[at] =
+                          pack(std::min(31, r(d) + r(s) * k / 16), std::min(63, g(d) + g(s) * k / 16),
+                               std::min(31, b(d) + b(s) * k / 16));
+                    } else {
+                      const int a = alpha >> 3;
+                      expect[at] =
+                          pack(r(d) + down((r(s) - r(d)) * a, 32), g(d) + down((g(s) - g(d)) * a, 32),
+                               b(d) + down((b(s) - b(d)) * a, 32));
+                    }
+                    expectMask[at] = 0;
+                  }
+                for (int i = 0; i < 48 * 4; ++i) {
+                  ASSERT_EQ(wide.colour[i], expect[size_t(i)])
+                      << "form " << f << " width " << W << (masked ? " masked" : "") << " flags " << all
+                      << " alpha " << alpha << " x " << x << " at " << i % 48 << "," << i / 48;
+                  ASSERT_EQ(wide.mask[i], expectMask[size_t(i)])
+                      << "mask word at " << i % 48 << "," << i / 48;
+                }
+              }
+      }
+      ASSERT_EQ(QVUnloadBlobSet(setId), 0);
+    }
+  g_rows565 = saved;
+  g_drawPlane = &m_plane;
+  (void)QVDeletePlanePtr(&wide);
 }
 
 TEST_F(BlobTest, DamagedSetFailsAndLeavesTheMapAlone) {

@@ -7,6 +7,7 @@
 #include "core/qv_app.h"
 #include "core/qv_blit.h"
 #include "core/qv_rotate.h"
+#include "core/qv_rows565.h"
 #include "core/qv_screen.h"
 
 namespace {
@@ -186,6 +187,84 @@ TEST_F(Rotate, MatchesPerPixelMappingForManyAnglesSizesAndPlaces) {
       }
     (void)QVDeletePlane(9);
   }
+}
+
+// The blend and the additive draw through the mask, on every form of the row kernels: the
+// quarter and half turns (row and column walks), slants, and widths either side of the vector
+// steps, each pixel against the per-pixel mapping and per-channel arithmetic.
+TEST_F(Rotate, BlendAndAddMatchPerPixelMappingOnEveryForm) {
+  const QVRows565* const saved = g_rows565;
+  auto r = [](int c) { return c >> 11; };
+  auto g = [](int c) { return (c >> 5) & 63; };
+  auto b = [](int c) { return c & 31; };
+  auto pack = [](int rr, int gg, int bb) { return uint16_t(rr << 11 | gg << 5 | bb); };
+  auto down = [](int x, int d) { return x >= 0 ? x / d : -((-x + d - 1) / d); };
+  for (int f = 0; f < 3; ++f) {
+    if (!QVRows565Form(f)) continue;
+    g_rows565 = QVRows565Form(f);
+    for (auto [w, h] : {std::pair{33, 9}, {17, 16}, {7, 5}, {1, 1}, {40, 3}}) {
+      QVPlane* src = MakeSource(9, w, h, true);
+      for (int i = 0; i < w * h; ++i) {
+        src->colour[i] = uint16_t(i * 40503u);
+        src->mask[i] = (i % 7 == 3) ? 0xFFFF : (i % 11 == 5) ? 1 : 0;
+      }
+      for (int angle : {0, 64, 128, 192, 5, 37, 100, 201})
+        for (auto [alpha, flags] : {std::pair<uint16_t, uint16_t>{128, 0},
+                                    {1, 0},
+                                    {255, 0},
+                                    {256, QV_ROTATE_ADDITIVE},
+                                    {128, QV_ROTATE_ADDITIVE},
+                                    {17, QV_ROTATE_ADDITIVE},
+                                    {300, QV_ROTATE_ADDITIVE}})
+          for (auto [cx, cy] : {std::pair{32, 32}, {2, 60}}) {
+            const int sine = g_rotationTable[angle].sine, cosine = -g_rotationTable[angle].minusCosine;
+            for (int i = 0; i < 64 * 64; ++i) dst.colour[i] = uint16_t(i * 2654435761u >> 16);
+            const std::vector<uint16_t> before(dst.colour, dst.colour + 64 * 64);
+            ASSERT_EQ(QVDrawPlaneRotated(src, int16_t(cx), int16_t(cy), uint16_t(angle), int16_t(sine),
+                                         int16_t(cosine), alpha, flags),
+                      0);
+            int minX = 99999, maxX = -99999, minY = 99999, maxY = -99999;
+            for (int px : {-(w / 2), w / 2})
+              for (int py : {-(h / 2), h / 2}) {
+                const int tx = (px * cosine - py * sine) / 256, ty = (px * sine + py * cosine) / 256;
+                minX = std::min(minX, tx), maxX = std::max(maxX, tx), minY = std::min(minY, ty),
+                maxY = std::max(maxY, ty);
+              }
+            for (int dy = 0; dy < 64; ++dy)
+              for (int dx = 0; dx < 64; ++dx) {
+                const uint16_t d = before[size_t(dy * 64 + dx)];
+                uint16_t expect = d;
+                const int ox = dx - cx, oy = dy - cy;
+                const int sx = (ox * cosine + oy * sine + (w / 2) * 256) / 256;
+                const int sy = (oy * cosine - ox * sine + (h / 2) * 256) / 256;
+                const bool inBox =
+                    dx >= cx + minX - 2 && dx < cx + maxX + 2 && dy >= cy + minY - 2 && dy < cy + maxY + 2;
+                if (inBox && sx >= 0 && sx < w && sy >= 0 && sy < h && src->mask[sy * w + sx] == 0) {
+                  const int s = src->colour[sy * w + sx];
+                  if (flags) {
+                    // Past 16 the factor overflows the spread form's fields, which the draw keeps.
+                    const uint32_t k = alpha >> 4;
+                    if (k <= 16)
+                      expect = pack(std::min(31, r(d) + r(s) * int(k) / 16),
+                                    std::min(63, g(d) + g(s) * int(k) / 16),
+                                    std::min(31, b(d) + b(s) * int(k) / 16));
+                    else
+                      expect = QVAddSat565(d, ((QVSpread565(uint32_t(s)) * k) >> 4) & QV_SPREAD_MASK);
+                  } else {
+                    const int a = alpha >> 3;
+                    expect = pack(r(d) + down((r(s) - r(d)) * a, 32), g(d) + down((g(s) - g(d)) * a, 32),
+                                  b(d) + down((b(s) - b(d)) * a, 32));
+                  }
+                }
+                ASSERT_EQ(at(dx, dy), expect)
+                    << "form " << f << " " << w << "x" << h << " angle " << angle << " alpha " << alpha
+                    << " flags " << flags << " centre " << cx << "," << cy << " pixel " << dx << "," << dy;
+              }
+          }
+      (void)QVDeletePlane(9);
+    }
+  }
+  g_rows565 = saved;
 }
 
 // The rotated-scaled form the same way: source = floor(((ox c + oy s) k + hw 8192) / 8192) with
