@@ -10,7 +10,7 @@
 
 #include "base/qv_bytes.h"
 #include "core/qv_checksum.h"
-#include "game/app_avatar_state.h"
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_form_user.h"
 #include "qvf/qvf_stream.h"
 
@@ -25,7 +25,7 @@ std::vector<uint8_t> Write(CAppUserForm* u) {
   return bytes;
 }
 
-void CheckAvatar(const CAppAvatarState& a) {
+void CheckAvatar(const CAppAvatar& a) {
   if (a.gender > 1 || a.pose > 4 || a.animation > 15 || a.animation == 2 || a.name[APP_AVATAR_NAME_UNITS - 1])
     std::abort();
   for (int f = 0; f < APP_AVATAR_FEATURES; ++f)

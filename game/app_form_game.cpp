@@ -2,6 +2,8 @@
 // machine and its input hooks.
 #include "game/app_form_game.h"
 
+#include "game/Avatar/app_gadget_avatar.h"
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_application.h"
 #include "game/app_form_alert.h"
 #include "game/app_form_dinkydialog.h"
@@ -116,6 +118,10 @@ QVStatus CAppGameForm::open(uint16_t formId, uint32_t parameter) {
   }
   m_current = 0;
   m_players[0]->setTurn(1);
+  // A new game meets new opponents; a game about to be restored keeps the saved ones.
+  if (m_playerCount == 3 && !m_userForm->resumeFlag())
+    for (uint8_t seat = 1; seat < 3; ++seat)
+      if (CAppAvatar* a = seatAvatar(seat)) a->randomise();
 
   // Gadgets: the marquee, the three buttons, the big and the small wheel.
   const int16_t designWidth = QVFLayout(QVF_LAYOUT_DESIGN_WIDTH);
@@ -181,6 +187,9 @@ QVStatus CAppGameForm::open(uint16_t formId, uint32_t parameter) {
     CAppGadgetSmallWheel* small = new CAppGadgetSmallWheel();
     if (gadgets()->addGadget(&desc, small) >= 0) m_smallWheel = small;
   }
+  for (uint8_t seat = 0; seat < m_playerCount; ++seat)
+    addPlayerAvatar(uint16_t(APPGADGET_AVATAR0 + seat), int16_t(QVFLayout(160) + seat * QVFLayout(163)),
+                    seatAvatar(seat));
 
   m_roundNumber =
       (setting == APPPLAYERSETTING_ALONE && m_userForm->gameMode() != APPGAMEMODE_TOSSUPS) ? 3 : 1;
@@ -234,9 +243,13 @@ void CAppGameForm::loadResources() {
 }
 
 void CAppGameForm::chooseAvatarSets(uint8_t seat) {
-  // The avatars' pictures come with the avatar objects; until then a contestant has none.
-  if (seat < 3)
+  if (seat >= 3) return;
+  const CAppAvatar* avatar = seatAvatar(seat);
+  if (!avatar) {
     for (uint16_t& id : m_avatarSets[seat]) id = 0;
+    return;
+  }
+  AppAvatarSets(avatar->look(), m_avatarSets[seat]);
 }
 
 void CAppGameForm::loadAvatarResources() {
@@ -257,7 +270,26 @@ void CAppGameForm::loadAvatarResources() {
 }
 
 void CAppGameForm::makeAvatarsDistinct() {
-  // Nothing to compare until the contestants carry avatars.
+  if (m_playerCount != 3) return;
+  // Features 4, 5 and 2 (brows, face, hair colour) tell contestants apart; the user's own
+  // avatar (seat 0) never changes. After the first pair that changed, the pass starts again.
+  static constexpr int kCompared[3] = {3, 4, 1};
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (uint8_t a = 0; a < 3 && !changed; ++a)
+      for (uint8_t b = 0; b < 3 && !changed; ++b) {
+        if (a == b) continue;
+        CAppAvatar* x = seatAvatar(a);
+        CAppAvatar* y = seatAvatar(b);
+        if (!x || !y || x == y) continue;
+        CAppAvatar* other = a != 0 ? x : y;
+        for (int f : kCompared)
+          if (x->features[f] == y->features[f]) {
+            other->features[f] = uint8_t(QVFRandom(kAppAvatarFeatureRange[f]));
+            changed = true;
+          }
+      }
+  }
 }
 
 QVStatus CAppGameForm::onFormEvent(const CQVFFormEvent& event) {
@@ -395,6 +427,7 @@ void CAppGameForm::startRound() {
     m_players[leader]->setWinner();
     for (uint8_t s = 0; s < m_playerCount; ++s)
       if (s != leader) m_players[s]->setShown(0);
+    placeBonusAvatars();
     setGadgetVisible(APPGADGET_SMALLWHEEL, false);
     showMessageBox(2375, APPMENU_SPIN, nullptr);
   } else {
@@ -506,8 +539,14 @@ void CAppGameForm::startPowerMeter() {
 
 void CAppGameForm::startWindUp() {
   m_state = APPSTATE_WINDUP;
-  // Without avatars there is no wind-up animation to turn the small wheel on its second step.
-  spinSmallWheel();
+  // The spinner winds up (its second step sets the small wheel turning); the others cheer.
+  for (uint8_t s = 0; s < m_playerCount; ++s)
+    if (CAppAvatar* a = seatAvatar(s)) {
+      if (s == m_current)
+        a->startWindUp();
+      else
+        a->startCheer();
+    }
   if (m_marquee) m_marquee->frameAnimating = 1;
 }
 
@@ -515,6 +554,7 @@ void CAppGameForm::startSpin() {
   m_state = APPSTATE_SPINNING;
   m_settleArmed = 0;
   m_settlePause = 0;
+  avatarsRest();
   spinWheel();
   showCategory(0);
   setMenuId(APPMENU_SPIN);
@@ -524,6 +564,7 @@ void CAppGameForm::skipBanner() {
   if (!m_bannerActive) return;
   invalidate();
   m_bannerActive = 0;
+  avatarsRest();
   if (m_marquee) {
     m_marquee->frameShown = 1;
     m_marquee->frameAnimating = 1;
@@ -655,6 +696,8 @@ QVStatus CAppGameForm::onTick() {
   reopenPendingBox();
   forgetClosedBox();
   for (uint8_t s = 0; s < m_playerCount; ++s) m_players[s]->think();
+  for (uint8_t s = 0; s < m_playerCount; ++s)
+    if (CAppAvatar* a = seatAvatar(s)) (void)a->update();
   runLightChase();
   if (m_hostSubState != APPHOST_NONE) animateHost();
 
@@ -714,7 +757,10 @@ QVStatus CAppGameForm::onTick() {
       break;
     }
     case APPSTATE_WINDUP:
-      if (active) startSpin();
+      if (active) {
+        const CAppAvatar* spinner = seatAvatar(m_current);
+        if (!spinner || !spinner->isWindingUp()) startSpin();
+      }
       break;
     case APPSTATE_SPINNING:
       if (active) {
