@@ -272,7 +272,10 @@ void CAppGameForm::loadAvatarResources() {
 void CAppGameForm::makeAvatarsDistinct() {
   if (m_playerCount != 3) return;
   // Features 4, 5 and 2 (brows, face, hair colour) tell contestants apart; the user's own
-  // avatar (seat 0) never changes. After the first pair that changed, the pass starts again.
+  // avatar (seat 0) never changes. For each equal feature of a pair the other seat's avatar
+  // draws a value that no other seat has (each range holds more values than there are seats),
+  // so a feature once changed is settled and the passes end whatever the draws; after the
+  // first pair that changed, the pass starts again.
   static constexpr int kCompared[3] = {3, 4, 1};
   for (bool changed = true; changed;) {
     changed = false;
@@ -282,12 +285,25 @@ void CAppGameForm::makeAvatarsDistinct() {
         CAppAvatar* x = seatAvatar(a);
         CAppAvatar* y = seatAvatar(b);
         if (!x || !y || x == y) continue;
-        CAppAvatar* other = a != 0 ? x : y;
-        for (int f : kCompared)
-          if (x->features[f] == y->features[f]) {
-            other->features[f] = uint8_t(QVFRandom(kAppAvatarFeatureRange[f]));
-            changed = true;
+        const uint8_t seat = a != 0 ? a : b;
+        CAppAvatar* other = seat == a ? x : y;
+        for (int f : kCompared) {
+          if (x->features[f] != y->features[f]) continue;
+          bool taken[16] = {};
+          uint32_t free = kAppAvatarFeatureRange[f];
+          for (uint8_t s = 0; s < 3; ++s) {
+            const CAppAvatar* o = seatAvatar(s);
+            if (s == seat || !o || o == other || taken[o->features[f] & 15]) continue;
+            taken[o->features[f] & 15] = true;
+            --free;
           }
+          uint32_t pick = QVFRandom(free);
+          uint8_t v = 0;
+          for (;; ++v)
+            if (!taken[v] && pick-- == 0) break;
+          other->features[f] = v;
+          changed = true;
+        }
       }
   }
 }
