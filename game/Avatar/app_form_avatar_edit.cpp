@@ -12,8 +12,10 @@
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_form_handler.h"
 #include "qvf/qvf_gadget_handler.h"
+#include "qvf/qvf_gadget_spinner.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_layout.h"
+#include "qvf/qvf_resource_manager.h"
 #include "qvf/qvf_string.h"
 
 namespace {
@@ -27,6 +29,11 @@ constexpr uint16_t kChoiceFormOpen = 1250;
 constexpr uint16_t kKeyRight = 39;
 constexpr uint16_t kBackgroundTop = 3308;
 constexpr uint16_t kBackgroundBottom = 3309;
+constexpr uint16_t kGenderStrings[2] = {3001, 3002};
+// The features' names (the spinners' items are the name and the choice's number).
+constexpr uint16_t kFeatureStrings[APP_AVATAR_FEATURE_COUNT] = {3683, 3684, 3685, 3686, 3687, 3688};
+constexpr uint16_t kNoneString = 25;
+constexpr int kItemUnits = 32;
 }  // namespace
 
 CAppAvatarEditForm::CAppAvatarEditForm() { setName(kTypeName); }
@@ -81,6 +88,7 @@ QVStatus CAppAvatarEditForm::open(uint16_t formId, uint32_t parameter) {
   gadget->setAvatar(m_avatar);
 
   for (int i = 0; i < APP_AVATAR_FEATURES; ++i) m_featuresAtOpen[i] = m_avatar->features[i];
+  fillSpinners();
   setSpinners(true);
   if (const WCHAR* title = getTitle()) {
     WCHAR upper[kTitleUnits] = {};
@@ -96,6 +104,36 @@ QVStatus CAppAvatarEditForm::open(uint16_t formId, uint32_t parameter) {
 
 QVStatus CAppAvatarEditForm::handleKey(uint16_t key, uint16_t parameter, uint8_t flag) {
   return CQVFForm::handleKey(key, parameter, flag);
+}
+
+void CAppAvatarEditForm::fillSpinners() {
+  if (auto* spinner = dynamic_cast<CQVFGadgetSpinner*>(getGadget(kGenderSpinner))) {
+    spinner->clearItems();
+    for (uint16_t id : kGenderStrings) spinner->addItem(id);
+  }
+  CQVFResourceManager* res = m_app ? m_app->resources() : nullptr;
+  for (int i = 0; i < APP_AVATAR_FEATURES; ++i) {
+    auto* spinner = dynamic_cast<CQVFGadgetSpinner*>(getGadget(uint16_t(kFirstFeatureSpinner + i)));
+    if (!spinner) continue;
+    spinner->clearItems();
+    WCHAR name[kItemUnits] = {};
+    if (res) res->getString(kFeatureStrings[i], name, kItemUnits - 4);
+    name[kItemUnits - 5] = 0;
+    for (uint8_t v = 0; v < kAppAvatarFeatureRange[i]; ++v) {
+      WCHAR item[kItemUnits] = {};
+      if (i == APP_AVATAR_FEATURE_COUNT - 1 && v == APP_AVATAR_NO_GLASSES) {
+        if (res) res->getString(kNoneString, item, kItemUnits);
+        item[kItemUnits - 1] = 0;
+      } else {
+        QVFStrCatW(item, kItemUnits, name);
+        QVFStrCatW(item, kItemUnits, u" ");
+        WCHAR number[4] = {};
+        QVFIntToTextW(number, 4, int32_t(v + 1));
+        QVFStrCatW(item, kItemUnits, number);
+      }
+      spinner->addItemText(item);
+    }
+  }
 }
 
 void CAppAvatarEditForm::setSpinners(bool gender) {

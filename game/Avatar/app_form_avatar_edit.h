@@ -56,6 +56,8 @@ class CAppAvatarEditForm : public CQVFForm {
   virtual void openChoiceOfGame();
 
  private:
+  // The spinners' items: the two looks, and each feature's choices by name and number.
+  void fillSpinners();
   void setSpinners(bool gender);
   void markAvatarDirty();
 

@@ -43,6 +43,7 @@ class CAppGadgetAvatar : public CQVFGadget {
   void setText(const WCHAR*) override {}
   void replaceText(const WCHAR*, const WCHAR*) override {}
   void setAttribute(uint32_t) override {}
+  CQVFGadget* getGadget() override { return this; }
 
   void setAvatar(CAppAvatar* avatar) { m_avatar = avatar; }
   CAppAvatar* avatar() const { return m_avatar; }
