@@ -256,12 +256,14 @@ void CAppGameForm::loadAvatarResources() {
   CQVFResourceManager* res = resources();
   for (uint8_t seat = 0; seat < m_playerCount; ++seat) {
     chooseAvatarSets(seat);
-    for (uint16_t id : m_avatarSets[seat]) {
+    for (uint16_t& id : m_avatarSets[seat]) {
+      // A set that does not load is reported and forgotten, so closing never unloads it; the
+      // avatar then lacks those layers, and the other sets still load.
       if (id != 0 && res) {
-        QVStatus st = res->loadBlobSet(id, 0, 0);
+        const QVStatus st = res->loadBlobSet(id, 0, 0);
         if (st < 0) {
           (void)report(kSource, __LINE__, st);
-          return;
+          id = 0;
         }
       }
       if (m_loadingForm) (void)m_loadingForm->tick();
