@@ -316,9 +316,7 @@ TEST_F(AvatarObject, IdleAnimationsStartByTheirDraws) {
     (void)a.update();
     EXPECT_EQ(a.animation, c.animation);
     EXPECT_EQ(a.pose, c.pose);
-    if (c.animation) {
-      EXPECT_EQ(a.frameTime, c.frameTime);
-    }
+    if (c.animation) { EXPECT_EQ(a.frameTime, c.frameTime); }
     forms()->closeAll();
     forms()->tick();
   }
