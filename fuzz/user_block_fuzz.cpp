@@ -3,6 +3,8 @@
 // own); a record that reads must write back to bytes that read again to the same bytes, and
 // every avatar read must be safe to draw. The input is also read as an 'apSV' record, once as
 // it is and once with its check value made right, so the length checks behind it are reached.
+// And it is read as an avatar's 'AVTR' record: what reads is safe to draw, every layer it
+// draws lying in its gender's pictures.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,7 +12,8 @@
 
 #include "base/qv_bytes.h"
 #include "core/qv_checksum.h"
-#include "game/app_avatar_state.h"
+#include "game/Avatar/app_avatar_layers.h"
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_form_user.h"
 #include "qvf/qvf_stream.h"
 
@@ -25,11 +28,27 @@ std::vector<uint8_t> Write(CAppUserForm* u) {
   return bytes;
 }
 
-void CheckAvatar(const CAppAvatarState& a) {
+void CheckAvatar(const CAppAvatar& a) {
   if (a.gender > 1 || a.pose > 4 || a.animation > 15 || a.animation == 2 || a.name[APP_AVATAR_NAME_UNITS - 1])
     std::abort();
   for (int f = 0; f < APP_AVATAR_FEATURES; ++f)
     if (a.features[f] >= kAppAvatarFeatureRange[f]) std::abort();
+}
+
+void AvatarRecord(const uint8_t* data, size_t size) {
+  CAppAvatar a;
+  QVByteReader in(data, size);
+  if (a.read(in) < 0) return;
+  CheckAvatar(a);
+  uint16_t ids[6];
+  const size_t n = AppAvatarLayers(a.look(), a.animation, a.frame, a.pose, ids);
+  if (n < 4 || n > 6) std::abort();
+  for (size_t i = 0; i < n; ++i) {
+    const uint16_t id = ids[i];
+    const bool inRange = a.gender ? (id >= 810 && id <= 1205) || (id >= 2262 && id <= 3041)
+                                  : (id >= 1206 && id <= 2261) || (id >= 3042 && id <= 3161);
+    if (!inRange) std::abort();
+  }
 }
 
 void SavedGame(const uint8_t* data, size_t size) {
@@ -64,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   SavedGame(data, size);
+  AvatarRecord(data, size);
   if (size >= 4) {
     std::vector<uint8_t> fixed(data, data + size);
     QVPutU32BE(fixed.data(), QVRecordChecksum(fixed.data(), fixed.size()));

@@ -25,7 +25,7 @@ class CAppFullScreenAlertForm : public CQVFForm {
   // The forms the buttons open by form id and type name, their classes living elsewhere:
   // the avatar editor and the download of the game of the day.
   static constexpr uint16_t kAvatarEditorForm = 2001, kDownloadingForm = 1338;
-  static constexpr const char* kAvatarEditorType = "frmavedt";
+  static constexpr const char* kAvatarEditorType = "frmavedit";
   static constexpr const char* kDownloadingType = "frmdownl";
 
   CAppFullScreenAlertForm();

@@ -2,6 +2,8 @@
 // machine and its input hooks.
 #include "game/app_form_game.h"
 
+#include "game/Avatar/app_gadget_avatar.h"
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_application.h"
 #include "game/app_form_alert.h"
 #include "game/app_form_dinkydialog.h"
@@ -116,6 +118,10 @@ QVStatus CAppGameForm::open(uint16_t formId, uint32_t parameter) {
   }
   m_current = 0;
   m_players[0]->setTurn(1);
+  // A new game meets new opponents; a game about to be restored keeps the saved ones.
+  if (m_playerCount == 3 && !m_userForm->resumeFlag())
+    for (uint8_t seat = 1; seat < 3; ++seat)
+      if (CAppAvatar* a = seatAvatar(seat)) a->randomise();
 
   // Gadgets: the marquee, the three buttons, the big and the small wheel.
   const int16_t designWidth = QVFLayout(QVF_LAYOUT_DESIGN_WIDTH);
@@ -181,6 +187,9 @@ QVStatus CAppGameForm::open(uint16_t formId, uint32_t parameter) {
     CAppGadgetSmallWheel* small = new CAppGadgetSmallWheel();
     if (gadgets()->addGadget(&desc, small) >= 0) m_smallWheel = small;
   }
+  for (uint8_t seat = 0; seat < m_playerCount; ++seat)
+    addPlayerAvatar(uint16_t(APPGADGET_AVATAR0 + seat), int16_t(QVFLayout(160) + seat * QVFLayout(163)),
+                    seatAvatar(seat));
 
   m_roundNumber =
       (setting == APPPLAYERSETTING_ALONE && m_userForm->gameMode() != APPGAMEMODE_TOSSUPS) ? 3 : 1;
@@ -234,21 +243,27 @@ void CAppGameForm::loadResources() {
 }
 
 void CAppGameForm::chooseAvatarSets(uint8_t seat) {
-  // The avatars' pictures come with the avatar objects; until then a contestant has none.
-  if (seat < 3)
+  if (seat >= 3) return;
+  const CAppAvatar* avatar = seatAvatar(seat);
+  if (!avatar) {
     for (uint16_t& id : m_avatarSets[seat]) id = 0;
+    return;
+  }
+  AppAvatarSets(avatar->look(), m_avatarSets[seat]);
 }
 
 void CAppGameForm::loadAvatarResources() {
   CQVFResourceManager* res = resources();
   for (uint8_t seat = 0; seat < m_playerCount; ++seat) {
     chooseAvatarSets(seat);
-    for (uint16_t id : m_avatarSets[seat]) {
+    for (uint16_t& id : m_avatarSets[seat]) {
+      // A set that does not load is reported and forgotten, so closing never unloads it; the
+      // avatar then lacks those layers, and the other sets still load.
       if (id != 0 && res) {
-        QVStatus st = res->loadBlobSet(id, 0, 0);
+        const QVStatus st = res->loadBlobSet(id, 0, 0);
         if (st < 0) {
           (void)report(kSource, __LINE__, st);
-          return;
+          id = 0;
         }
       }
       if (m_loadingForm) (void)m_loadingForm->tick();
@@ -257,7 +272,42 @@ void CAppGameForm::loadAvatarResources() {
 }
 
 void CAppGameForm::makeAvatarsDistinct() {
-  // Nothing to compare until the contestants carry avatars.
+  if (m_playerCount != 3) return;
+  // Features 4, 5 and 2 (brows, face, hair colour) tell contestants apart; the user's own
+  // avatar (seat 0) never changes. For each equal feature of a pair the other seat's avatar
+  // draws a value that no other seat has (each range holds more values than there are seats),
+  // so a feature once changed is settled and the passes end whatever the draws; after the
+  // first pair that changed, the pass starts again.
+  static constexpr int kCompared[3] = {3, 4, 1};
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (uint8_t a = 0; a < 3 && !changed; ++a)
+      for (uint8_t b = 0; b < 3 && !changed; ++b) {
+        if (a == b) continue;
+        CAppAvatar* x = seatAvatar(a);
+        CAppAvatar* y = seatAvatar(b);
+        if (!x || !y || x == y) continue;
+        const uint8_t seat = a != 0 ? a : b;
+        CAppAvatar* other = seat == a ? x : y;
+        for (int f : kCompared) {
+          if (x->features[f] != y->features[f]) continue;
+          bool taken[16] = {};
+          uint32_t free = kAppAvatarFeatureRange[f];
+          for (uint8_t s = 0; s < 3; ++s) {
+            const CAppAvatar* o = seatAvatar(s);
+            if (s == seat || !o || o == other || taken[o->features[f] & 15]) continue;
+            taken[o->features[f] & 15] = true;
+            --free;
+          }
+          uint32_t pick = QVFRandom(free);
+          uint8_t v = 0;
+          for (;; ++v)
+            if (!taken[v] && pick-- == 0) break;
+          other->features[f] = v;
+          changed = true;
+        }
+      }
+  }
 }
 
 QVStatus CAppGameForm::onFormEvent(const CQVFFormEvent& event) {
@@ -395,6 +445,7 @@ void CAppGameForm::startRound() {
     m_players[leader]->setWinner();
     for (uint8_t s = 0; s < m_playerCount; ++s)
       if (s != leader) m_players[s]->setShown(0);
+    placeBonusAvatars();
     setGadgetVisible(APPGADGET_SMALLWHEEL, false);
     showMessageBox(2375, APPMENU_SPIN, nullptr);
   } else {
@@ -506,8 +557,14 @@ void CAppGameForm::startPowerMeter() {
 
 void CAppGameForm::startWindUp() {
   m_state = APPSTATE_WINDUP;
-  // Without avatars there is no wind-up animation to turn the small wheel on its second step.
-  spinSmallWheel();
+  // The spinner winds up (its second step sets the small wheel turning); the others cheer.
+  for (uint8_t s = 0; s < m_playerCount; ++s)
+    if (CAppAvatar* a = seatAvatar(s)) {
+      if (s == m_current)
+        a->startWindUp();
+      else
+        a->startCheer();
+    }
   if (m_marquee) m_marquee->frameAnimating = 1;
 }
 
@@ -515,6 +572,7 @@ void CAppGameForm::startSpin() {
   m_state = APPSTATE_SPINNING;
   m_settleArmed = 0;
   m_settlePause = 0;
+  avatarsRest();
   spinWheel();
   showCategory(0);
   setMenuId(APPMENU_SPIN);
@@ -524,6 +582,7 @@ void CAppGameForm::skipBanner() {
   if (!m_bannerActive) return;
   invalidate();
   m_bannerActive = 0;
+  avatarsRest();
   if (m_marquee) {
     m_marquee->frameShown = 1;
     m_marquee->frameAnimating = 1;
@@ -655,6 +714,8 @@ QVStatus CAppGameForm::onTick() {
   reopenPendingBox();
   forgetClosedBox();
   for (uint8_t s = 0; s < m_playerCount; ++s) m_players[s]->think();
+  for (uint8_t s = 0; s < m_playerCount; ++s)
+    if (CAppAvatar* a = seatAvatar(s)) (void)a->update();
   runLightChase();
   if (m_hostSubState != APPHOST_NONE) animateHost();
 
@@ -714,7 +775,10 @@ QVStatus CAppGameForm::onTick() {
       break;
     }
     case APPSTATE_WINDUP:
-      if (active) startSpin();
+      if (active) {
+        const CAppAvatar* spinner = seatAvatar(m_current);
+        if (!spinner || !spinner->isWindingUp()) startSpin();
+      }
       break;
     case APPSTATE_SPINNING:
       if (active) {

@@ -188,7 +188,8 @@ class CAppGameForm : public CQVFForm {
 
   // --- Rules (app_form_game_rules.cpp).
   void spinWheel();
-  void spinSmallWheel();
+  // Called by the spinning avatar on the second step of its wind-up.
+  virtual void spinSmallWheel();
   void onWheelStopped();
   void onLetterChosen(uint16_t letter);
   void buyVowel();
@@ -236,8 +237,16 @@ class CAppGameForm : public CQVFForm {
   void drawBanner();
   void drawHost();
   void launchFirework();
-  void redrawAvatars();
+  // Marks the avatar gadgets dirty (the avatars call it when their faces change).
+  virtual void redrawAvatars();
   void addPlayerAvatar(uint16_t gadgetId, int16_t x, CAppAvatar* avatar);
+  // The avatar of a seat (the user form's contestant place of that seat), or null.
+  CAppAvatar* seatAvatar(uint8_t seat) const;
+  // Every contestant's avatar returns to rest, or cheers.
+  void avatarsRest();
+  void avatarsCheer();
+  // The bonus round's layout: the user's avatar on the middle seat, the others hidden.
+  void placeBonusAvatars();
   void markHostDirty();
   void markPowerDirty();
   void markPrizeDirty();

@@ -1,6 +1,7 @@
 // CAppGameForm's rules: spinning, calling letters, buying vowels, solving, passing the turn and
 // scoring. Each operation sets the next turn state itself; none fails, and a letter that
 // arrives in a state that takes none is ignored.
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_form_game.h"
 #include "game/app_form_user.h"
 #include "game/app_gadget_marquee.h"
@@ -147,6 +148,7 @@ void CAppGameForm::onWheelStopped() {
     showMarqueeMessage(text, 200);
     cur->setLoseTurnFlash(1);
     cur->invalidatePanel();
+    if (CAppAvatar* a = seatAvatar(m_current)) a->startDismay();
     passTurn(0);
     return;
   }
@@ -155,6 +157,7 @@ void CAppGameForm::onWheelStopped() {
     composeNameMessage(m_current, 2306, text, kMessageSize, 50, 30);
     showMarqueeMessage(text, 200);
     playSound(4000);
+    if (CAppAvatar* a = seatAvatar(m_current)) a->startDismay();
     passTurn(0);
     return;
   }
@@ -555,6 +558,7 @@ void CAppGameForm::puzzleSolved() {
     else
       m_players[s]->clearRoundScore();
   }
+  avatarsCheer();
   if (CQVFApplication* app = application(); app && app->audioManager()) app->audioManager()->playSong(1);
   endRound();
 }

@@ -11,6 +11,7 @@
 // it pending and the form opens it again at its next tick.
 #include <cstring>
 
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_form_dinkydialog.h"
 #include "game/app_form_game.h"
 #include "game/app_gadget_marquee.h"
@@ -190,7 +191,9 @@ QVStatus CAppGameForm::serialise(QVStream* stream) {
     if (r >= 0) r = serialiseTail(stream);
     if (r < 0) return QVF_REPORT(kSource, r);
   }
-  // In every mode the marquee's frame comes back.
+  // In every mode the avatars return to rest (but in a round that is over) and the marquee's
+  // frame comes back.
+  if (m_state != APPSTATE_ROUNDOVER) avatarsRest();
   if (m_marquee) {
     m_marquee->frameShown = 1;
     m_marquee->frameAnimating = 1;
@@ -351,9 +354,8 @@ QVStatus CAppGameForm::readSavedGame(QVStream* stream) {
   if (m_roundType == APPROUND_BONUS && m_playerCount == 3) {
     for (uint8_t seat = 1; seat < 3; ++seat)
       if (m_players[seat]) m_players[seat]->setShown(0);
-    setGadgetVisible(APPGADGET_AVATAR1, false);
-    setGadgetVisible(APPGADGET_AVATAR2, false);
   }
+  if (m_roundType == APPROUND_BONUS) placeBonusAvatars();
   invalidate();
   stream->position = uint16_t(stream->position + in.pos());
   return QVSTATUS_OK;

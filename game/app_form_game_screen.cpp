@@ -2,7 +2,12 @@
 // prize, the round banner, the host of the bonus round, the best-round celebration, the keyboard,
 // the power meter, the solve countdown, the bonus letters and the pictures of won tokens. Every
 // animation marks the rectangles it leaves and enters; the drawing asks the dirty region first.
+#include <new>
+
+#include "game/Avatar/app_gadget_avatar.h"
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_form_game.h"
+#include "game/app_form_user.h"
 #include "game/app_gadget_marquee.h"
 #include "game/app_game_board.h"
 #include "game/app_game_keyboard.h"
@@ -10,6 +15,7 @@
 #include "game/app_object_fireworks.h"
 #include "qvf/qvf_application.h"
 #include "qvf/qvf_gadget.h"
+#include "qvf/qvf_gadget_handler.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_layout.h"
 #include "qvf/qvf_metrics.h"
@@ -331,6 +337,7 @@ void CAppGameForm::startRoundBanner() {
     m_bannerLine1[0] = 0;
     m_bannerLine2[0] = 0;
   }
+  avatarsCheer();
   setMenuId(APPMENU_SPIN);
 }
 
@@ -499,5 +506,48 @@ void CAppGameForm::redrawAvatars() {
     if (CQVFGadget* gadget = getGadget(id)) gadget->markDirty();
 }
 
-// No avatar gadgets yet: the contestants' places hold no avatars.
-void CAppGameForm::addPlayerAvatar(uint16_t, int16_t, CAppAvatar*) {}
+void CAppGameForm::addPlayerAvatar(uint16_t gadgetId, int16_t x, CAppAvatar* avatar) {
+  if (!gadgets()) return;
+  CQVFGadgetDesc desc;
+  desc.id = gadgetId;
+  desc.type = QVFGADGET_CUSTOM;
+  desc.x.position = int16_t(x + QVFLayout(4));
+  desc.y.position = QVFLayout(3);
+  desc.padding = m_gadgetPadding;
+  desc.focusColour = m_focusColour;
+  desc.focusAlpha = m_focusAlpha;
+  AppAvatarGadgetDesc part{uint16_t(QVFLayout(15)), uint16_t(QVFLayout(14))};
+  desc.part.custom = &part;
+  auto* gadget = new (std::nothrow) CAppGadgetAvatar();
+  if (!gadget) return;
+  if (gadgets()->addGadget(&desc, gadget) >= 0) gadget->setAvatar(avatar);
+}
+
+CAppAvatar* CAppGameForm::seatAvatar(uint8_t seat) const {
+  if (!m_userForm || seat >= m_playerCount || seat >= 3) return nullptr;
+  return &m_userForm->placeAvatar(seat);
+}
+
+void CAppGameForm::avatarsRest() {
+  for (uint8_t s = 0; s < m_playerCount; ++s)
+    if (CAppAvatar* a = seatAvatar(s)) a->startRest();
+}
+
+void CAppGameForm::avatarsCheer() {
+  for (uint8_t s = 0; s < m_playerCount; ++s)
+    if (CAppAvatar* a = seatAvatar(s)) a->startCheer();
+}
+
+void CAppGameForm::placeBonusAvatars() {
+  if (m_playerCount == 3) {
+    setGadgetVisible(APPGADGET_AVATAR1, false);
+    setGadgetVisible(APPGADGET_AVATAR2, false);
+  }
+  if (!gadgets() || !getGadget(APPGADGET_AVATAR0)) return;
+  CQVFGadgetAnchor x, y;
+  x.position = int16_t(QVFLayout(160) + QVFLayout(163) + QVFLayout(4));
+  y.position = QVFLayout(3);
+  gadgets()->setAnchors(APPGADGET_AVATAR0, x, y);
+  gadgets()->layoutGadget(APPGADGET_AVATAR0);
+  invalidate();
+}

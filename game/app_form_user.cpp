@@ -23,6 +23,9 @@ constexpr char kTypeName[] = "frmuser";
 CAppUserForm::CAppUserForm() {
   setName(kTypeName);
   m_restoreAnyLanguage = 1;
+  // The avatars find the application and the game form through this form.
+  m_avatar.setParent(this);
+  for (CAppContestantPlace& place : m_places) place.avatar.setParent(this);
   m_avatar.reset();
   resetPlaces();
   // Without memory for it the user has no puzzles: the game form then says so.
@@ -38,7 +41,12 @@ CAppUserForm::~CAppUserForm() {
 
 void CAppUserForm::resetPlaces() {
   // A new profile: the user in place 0 and 3, two computer contestants of their own.
-  for (int i = 0; i < 4; ++i) m_places[i] = CAppContestantPlace{};
+  for (CAppContestantPlace& place : m_places) {
+    place.kind = 0;
+    place.flag = 0;
+    for (WCHAR& u : place.userName) u = 0;
+    place.avatar.reset();
+  }
   m_places[1].kind = 3;
   m_places[2].kind = 3;
   randomPlaceAvatar(&m_places[1], APP_STRING_COMPUTER_NAME, u"2");
@@ -142,7 +150,10 @@ QVStatus CAppUserForm::serialisePlace(QVStream* stream, CAppContestantPlace* pla
   }
   if (kind == 1) {
     // Only the writing pass writes the other user's database; counting never does.
-    if (direction == 2 && listsUser(place->userName)) (void)place->avatar.saveForUser(place->userName);
+    // The avatar goes back to the user it was read for (its owner), never to another one.
+    if (direction == 2 && listsUser(place->userName) &&
+        QVFStrCompareW(place->avatar.ownerName(), place->userName) == 0)
+      (void)place->avatar.saveForUser();
     return QVSTATUS_OK;
   }
   if (kind == 0) return QVSTATUS_OK;

@@ -5,8 +5,8 @@
 //
 // This form carries the user's name, the settings of the next game, the statistics, the
 // user's own avatar, the four contestant places, the game in progress as a chunk of bytes and
-// the puzzle source. Avatars are kept as their stored state (CAppAvatarState, no drawing):
-// a place holds its avatar's state by value, and a place of kind 0 stands for the own avatar.
+// the puzzle source. Avatars are avatar objects (CAppAvatar), children of this form:
+// a place holds an avatar of its own, and a place of kind 0 stands for the own avatar.
 //
 // The form's state (the user record), big-endian through the serialisation stream, every
 // field from version 1:
@@ -33,7 +33,7 @@
 #include <memory>
 
 #include "base/qv_bytes.h"
-#include "game/app_avatar_state.h"
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_preferences.h"
 #include "platform/qv_wintypes.h"
 #include "qvf/qvf_form.h"
@@ -72,7 +72,7 @@ struct CAppUserStats {
 // 1 the avatar of the user named here, any other kind an avatar of the place's own.
 struct CAppContestantPlace {
   uint32_t kind = 0;
-  CAppAvatarState avatar;
+  CAppAvatar avatar;
   uint8_t flag = 0;
   WCHAR userName[APP_USER_NAME_UNITS] = {};
 };
@@ -141,11 +141,9 @@ class CAppUserForm : public CQVFForm {
   // The gender of the own avatar (a new profile's avatar gets the one chosen for it).
   uint8_t gender() const { return m_avatar.gender; }
   void setGender(uint8_t gender) { m_avatar.setGender(gender); }
-  CAppAvatarState& avatar() { return m_avatar; }
+  CAppAvatar& avatar() { return m_avatar; }
   // The avatar a place shows: the own avatar for kind 0, else the place's.
-  CAppAvatarState& placeAvatar(int i) {
-    return m_places[i & 3].kind == 0 ? m_avatar : m_places[i & 3].avatar;
-  }
+  CAppAvatar& placeAvatar(int i) { return m_places[i & 3].kind == 0 ? m_avatar : m_places[i & 3].avatar; }
   CAppUserStats& stats() { return m_stats; }
   const CAppUserStats& stats() const { return m_stats; }
   CAppContestantPlace& place(int i) { return m_places[i & 3]; }
@@ -172,7 +170,7 @@ class CAppUserForm : public CQVFForm {
   uint8_t m_resume = 1;
   uint8_t m_firstPlay = 1;
   CAppUserStats m_stats;
-  CAppAvatarState m_avatar;
+  CAppAvatar m_avatar;
   CAppContestantPlace m_places[4];
   CQuestionDB* m_questions = nullptr;  // owned
 };

@@ -3,6 +3,9 @@
 // user's forms; forms opened in the ordinary way are made directly by their openers.
 #include <new>
 
+#include "game/Avatar/app_form_avatar_edit.h"
+#include "game/Avatar/app_gadget_avatar.h"
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_application.h"
 #include "game/app_form_dinkydialog.h"
 #include "game/app_form_downloading.h"
@@ -42,7 +45,9 @@ const QVFFactoryEntry g_appFactories[] = {
     {"gdtMrq", AppCreateGadgetMarquee},
     {"gdtButt2", AppCreateGadgetMarquee},  // the marquee under its second name
     {"frmdinky", CreateMessageBox},
-    // "objava" (avatar) and "gavatar" (avatar gadget) come here with their classes.
+    {"objava", AppCreateAvatar},
+    {"gavatar", AppCreateGadgetAvatar},
+    {"frmavedit", AppCreateAvatarEditForm},
     {"gdtButt3", AppCreateGadgetBoardButton},
     {nullptr, nullptr},
 };

@@ -105,6 +105,19 @@ constexpr NamedEntry kNames[] = {
     {220, "loadBarY"},
     {243, "closeButtonInset"},
 
+    // The avatars: their size, their seats on the game screen, the editor's avatar and its
+    // background pictures.
+    {0, "editorBackgroundWidth"},
+    {1, "editorBackgroundSplit"},
+    {3, "avatarSeatY"},
+    {4, "avatarSeatInset"},
+    {6, "editorAvatarGap"},
+    {10, "editorBackgroundY"},
+    {11, "editorAvatarX"},
+    {14, "avatarHeight"},
+    {15, "avatarWidth"},
+    {233, "editorAvatarY"},
+
     // The application, the user form, the alerts and the title.
     {181, "dialogBottomMargin"},
     {193, "menuButtonMinWidth"},

@@ -524,7 +524,7 @@ TEST(FormMenuKinds, DamagedRecordsAnswerAMessage) {
 TEST(FormMenuKinds, ToolDumpPrintsItemsThatBuildTheSameBytes) {
   vztest::ScopedTestDirs dirs("ui-dump");
   const json form = json::parse(R"({"kind": "form", "id": 1000, "clientWidth": "screenWidth", "gadgets": [
-      {"id": 1, "type": "button", "x": "halfWidth", "align": "centre", "minWidth": 10},
+      {"id": 1, "type": "button", "x": "halfWidth", "align": "centre", "minWidth": 2},
       {"id": 2, "type": "spinner", "y": {"anchor": 1, "at": "bottom", "offset": "fontLineHeight"}}]})");
   const json menu =
       json::parse(R"({"kind": "menu", "id": 4, "menuKind": "popup", "placement": ["bottom", "left"],
@@ -547,7 +547,7 @@ TEST(FormMenuKinds, ToolDumpPrintsItemsThatBuildTheSameBytes) {
         json::parse(out.substr(start, end == std::string::npos ? std::string::npos : end - start));
     EXPECT_EQ(Encode(item), img.entries[e].data) << item.dump();
   }
-  EXPECT_NE(out.find("\"minWidth\": 10\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"minWidth\": 2\n"), std::string::npos) << out;  // an entry with no name
   EXPECT_NE(out.find("\"placement\": [\"bottom\", \"left\"],"), std::string::npos) << out;
   EXPECT_NE(out.find("\"offset\": \"fontLineHeight\""), std::string::npos) << out;
 

@@ -17,6 +17,7 @@
 #include "core/qv_prefs.h"
 #include "core/qv_startup.h"
 #include "core/qv_system.h"
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_layout.h"
 #include "game/app_startup_config.h"
 #include "game/app_strings.h"
@@ -224,14 +225,15 @@ TEST_F(GameApplication, TheRegistryMakesEachSavedTypeByItsName) {
     const char* name;
     const char* made;
     uint16_t kind;
-  } entries[] = {{"frmgame", "frmgame", QVFKIND_FORM},  {"frmtitle", "frmtitle", QVFKIND_FORM},
-                 {"frmuser", "frmuser", QVFKIND_FORM},  {"frmgo", "frmgo", QVFKIND_FORM},
-                 {"gdtMrq", "gdtMrq", QVFKIND_GADGET},  {"gdtButt2", "gdtMrq", QVFKIND_GADGET},
-                 {"frmdinky", "", QVFKIND_FORM},        {"gdtButt3", "gdtButt3", QVFKIND_GADGET},
-                 {"frmselu", "frmselu", QVFKIND_FORM},  {"frmcrtu", "frmcrtu", QVFKIND_FORM},
-                 {"frmrenu", "frmrenu", QVFKIND_FORM},  {"frmdelu", "frmdelu", QVFKIND_FORM},
-                 {"frmimpu", "frmimpu", QVFKIND_FORM},  {"frmfull", "frmfull", QVFKIND_FORM},
-                 {"frmdownl", "frmdownl", QVFKIND_FORM}};
+  } entries[] = {{"frmgame", "frmgame", QVFKIND_FORM},   {"frmtitle", "frmtitle", QVFKIND_FORM},
+                 {"frmuser", "frmuser", QVFKIND_FORM},   {"frmgo", "frmgo", QVFKIND_FORM},
+                 {"gdtMrq", "gdtMrq", QVFKIND_GADGET},   {"gdtButt2", "gdtMrq", QVFKIND_GADGET},
+                 {"frmdinky", "", QVFKIND_FORM},         {"gdtButt3", "gdtButt3", QVFKIND_GADGET},
+                 {"frmselu", "frmselu", QVFKIND_FORM},   {"frmcrtu", "frmcrtu", QVFKIND_FORM},
+                 {"frmrenu", "frmrenu", QVFKIND_FORM},   {"frmdelu", "frmdelu", QVFKIND_FORM},
+                 {"frmimpu", "frmimpu", QVFKIND_FORM},   {"objava", "objava", APP_AVATAR_OBJECT_KIND},
+                 {"gavatar", "gavatar", QVFKIND_GADGET}, {"frmavedit", "frmavedit", QVFKIND_FORM},
+                 {"frmfull", "frmfull", QVFKIND_FORM},   {"frmdownl", "frmdownl", QVFKIND_FORM}};
   EXPECT_EQ(app.factoryCount(), 14u + sizeof entries / sizeof entries[0]);
   for (const auto& e : entries) {
     QVFFactoryFunc make = app.findTypeFactory(e.name);

@@ -40,7 +40,7 @@ class AskedForm : public CQVFForm {
     return CQVFForm::open(formId, parameter);
   }
 };
-constexpr char kEditorType[] = "frmavedt";
+constexpr char kEditorType[] = "frmavedit";
 constexpr char kDownloadType[] = "frmdownl";
 
 constexpr uint16_t kUp = 0, kDown = 2;

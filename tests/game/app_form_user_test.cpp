@@ -13,7 +13,7 @@
 
 #include "base/qv_bytes.h"
 #include "core/qv_checksum.h"
-#include "game/app_avatar_state.h"
+#include "game/Avatar/app_object_avatar.h"
 #include "game/app_questions.h"
 #include "platform/qv_file.h"
 #include "qvf/qvf_database_rsrc.h"
@@ -225,7 +225,7 @@ TEST_F(UserRecord, AReadMakesPlacesAndAvatarsSafe) {
   EXPECT_EQ(Narrow(lost.avatar.name), "Guest");
   EXPECT_LE(lost.avatar.gender, 1);
 
-  const CAppAvatarState& v = u->place(1).avatar;
+  const CAppAvatar& v = u->place(1).avatar;
   EXPECT_EQ(Narrow(v.name), "BBBBBBBBBB");
   EXPECT_EQ(v.gender, 0);
   EXPECT_EQ(v.features[0], 0);

@@ -221,7 +221,8 @@ class SavedStates : public ::testing::Test {
 
   // A new game of three seats from the case's round, set up before its first frame.
   ScriptedGameForm* StartGame(const Start& start) {
-    g_seed = 1;
+    // A seed from which every trigger the cases name is reached.
+    g_seed = 2;
     g_puzzlesTaken = 0;
     g_wheel = 500;
     forced = start.forced;
