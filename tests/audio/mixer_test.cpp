@@ -2,7 +2,9 @@
 // arithmetic, voices running off their ends, and tick callbacks on exact frame boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -387,5 +389,112 @@ TEST(AuMixer, OutputClampsExactlyAtTheEdgeForEveryGain) {
         if (stereo) { ASSERT_EQ(out[size_t(2 * k)], 0) << "voices=" << n << " left of sample " << smp; }
       }
     }
+  }
+}
+
+namespace {
+
+// FNV-1a over the 16-bit samples, low byte first.
+uint64_t Fnv(const std::vector<int16_t>& s, uint64_t h = 1469598103934665603ull) {
+  for (int16_t v : s) {
+    for (int b = 0; b < 2; ++b) {
+      h ^= uint8_t(uint16_t(v) >> (8 * b));
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// A busy mix: twelve voices of every format, looped and one-shot, with steps from far below
+// one sample a frame to several, short loops of one and three samples, every pan, volumes
+// that ramp tick by tick (negative, zero and above 256 too), a voice restarted as the game
+// restarts its sound effects (16-bit, own rate, centre pan, full volume) and pieces of odd
+// lengths. Everything the mixer does shows in the samples of this scene.
+struct Scene {
+  std::vector<uint8_t> u8, s8, s16, tiny;
+  AuMixer mixer;
+  int ticks = 0;
+
+  explicit Scene(bool stereo) : u8(5000), s8(3001), s16(2 * 4099), tiny(3) {
+    uint32_t x = 12345;
+    auto next = [&x] { return x = x * 1103515245u + 12345u, uint8_t(x >> 16); };
+    for (uint8_t& b : u8) b = next();
+    for (uint8_t& b : s8) b = next();
+    for (uint8_t& b : s16) b = next();
+    tiny = {uint8_t(-128), 127, 5};
+    mixer.setMixRate(22050);
+    mixer.setVoiceCount(12);
+    mixer.setStereo(stereo);
+    const struct {
+      std::vector<uint8_t>* bytes;
+      int8_t format;
+      int loopAt;  // byte offset, -1 = one-shot
+      uint32_t rate;
+      int16_t volume;
+      int pan;
+    } voices[] = {
+        {&s16, AU_FORMAT_S16, -1, 22050, 256, 8},        {&u8, AU_FORMAT_U8, 1000, 16000, 64, 0},
+        {&s8, AU_FORMAT_S8, 2998, 50000, 200, 15},       {&s16, AU_FORMAT_S16, 4000, 33333, 180, 5},
+        {&s8, AU_FORMAT_S8, -1, 8363, 255, 11},          {&u8, AU_FORMAT_U8, 4999, 100, 256, 3},
+        {&s16, AU_FORMAT_S16, 2 * 4098, 181000, 300, 9}, {&tiny, AU_FORMAT_S8, 0, 30000, 90, 14},
+        {&s16, AU_FORMAT_S16, 6, 22050, -70, 2},         {&u8, AU_FORMAT_U8, -1, 44100, 128, 7},
+        {&s8, AU_FORMAT_S8, 17, 11025, 0, 12},           {&s16, AU_FORMAT_S16, 3001, 5000000, 64, 1},
+    };
+    int i = 0;
+    for (const auto& c : voices) {
+      AuMixerVoice* v = mixer.voice(i++);
+      const uint8_t* b = c.bytes->data();
+      size_t size = c.bytes->size();
+      if (i == 7) size -= 1;  // an odd 16-bit length
+      v->setSample(b, b + size, c.loopAt >= 0 ? b + c.loopAt : nullptr, 4096, c.format);
+      v->setVolume(c.volume);
+      v->setPan(c.pan);
+      v->playAtRate(c.rate);
+    }
+    mixer.setTickCallback(&Scene::Tick, this);
+  }
+
+  static int32_t Tick(AuMixer* m, void* ctx, int32_t) {
+    Scene* s = static_cast<Scene*>(ctx);
+    const int t = ++s->ticks;
+    // The effect voice restarts every 7 ticks; the others ramp their volumes and pans.
+    if (t % 7 == 0) m->voice(0)->playAtRate(22050);
+    for (int i = 1; i < 12; ++i) {
+      AuMixerVoice* v = m->voice(i);
+      if (i == 10) continue;  // stays silent, its position moving
+      v->setVolume(int16_t(v->volume + ((t + i) % 5) * 3 - 6));
+      if (t % (i + 2) == 0) v->setPan((v->pan + i) % 16);
+    }
+    if (t % 11 == 0) m->voice(3)->setPeriod(200 + 13 * t % 900);
+    if (t % 23 == 0) m->voice(4)->playAtRate(8363 + t);
+    if (t % 31 == 0) m->voice(9)->setPosition(uint32_t(t * 17));
+    return 37 + (t * 97) % 441;
+  }
+
+  // 40000 frames in pieces of changing sizes.
+  uint64_t renderChecksum() {
+    uint64_t h = 1469598103934665603ull;
+    const int32_t pieces[] = {2560, 1, 7, 1024, 513, 333};
+    for (int32_t done = 0, k = 0; done < 40000; ++k) {
+      int32_t n = std::min(pieces[k % 6], 40000 - done);
+      std::vector<int16_t> out(size_t(n) * (mixer.isStereo() ? 2 : 1));
+      mixer.render(out.data(), n);
+      h = Fnv(out, h);
+      done += n;
+    }
+    return h;
+  }
+};
+
+}  // namespace
+
+// Today's output of the busy scene, sample for sample: any change to the mixing arithmetic,
+// however small, changes these sums.
+TEST(AuMixer, BusySceneRendersTheSameSamples) {
+  for (bool stereo : {false, true}) {
+    Scene s(stereo);
+    const uint64_t sum = s.renderChecksum();
+    EXPECT_EQ(sum, stereo ? 0xfa81197b813b2d64ull : 0xdd65689d06fafc35ull)
+        << std::hex << "stereo=" << stereo << " sum 0x" << sum;
   }
 }
