@@ -4,6 +4,18 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// The wide mixing runs: GCC and Clang vector types on x86-64, where SSE2 is always there and
+// AVX2 is asked of the processor at start-up. ThreadSanitizer builds mix the plain way only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(VZ_TSAN) && !defined(__SANITIZE_THREAD__)
+#define AU_MIX_WIDE 1
+#else
+#define AU_MIX_WIDE 0
+#endif
+
 const int16_t g_auPeriodTable[12] = {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 907};
 
 namespace {
@@ -18,7 +30,8 @@ uint32_t ClampStep(uint64_t step) { return step > kMaxStep ? kMaxStep : uint32_t
 // clamping (gain x acc) >> shift computed in 64 bits, but every step stays in 32 bits, so the
 // loop has no branches and vectorises. The accumulator is first held to the range beyond which
 // the result clamps anyway, where gain x acc still fits 32 bits (gain is 24..768).
-void ScaleAndClamp(const int32_t* acc, int16_t* out, int32_t words, int32_t gain, int shift) {
+__attribute__((always_inline)) inline void ScaleAndClampBody(const int32_t* acc, int16_t* out, int32_t words,
+                                                             int32_t gain, int shift) {
   const int32_t q = (int32_t(32767) << shift) / gain;  // gain x (q + 1) > 32767 << shift
   const int32_t hi = q + 1;
   const int32_t lo = -(q + 1);
@@ -31,6 +44,24 @@ void ScaleAndClamp(const int32_t* acc, int16_t* out, int32_t words, int32_t gain
     r = r < -32767 ? -32767 : r;
     out[i] = int16_t(r);
   }
+}
+
+#if AU_MIX_WIDE
+// The same loop in 256-bit registers (the compiler widens it: 32-bit multiplies, minimum and
+// maximum, and the pack to 16 bits, which SSE2 lacks or emulates).
+__attribute__((target("avx2"))) void ScaleAndClampAvx2(const int32_t* acc, int16_t* out, int32_t words,
+                                                       int32_t gain, int shift) {
+  ScaleAndClampBody(acc, out, words, gain, shift);
+}
+#endif
+
+void ScaleAndClamp(const int32_t* acc, int16_t* out, int32_t words, int32_t gain, int shift, AuMixPath path) {
+#if AU_MIX_WIDE
+  if (path == AU_MIX_AVX2) return ScaleAndClampAvx2(acc, out, words, gain, shift);
+#else
+  (void)path;
+#endif
+  ScaleAndClampBody(acc, out, words, gain, shift);
 }
 
 // One sample frame as a signed value: U8 is centred on 128, S8 and S16 (little-endian) as stored.
@@ -96,11 +127,191 @@ inline uint64_t MixRun(const uint8_t* p, uint64_t f, uint32_t step, int32_t* a, 
   return f;
 }
 
+// Lanes of 32-bit values.
+typedef int32_t AuLanes4 __attribute__((vector_size(16)));
+typedef int32_t AuLanes8 __attribute__((vector_size(32)));
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<4> {
+  typedef AuLanes4 V;
+};
+template <>
+struct Lanes<8> {
+  typedef AuLanes8 V;
+};
+
+// Scales, pans and adds W frames' samples (widened to 32-bit lanes) into the accumulator,
+// with the arithmetic of MixRun: its divisions truncate toward zero, and x / 2^n is
+// (x + (x < 0 ? 2^n - 1 : 0)) >> n, which is also what its rounding bias computes.
+template <int kFormat, bool kStereo, int W>
+__attribute__((always_inline)) inline void AddLanes(const typename Lanes<W>::V& samples,
+                                                    const typename Lanes<W>::V& vVol,
+                                                    const typename Lanes<W>::V& vLeft,
+                                                    const typename Lanes<W>::V& vRight, int32_t* a) {
+  typedef typename Lanes<W>::V V;
+  V smp = samples;
+  if (kFormat == AU_FORMAT_S16) {
+    const V x = smp * vVol;
+    smp = (x + ((x >> 31) & 255)) >> 8;
+  }
+  if (kStereo) {
+    V left = smp * vLeft;
+    V right = smp * vRight;
+    left = (left + ((left >> 31) & 15)) >> 4;
+    right = (right + ((right >> 31) & 15)) >> 4;
+    V lo, hi;
+    if constexpr (W == 4) {
+      lo = __builtin_shufflevector(left, right, 0, 4, 1, 5);
+      hi = __builtin_shufflevector(left, right, 2, 6, 3, 7);
+    } else {
+      lo = __builtin_shufflevector(left, right, 0, 8, 1, 9, 2, 10, 3, 11);
+      hi = __builtin_shufflevector(left, right, 4, 12, 5, 13, 6, 14, 7, 15);
+    }
+    V acc0, acc1;
+    std::memcpy(&acc0, a, sizeof(V));
+    std::memcpy(&acc1, a + W, sizeof(V));
+    acc0 += lo;
+    acc1 += hi;
+    std::memcpy(a, &acc0, sizeof(V));
+    std::memcpy(a + W, &acc1, sizeof(V));
+  } else {
+    if (kFormat != AU_FORMAT_S16) smp *= vVol;
+    V acc0;
+    std::memcpy(&acc0, a, sizeof(V));
+    acc0 += smp;
+    std::memcpy(a, &acc0, sizeof(V));
+  }
+}
+
+// The same runs, several frames at a time: W samples are read (one load each, so nothing is
+// read outside the run), widened once into 32-bit lanes and mixed there. The 16.16 position
+// restarts below one sample at every step of W frames, so it stays in 32 bits whatever the
+// run's length. The frames after the last whole step go through MixRun.
+template <int kFormat, bool kStereo, int W>
+__attribute__((always_inline)) inline uint64_t MixRunWide(const uint8_t* p, uint64_t f, uint32_t step,
+                                                          int32_t* a, int32_t run, int32_t vol, int32_t wLeft,
+                                                          int32_t wRight) {
+  typedef typename Lanes<W>::V V;
+  if (vol == 0 || run < W) return MixRun<kFormat, kStereo>(p, f, step, a, run, vol, wLeft, wRight);
+  const size_t bytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
+  // 8-bit samples fold the volume into the pan weights, as MixRun does.
+  const int32_t mulLeft = kFormat == AU_FORMAT_S16 ? wLeft : vol * wLeft;
+  const int32_t mulRight = kFormat == AU_FORMAT_S16 ? wRight : vol * wRight;
+  const V vLeft = V{} + mulLeft;
+  const V vRight = V{} + mulRight;
+  const V vVol = V{} + vol;
+  uint32_t frac = uint32_t(f);  // below one sample at a run's start
+  uint64_t advanced = 0;        // whole samples passed
+  int32_t k = 0;
+  for (; k + W <= run; k += W) {
+    const uint8_t* q = p + size_t(advanced) * bytesPer;
+    V smp;
+    uint32_t at = frac;
+    for (int j = 0; j < W; ++j, at += step) smp[j] = ReadSample<kFormat>(q + size_t(at >> 16) * bytesPer);
+    AddLanes<kFormat, kStereo, W>(smp, vVol, vLeft, vRight, a);
+    a += kStereo ? 2 * W : W;
+    at = frac + uint32_t(W) * step;  // below 2^28: step is at most 2^24
+    advanced += at >> 16;
+    frac = at & 0xFFFF;
+  }
+  const uint64_t rest =
+      MixRun<kFormat, kStereo>(p + size_t(advanced) * bytesPer, frac, step, a, run - k, vol, wLeft, wRight);
+  return (advanced << 16) + rest;
+}
+
+// A run's mixing: `samplesLeft` samples are readable from p.
+typedef uint64_t (*MixRunFn)(const uint8_t* p, uint64_t samplesLeft, uint64_t f, uint32_t step, int32_t* a,
+                             int32_t run, int32_t vol, int32_t wLeft, int32_t wRight);
+
+template <int kFormat, bool kStereo>
+uint64_t MixRunPlain(const uint8_t* p, uint64_t, uint64_t f, uint32_t step, int32_t* a, int32_t run,
+                     int32_t vol, int32_t wLeft, int32_t wRight) {
+  return MixRun<kFormat, kStereo>(p, f, step, a, run, vol, wLeft, wRight);
+}
+
+#if AU_MIX_WIDE
+// Four lanes in the baseline's 128-bit registers.
+template <int kFormat, bool kStereo>
+uint64_t MixRunSse2(const uint8_t* p, uint64_t, uint64_t f, uint32_t step, int32_t* a, int32_t run,
+                    int32_t vol, int32_t wLeft, int32_t wRight) {
+  return MixRunWide<kFormat, kStereo, 4>(p, f, step, a, run, vol, wLeft, wRight);
+}
+
+// Eight consecutive samples from q, widened to 32-bit lanes.
+template <int kFormat>
+__attribute__((target("avx2"), always_inline)) inline __m256i WidenEight(const uint8_t* q) {
+  if (kFormat == AU_FORMAT_S16)
+    return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+  const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
+  if (kFormat == AU_FORMAT_S8) return _mm256_cvtepi8_epi32(b);
+  return _mm256_sub_epi32(_mm256_cvtepu8_epi32(b), _mm256_set1_epi32(128));
+}
+
+// Eight lanes in 256-bit registers. At up to two samples a frame, eight frames read within
+// sixteen consecutive samples: those are loaded and widened whole (while they lie inside the
+// run's sample) and each frame's sample picked from them by a lane permute, its lane the
+// 16.16 position's whole part. Faster voices, and the last frames before the sample's end,
+// fetch one sample a lane as the baseline does.
+template <int kFormat, bool kStereo>
+__attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t samplesLeft, uint64_t f,
+                                                    uint32_t step, int32_t* a, int32_t run, int32_t vol,
+                                                    int32_t wLeft, int32_t wRight) {
+  typedef AuLanes8 V;
+  if (vol == 0 || run < 8 || step > 0x20000)
+    return MixRunWide<kFormat, kStereo, 8>(p, f, step, a, run, vol, wLeft, wRight);
+  constexpr size_t kBytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
+  const int32_t mulLeft = kFormat == AU_FORMAT_S16 ? wLeft : vol * wLeft;
+  const int32_t mulRight = kFormat == AU_FORMAT_S16 ? wRight : vol * wRight;
+  const V vLeft = V{} + mulLeft;
+  const V vRight = V{} + mulRight;
+  const V vVol = V{} + vol;
+  const __m256i offsets =
+      _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(int32_t(step)));
+  const __m256i seven = _mm256_set1_epi32(7);
+  // (frac + 7 x step) >> 16 is below 8 for a step up to one sample, below 15 up to two.
+  const bool one = step <= 0x10000;
+  const uint64_t window = one ? 8 : 16;
+  uint32_t frac = uint32_t(f);
+  uint64_t advanced = 0;
+  int32_t k = 0;
+  for (; k + 8 <= run && advanced + window <= samplesLeft; k += 8) {
+    const uint8_t* q = p + size_t(advanced) * kBytesPer;
+    const __m256i idx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int32_t(frac)), offsets), 16);
+    __m256i smp = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q), idx);
+    if (!one) {
+      const __m256i high = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q + 8 * kBytesPer), idx);
+      smp = _mm256_blendv_epi8(smp, high, _mm256_cmpgt_epi32(idx, seven));
+    }
+    AddLanes<kFormat, kStereo, 8>(V(smp), vVol, vLeft, vRight, a);
+    a += kStereo ? 16 : 8;
+    const uint32_t at = frac + 8 * step;
+    advanced += at >> 16;
+    frac = at & 0xFFFF;
+  }
+  const uint64_t rest = MixRunWide<kFormat, kStereo, 8>(p + size_t(advanced) * kBytesPer, frac, step, a,
+                                                        run - k, vol, wLeft, wRight);
+  return (advanced << 16) + rest;
+}
+#endif
+
+template <int kFormat, bool kStereo>
+MixRunFn RunFor(AuMixPath path) {
+#if AU_MIX_WIDE
+  if (path == AU_MIX_AVX2) return &MixRunAvx2<kFormat, kStereo>;
+  if (path == AU_MIX_SSE2) return &MixRunSse2<kFormat, kStereo>;
+#else
+  (void)path;
+#endif
+  return &MixRunPlain<kFormat, kStereo>;
+}
+
 // Mixes `frames` frames of one playing voice into the accumulator (one word per frame mono,
 // two stereo). Positions are byte offsets from the sample start, tested against the length
 // before every run, so a voice set past its end or onto a bad loop never reads outside.
 template <int kFormat, bool kStereo>
-void MixVoice(AuMixerVoice& v, int32_t* acc, int32_t frames) {
+void MixVoice(AuMixerVoice& v, int32_t* acc, int32_t frames, AuMixPath path) {
+  const MixRunFn mixRun = RunFor<kFormat, kStereo>(path);
   const uint8_t* base = v.start;
   const size_t bytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
   size_t len = size_t(v.end - base);
@@ -135,7 +346,7 @@ void MixVoice(AuMixerVoice& v, int32_t* acc, int32_t frames) {
       if (fit < uint64_t(run)) run = int32_t(fit);
     }
     int32_t* a = kStereo ? acc + 2 * i : acc + i;
-    const uint64_t f = MixRun<kFormat, kStereo>(base + pos, frac, step, a, run, vol, wLeft, wRight);
+    const uint64_t f = mixRun(base + pos, samplesLeft, frac, step, a, run, vol, wLeft, wRight);
     pos += size_t(f >> 16) * bytesPer;
     frac = uint32_t(f & 0xFFFF);
     i += run;
@@ -151,15 +362,15 @@ void MixVoice(AuMixerVoice& v, int32_t* acc, int32_t frames) {
 }
 
 template <bool kStereo>
-void MixVoiceAnyFormat(AuMixerVoice& v, int32_t* acc, int32_t frames) {
+void MixVoiceAnyFormat(AuMixerVoice& v, int32_t* acc, int32_t frames, AuMixPath path) {
   if (v.start == nullptr || v.end == nullptr || v.end <= v.start || v.current < v.start) {
     v.current = nullptr;
     return;
   }
   switch (v.format) {
-    case AU_FORMAT_U8: MixVoice<AU_FORMAT_U8, kStereo>(v, acc, frames); break;
-    case AU_FORMAT_S8: MixVoice<AU_FORMAT_S8, kStereo>(v, acc, frames); break;
-    case AU_FORMAT_S16: MixVoice<AU_FORMAT_S16, kStereo>(v, acc, frames); break;
+    case AU_FORMAT_U8: MixVoice<AU_FORMAT_U8, kStereo>(v, acc, frames, path); break;
+    case AU_FORMAT_S8: MixVoice<AU_FORMAT_S8, kStereo>(v, acc, frames, path); break;
+    case AU_FORMAT_S16: MixVoice<AU_FORMAT_S16, kStereo>(v, acc, frames, path); break;
     default: v.current = nullptr; break;  // unknown format: nothing to play
   }
 }
@@ -224,7 +435,21 @@ void AuMixerVoice::playNote(int32_t octave, int32_t note) {
   playAtPeriod(2 * p);
 }
 
-AuMixer::AuMixer() : m_accumulator(new int32_t[kBlockWords]) {
+AuMixPath AuMixBestPath() {
+#if AU_MIX_WIDE
+  static const AuMixPath best = __builtin_cpu_supports("avx2") ? AU_MIX_AVX2 : AU_MIX_SSE2;
+  return best;
+#else
+  return AU_MIX_PLAIN;
+#endif
+}
+
+void AuMixer::setMixPath(AuMixPath path) {
+  const AuMixPath best = AuMixBestPath();
+  m_path = path > best ? best : (path < AU_MIX_PLAIN ? AU_MIX_PLAIN : path);
+}
+
+AuMixer::AuMixer() : m_path(AuMixBestPath()), m_accumulator(new int32_t[kBlockWords]) {
   std::memset(m_accumulator, 0, sizeof(int32_t) * kBlockWords);
   for (AuMixerVoice& v : m_voices) v.periodTable = g_auPeriodTable;
 }
@@ -300,9 +525,9 @@ void AuMixer::mixMono(int16_t* out, int32_t frames) {
     std::memset(m_accumulator, 0, sizeof(int32_t) * size_t(block));
     for (int i = 0; i < m_voicesInUse; ++i) {
       AuMixerVoice& v = m_voices[i];
-      if (v.current != nullptr) MixVoiceAnyFormat<false>(v, m_accumulator, block);
+      if (v.current != nullptr) MixVoiceAnyFormat<false>(v, m_accumulator, block, m_path);
     }
-    ScaleAndClamp(m_accumulator, out, block, gain, 6);
+    ScaleAndClamp(m_accumulator, out, block, gain, 6, m_path);
     out += block;
     frames -= block;
   }
@@ -320,9 +545,9 @@ void AuMixer::mixStereo(int16_t* out, int32_t frames) {
     std::memset(m_accumulator, 0, sizeof(int32_t) * 2 * size_t(block));
     for (int i = 0; i < m_voicesInUse; ++i) {
       AuMixerVoice& v = m_voices[i];
-      if (v.current != nullptr) MixVoiceAnyFormat<true>(v, m_accumulator, block);
+      if (v.current != nullptr) MixVoiceAnyFormat<true>(v, m_accumulator, block, m_path);
     }
-    ScaleAndClamp(m_accumulator, out, 2 * block, gain, 5);
+    ScaleAndClamp(m_accumulator, out, 2 * block, gain, 5, m_path);
     out += 2 * block;
     frames -= block;
   }

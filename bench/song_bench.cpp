@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,16 +60,41 @@ std::vector<uint8_t> ReadModule(const std::string& name) {
 
 bool IsS3m(const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".s3m"; }
 
-// Every sample folded in, in order (FNV-1a over the 16-bit words).
+// Every sample folded in, in order: four FNV-1a lanes over 64-bit words of four samples each
+// (and a block's last few samples one by one), so the fold costs little beside the renders;
+// the lanes join at the end.
 struct Checksum {
-  uint64_t sum = 1469598103934665603ull;
+  uint64_t lane[4] = {1469598103934665603ull, 1469598103934665603ull, 1469598103934665603ull,
+                      1469598103934665603ull};
   int peak = 0;
   void add(const int16_t* s, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      sum = (sum ^ uint16_t(s[i])) * 1099511628211ull;
-      const int a = s[i] < 0 ? -int(s[i]) : int(s[i]);
-      peak = a > peak ? a : peak;
+    const uint64_t prime = 1099511628211ull;
+    uint64_t h0 = lane[0], h1 = lane[1], h2 = lane[2], h3 = lane[3];
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      uint64_t w[4];
+      std::memcpy(w, s + i, sizeof w);
+      h0 = (h0 ^ w[0]) * prime;
+      h1 = (h1 ^ w[1]) * prime;
+      h2 = (h2 ^ w[2]) * prime;
+      h3 = (h3 ^ w[3]) * prime;
     }
+    for (size_t k = i; k < n; ++k) h0 = (h0 ^ uint16_t(s[k])) * prime;
+    lane[0] = h0;
+    lane[1] = h1;
+    lane[2] = h2;
+    lane[3] = h3;
+    int top = peak;
+    for (size_t k = 0; k < n; ++k) {
+      const int a = s[k] < 0 ? -int(s[k]) : int(s[k]);
+      top = a > top ? a : top;
+    }
+    peak = top;
+  }
+  uint64_t sum() const {
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t l : lane) h = (h ^ l) * 1099511628211ull;
+    return h;
   }
 };
 
@@ -112,7 +138,7 @@ void Report(benchmark::State& state, uint64_t frames, const Checksum& c, bool mu
   state.counters["audio_s_per_cpu_s"] =
       benchmark::Counter(double(frames) / kRate, benchmark::Counter::kIsRate);
   char label[64];
-  std::snprintf(label, sizeof label, "sum %016" PRIx64 " peak %d", c.sum, c.peak);
+  std::snprintf(label, sizeof label, "sum %016" PRIx64 " peak %d", c.sum(), c.peak);
   state.SetLabel(label);
 }
 

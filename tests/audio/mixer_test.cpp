@@ -488,13 +488,95 @@ struct Scene {
 
 }  // namespace
 
-// Today's output of the busy scene, sample for sample: any change to the mixing arithmetic,
-// however small, changes these sums.
+// The busy scene's output, sample for sample, on every mixing path this processor runs: any
+// change to the mixing arithmetic, however small, changes these sums.
 TEST(AuMixer, BusySceneRendersTheSameSamples) {
-  for (bool stereo : {false, true}) {
-    Scene s(stereo);
-    const uint64_t sum = s.renderChecksum();
-    EXPECT_EQ(sum, stereo ? 0xfa81197b813b2d64ull : 0xdd65689d06fafc35ull)
-        << std::hex << "stereo=" << stereo << " sum 0x" << sum;
+  for (int path = AU_MIX_PLAIN; path <= AuMixBestPath(); ++path) {
+    for (bool stereo : {false, true}) {
+      Scene s(stereo);
+      s.mixer.setMixPath(AuMixPath(path));
+      ASSERT_EQ(s.mixer.mixPath(), path);
+      const uint64_t sum = s.renderChecksum();
+      EXPECT_EQ(sum, stereo ? 0xfa81197b813b2d64ull : 0xdd65689d06fafc35ull)
+          << std::hex << "path " << path << " stereo=" << stereo << " sum 0x" << sum;
+    }
   }
+}
+
+// Each wide path against the plain one, voice by voice over a table of edges: every format,
+// steps around one and two samples a frame (where the wide paths change how they fetch),
+// samples of 1 to 33 frames (around the lane counts) in heap blocks of their exact size, so
+// AddressSanitizer sees any read past them, loops at the start and the last sample, start
+// positions and fractions, volumes from negative to full 16-bit, every kind of pan, and renders
+// of 1 to 40 frames and longer. The samples and where each voice stops must be the same.
+TEST(AuMixer, WidePathsMixEveryVoiceAsThePlainPathDoes) {
+  if (AuMixBestPath() == AU_MIX_PLAIN) GTEST_SKIP() << "this build mixes the plain way only";
+  const int8_t formats[] = {AU_FORMAT_U8, AU_FORMAT_S8, AU_FORMAT_S16};
+  const uint32_t steps[] = {0,       1,       0x3000,  0x8000,  0xFFFF,  0x10000, 0x10001,
+                            0x18000, 0x1FFFF, 0x20000, 0x20001, 0x2C000, 0x70000, 256u << 16};
+  const int16_t volumes[] = {0, 1, 64, 255, 256, 300, -70, 32767, -32768};
+  const int pans[] = {0, 7, 8, 15};
+  const int frameCounts[] = {1, 7, 8, 9, 15, 16, 17, 31, 33, 40, 513, 1500};
+  uint32_t x = 99;
+  auto next = [&x] { return x = x * 1103515245u + 12345u, x >> 8; };
+  int cases = 0;
+  for (int8_t format : formats) {
+    const size_t bytesPer = format == AU_FORMAT_S16 ? 2 : 1;
+    for (uint32_t step : steps) {
+      for (int samples = 1; samples <= 33; ++samples) {
+        for (int loopKind = 0; loopKind < 3; ++loopKind) {
+          const size_t size = size_t(samples) * bytesPer + (samples % 5 == 0 && bytesPer == 2 ? 1 : 0);
+          std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+          for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(next());
+          if (samples == 2)
+            std::memset(bytes.get(), format == AU_FORMAT_U8 ? 0 : 0x80, size);  // the lowest values
+          const uint8_t* loop = loopKind == 0   ? nullptr
+                                : loopKind == 1 ? bytes.get()
+                                                : bytes.get() + (size_t(samples) - 1) * bytesPer;
+          const int16_t volume = volumes[next() % 9];
+          const int pan = pans[next() % 4];
+          const int frames = frameCounts[next() % 12];
+          const uint32_t startAt = uint32_t(next() % uint32_t(samples)) * uint32_t(bytesPer);
+          const uint32_t fraction = next() & 0xFFFF;
+          for (bool stereo : {false, true}) {
+            std::vector<int16_t> want;
+            const uint8_t* wantAt = nullptr;
+            uint32_t wantFraction = 0;
+            for (int path = AU_MIX_PLAIN; path <= AuMixBestPath(); ++path) {
+              AuMixer m;
+              m.setMixRate(22050);
+              m.setVoiceCount(1);
+              m.setStereo(stereo);
+              m.setMixPath(AuMixPath(path));
+              AuMixerVoice* v = m.voice(0);
+              v->setSample(bytes.get(), bytes.get() + size, loop, 4096, format);
+              v->setVolume(volume);
+              v->setPan(pan);
+              v->playAtRate(22050);
+              v->step = step;
+              v->setPosition(startAt);
+              v->fraction = fraction;
+              std::vector<int16_t> out = Render(m, frames);
+              if (path == AU_MIX_PLAIN) {
+                want = out;
+                wantAt = v->current;
+                wantFraction = v->fraction;
+                continue;
+              }
+              ++cases;
+              const std::string what = "path " + std::to_string(path) + " format " + std::to_string(format) +
+                                       " step " + std::to_string(step) + " samples " +
+                                       std::to_string(samples) + " loop " + std::to_string(loopKind) +
+                                       " volume " + std::to_string(volume) + " pan " + std::to_string(pan) +
+                                       " frames " + std::to_string(frames) + (stereo ? " stereo" : " mono");
+              ASSERT_EQ(out, want) << what;
+              ASSERT_EQ(v->current, wantAt) << what;
+              ASSERT_EQ(v->fraction, wantFraction) << what;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(cases, 5000);
 }
