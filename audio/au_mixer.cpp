@@ -248,6 +248,35 @@ __attribute__((target("avx2"), always_inline)) inline __m256i WidenEight(const u
   return _mm256_sub_epi32(_mm256_cvtepu8_epi32(b), _mm256_set1_epi32(128));
 }
 
+// AddLanes for a volume of 1..256, in 16-bit products: each lane's value and its rounding bias
+// sit side by side as two 16-bit halves, so one multiply-add (value x factor + bias x 1) gives
+// the biased product. A sign-extended lane ANDed with 0x00FFFFFF is (s, s < 0 ? 255 : 0), the
+// volume's /256 for 16-bit samples; ANDed with 0x000FFFFF it is (s, s < 0 ? 15 : 0), the pan's
+// /16. In stereo each lane is doubled and multiplied by (left, 1, right, 1), which leaves the
+// frames' two words side by side as the accumulator holds them. At these volumes the scaled
+// 16-bit sample and every 8-bit sample x volume x weight fit 16 bits, and no factor is negative.
+template <int kFormat, bool kStereo>
+__attribute__((target("avx2"), always_inline)) inline void AddLanesNarrow(__m256i smp, __m256i volPair,
+                                                                          __m256i weightPairs, int32_t* a) {
+  if (kFormat == AU_FORMAT_S16)
+    smp = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_and_si256(smp, _mm256_set1_epi32(0x00FFFFFF)), volPair),
+                            8);
+  __m256i* acc = reinterpret_cast<__m256i*>(a);
+  if (kStereo) {
+    const __m256i pair = _mm256_and_si256(smp, _mm256_set1_epi32(0x000FFFFF));
+    const __m256i lo = _mm256_permutevar8x32_epi32(pair, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    const __m256i hi = _mm256_permutevar8x32_epi32(pair, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+    const __m256i l = _mm256_srai_epi32(_mm256_madd_epi16(lo, weightPairs), 4);
+    const __m256i h = _mm256_srai_epi32(_mm256_madd_epi16(hi, weightPairs), 4);
+    _mm256_storeu_si256(acc, _mm256_add_epi32(_mm256_loadu_si256(acc), l));
+    _mm256_storeu_si256(acc + 1, _mm256_add_epi32(_mm256_loadu_si256(acc + 1), h));
+  } else {
+    if (kFormat != AU_FORMAT_S16)
+      smp = _mm256_mullo_epi32(smp, _mm256_srli_epi32(_mm256_slli_epi32(volPair, 16), 16));
+    _mm256_storeu_si256(acc, _mm256_add_epi32(_mm256_loadu_si256(acc), smp));
+  }
+}
+
 // Eight lanes in 256-bit registers. At up to two samples a frame, eight frames read within
 // sixteen consecutive samples: those are loaded and widened whole (while they lie inside the
 // run's sample) and each frame's sample picked from them by a lane permute, its lane the
@@ -269,6 +298,11 @@ __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t s
   const __m256i offsets =
       _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(int32_t(step)));
   const __m256i seven = _mm256_set1_epi32(7);
+  const bool narrow = vol > 0 && vol <= 256;
+  const __m256i volPair = _mm256_set1_epi32(0x10000 | vol);
+  const __m256i weightPairs =
+      _mm256_setr_epi32(0x10000 | mulLeft, 0x10000 | mulRight, 0x10000 | mulLeft, 0x10000 | mulRight,
+                        0x10000 | mulLeft, 0x10000 | mulRight, 0x10000 | mulLeft, 0x10000 | mulRight);
   // (frac + 7 x step) >> 16 is below 8 for a step up to one sample, below 15 up to two.
   const bool one = step <= 0x10000;
   const uint64_t window = one ? 8 : 16;
@@ -283,7 +317,10 @@ __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t s
       const __m256i high = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q + 8 * kBytesPer), idx);
       smp = _mm256_blendv_epi8(smp, high, _mm256_cmpgt_epi32(idx, seven));
     }
-    AddLanes<kFormat, kStereo, 8>(V(smp), vVol, vLeft, vRight, a);
+    if (narrow)
+      AddLanesNarrow<kFormat, kStereo>(smp, volPair, weightPairs, a);
+    else
+      AddLanes<kFormat, kStereo, 8>(V(smp), vVol, vLeft, vRight, a);
     a += kStereo ? 16 : 8;
     const uint32_t at = frac + 8 * step;
     advanced += at >> 16;

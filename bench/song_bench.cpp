@@ -84,12 +84,13 @@ struct Checksum {
     lane[1] = h1;
     lane[2] = h2;
     lane[3] = h3;
-    int top = peak;
+    int16_t hi = 0, lo = 0;
     for (size_t k = 0; k < n; ++k) {
-      const int a = s[k] < 0 ? -int(s[k]) : int(s[k]);
-      top = a > top ? a : top;
+      hi = s[k] > hi ? s[k] : hi;
+      lo = s[k] < lo ? s[k] : lo;
     }
-    peak = top;
+    const int top = -int(lo) > int(hi) ? -int(lo) : int(hi);
+    peak = top > peak ? top : peak;
   }
   uint64_t sum() const {
     uint64_t h = 1469598103934665603ull;
