@@ -277,6 +277,43 @@ __attribute__((target("avx2"), always_inline)) inline void AddLanesNarrow(__m256
   }
 }
 
+// A run's constants for WindowSteps.
+struct WindowConstants {
+  __m256i offsets;      // k x step, k = 0..7
+  __m256i volPair;      // (volume, 1) in 16-bit halves
+  __m256i weightPairs;  // (left, 1, right, 1, ...)
+  AuLanes8 vVol, vLeft, vRight;
+};
+
+// `steps` steps of eight frames from q, each picking its frames' samples from the sixteen
+// (kTwo) or eight samples loaded at its start; answers where the next step would start.
+template <int kFormat, bool kStereo, bool kTwo, bool kNarrow>
+__attribute__((target("avx2"), always_inline)) inline const uint8_t* WindowSteps(
+    const uint8_t* q, uint32_t& frac, uint32_t step, int32_t*& a, int32_t steps, const WindowConstants& c) {
+  constexpr size_t kBytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
+  uint32_t fr = frac;
+  int32_t* acc = a;
+  for (int32_t n = 0; n < steps; ++n) {
+    const __m256i idx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int32_t(fr)), c.offsets), 16);
+    __m256i smp = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q), idx);
+    if (kTwo) {
+      const __m256i high = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q + 8 * kBytesPer), idx);
+      smp = _mm256_blendv_epi8(smp, high, _mm256_cmpgt_epi32(idx, _mm256_set1_epi32(7)));
+    }
+    if (kNarrow)
+      AddLanesNarrow<kFormat, kStereo>(smp, c.volPair, c.weightPairs, acc);
+    else
+      AddLanes<kFormat, kStereo, 8>(AuLanes8(smp), c.vVol, c.vLeft, c.vRight, acc);
+    acc += kStereo ? 16 : 8;
+    const uint32_t at = fr + 8 * step;
+    q += size_t(at >> 16) * kBytesPer;
+    fr = at & 0xFFFF;
+  }
+  frac = fr;
+  a = acc;
+  return q;
+}
+
 // Eight lanes in 256-bit registers. At up to two samples a frame, eight frames read within
 // sixteen consecutive samples: those are loaded and widened whole (while they lie inside the
 // run's sample) and each frame's sample picked from them by a lane permute, its lane the
@@ -286,48 +323,44 @@ template <int kFormat, bool kStereo>
 __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t samplesLeft, uint64_t f,
                                                     uint32_t step, int32_t* a, int32_t run, int32_t vol,
                                                     int32_t wLeft, int32_t wRight) {
-  typedef AuLanes8 V;
   if (vol == 0 || run < 8 || step > 0x20000)
     return MixRunWide<kFormat, kStereo, 8>(p, f, step, a, run, vol, wLeft, wRight);
   constexpr size_t kBytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
+  // (frac + 7 x step) >> 16 is below 8 for a step up to one sample, below 15 up to two.
+  const bool two = step > 0x10000;
+  const uint64_t window = two ? 16 : 8;
+  uint32_t frac = uint32_t(f);
+  // The steps whose window lies inside the sample: step n starts (frac + 8n x step) >> 16
+  // samples on, which must stay at or below samplesLeft - window.
+  int32_t steps = run / 8;
+  if (samplesLeft < window) {
+    steps = 0;
+  } else if (step != 0) {
+    const uint64_t room = ((samplesLeft - window + 1) << 16) - frac;
+    const uint64_t fit = (room + 8 * uint64_t(step) - 1) / (8 * uint64_t(step));
+    if (fit < uint64_t(steps)) steps = int32_t(fit);
+  }
   const int32_t mulLeft = kFormat == AU_FORMAT_S16 ? wLeft : vol * wLeft;
   const int32_t mulRight = kFormat == AU_FORMAT_S16 ? wRight : vol * wRight;
-  const V vLeft = V{} + mulLeft;
-  const V vRight = V{} + mulRight;
-  const V vVol = V{} + vol;
-  const __m256i offsets =
-      _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(int32_t(step)));
-  const __m256i seven = _mm256_set1_epi32(7);
+  WindowConstants c;
+  c.offsets = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(int32_t(step)));
+  c.volPair = _mm256_set1_epi32(0x10000 | vol);
+  const int32_t l = 0x10000 | mulLeft, r = 0x10000 | mulRight;
+  c.weightPairs = _mm256_setr_epi32(l, r, l, r, l, r, l, r);
+  c.vVol = AuLanes8{} + vol;
+  c.vLeft = AuLanes8{} + mulLeft;
+  c.vRight = AuLanes8{} + mulRight;
   const bool narrow = vol > 0 && vol <= 256;
-  const __m256i volPair = _mm256_set1_epi32(0x10000 | vol);
-  const __m256i weightPairs =
-      _mm256_setr_epi32(0x10000 | mulLeft, 0x10000 | mulRight, 0x10000 | mulLeft, 0x10000 | mulRight,
-                        0x10000 | mulLeft, 0x10000 | mulRight, 0x10000 | mulLeft, 0x10000 | mulRight);
-  // (frac + 7 x step) >> 16 is below 8 for a step up to one sample, below 15 up to two.
-  const bool one = step <= 0x10000;
-  const uint64_t window = one ? 8 : 16;
-  uint32_t frac = uint32_t(f);
-  uint64_t advanced = 0;
-  int32_t k = 0;
-  for (; k + 8 <= run && advanced + window <= samplesLeft; k += 8) {
-    const uint8_t* q = p + size_t(advanced) * kBytesPer;
-    const __m256i idx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int32_t(frac)), offsets), 16);
-    __m256i smp = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q), idx);
-    if (!one) {
-      const __m256i high = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q + 8 * kBytesPer), idx);
-      smp = _mm256_blendv_epi8(smp, high, _mm256_cmpgt_epi32(idx, seven));
-    }
-    if (narrow)
-      AddLanesNarrow<kFormat, kStereo>(smp, volPair, weightPairs, a);
-    else
-      AddLanes<kFormat, kStereo, 8>(V(smp), vVol, vLeft, vRight, a);
-    a += kStereo ? 16 : 8;
-    const uint32_t at = frac + 8 * step;
-    advanced += at >> 16;
-    frac = at & 0xFFFF;
-  }
-  const uint64_t rest = MixRunWide<kFormat, kStereo, 8>(p + size_t(advanced) * kBytesPer, frac, step, a,
-                                                        run - k, vol, wLeft, wRight);
+  const uint8_t* q = p;
+  if (narrow)
+    q = two ? WindowSteps<kFormat, kStereo, true, true>(q, frac, step, a, steps, c)
+            : WindowSteps<kFormat, kStereo, false, true>(q, frac, step, a, steps, c);
+  else
+    q = two ? WindowSteps<kFormat, kStereo, true, false>(q, frac, step, a, steps, c)
+            : WindowSteps<kFormat, kStereo, false, false>(q, frac, step, a, steps, c);
+  const uint64_t advanced = uint64_t(q - p) / kBytesPer;
+  const uint64_t rest =
+      MixRunWide<kFormat, kStereo, 8>(q, frac, step, a, run - 8 * steps, vol, wLeft, wRight);
   return (advanced << 16) + rest;
 }
 #endif
