@@ -285,20 +285,31 @@ struct WindowConstants {
   AuLanes8 vVol, vLeft, vRight;
 };
 
-// `steps` steps of eight frames from q, each picking its frames' samples from the sixteen
-// (kTwo) or eight samples loaded at its start; answers where the next step would start.
-template <int kFormat, bool kStereo, bool kTwo, bool kNarrow>
+// How a step of eight frames fetches its samples: from the eight or sixteen consecutive
+// samples at its start, or one sample a lane (any step).
+enum WindowKind { kWindowOne, kWindowTwo, kWindowNone };
+
+// `steps` steps of eight frames from q; answers where the next step would start.
+template <int kFormat, bool kStereo, int kKind, bool kNarrow>
 __attribute__((target("avx2"), always_inline)) inline const uint8_t* WindowSteps(
     const uint8_t* q, uint32_t& frac, uint32_t step, int32_t*& a, int32_t steps, const WindowConstants& c) {
   constexpr size_t kBytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
   uint32_t fr = frac;
   int32_t* acc = a;
   for (int32_t n = 0; n < steps; ++n) {
-    const __m256i idx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int32_t(fr)), c.offsets), 16);
-    __m256i smp = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q), idx);
-    if (kTwo) {
-      const __m256i high = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q + 8 * kBytesPer), idx);
-      smp = _mm256_blendv_epi8(smp, high, _mm256_cmpgt_epi32(idx, _mm256_set1_epi32(7)));
+    __m256i smp;
+    if (kKind == kWindowNone) {
+      int32_t lane[8];
+      uint32_t at = fr;
+      for (int j = 0; j < 8; ++j, at += step) lane[j] = ReadSample<kFormat>(q + size_t(at >> 16) * kBytesPer);
+      smp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane));
+    } else {
+      const __m256i idx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int32_t(fr)), c.offsets), 16);
+      smp = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q), idx);
+      if (kKind == kWindowTwo) {
+        const __m256i high = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q + 8 * kBytesPer), idx);
+        smp = _mm256_blendv_epi8(smp, high, _mm256_cmpgt_epi32(idx, _mm256_set1_epi32(7)));
+      }
     }
     if (kNarrow)
       AddLanesNarrow<kFormat, kStereo>(smp, c.volPair, c.weightPairs, acc);
@@ -317,23 +328,24 @@ __attribute__((target("avx2"), always_inline)) inline const uint8_t* WindowSteps
 // Eight lanes in 256-bit registers. At up to two samples a frame, eight frames read within
 // sixteen consecutive samples: those are loaded and widened whole (while they lie inside the
 // run's sample) and each frame's sample picked from them by a lane permute, its lane the
-// 16.16 position's whole part. Faster voices, and the last frames before the sample's end,
-// fetch one sample a lane as the baseline does.
+// 16.16 position's whole part. Faster voices fetch one sample a lane; the last frames, short
+// of a step or of a window before the sample's end, go through MixRun.
 template <int kFormat, bool kStereo>
 __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t samplesLeft, uint64_t f,
                                                     uint32_t step, int32_t* a, int32_t run, int32_t vol,
                                                     int32_t wLeft, int32_t wRight) {
-  if (vol == 0 || run < 8 || step > 0x20000)
-    return MixRunWide<kFormat, kStereo, 8>(p, f, step, a, run, vol, wLeft, wRight);
+  if (vol == 0 || run < 8) return MixRun<kFormat, kStereo>(p, f, step, a, run, vol, wLeft, wRight);
   constexpr size_t kBytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
   // (frac + 7 x step) >> 16 is below 8 for a step up to one sample, below 15 up to two.
-  const bool two = step > 0x10000;
-  const uint64_t window = two ? 16 : 8;
+  const int kind = step > 0x20000 ? kWindowNone : (step > 0x10000 ? kWindowTwo : kWindowOne);
+  const uint64_t window = kind == kWindowTwo ? 16 : 8;
   uint32_t frac = uint32_t(f);
   // The steps whose window lies inside the sample: step n starts (frac + 8n x step) >> 16
   // samples on, which must stay at or below samplesLeft - window.
   int32_t steps = run / 8;
-  if (samplesLeft < window) {
+  if (kind == kWindowNone) {
+    // every lane reads inside the run
+  } else if (samplesLeft < window) {
     steps = 0;
   } else if (step != 0) {
     const uint64_t room = ((samplesLeft - window + 1) << 16) - frac;
@@ -352,12 +364,24 @@ __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t s
   c.vRight = AuLanes8{} + mulRight;
   const bool narrow = vol > 0 && vol <= 256;
   const uint8_t* q = p;
-  if (narrow)
-    q = two ? WindowSteps<kFormat, kStereo, true, true>(q, frac, step, a, steps, c)
-            : WindowSteps<kFormat, kStereo, false, true>(q, frac, step, a, steps, c);
-  else
-    q = two ? WindowSteps<kFormat, kStereo, true, false>(q, frac, step, a, steps, c)
-            : WindowSteps<kFormat, kStereo, false, false>(q, frac, step, a, steps, c);
+  switch (kind * 2 + (narrow ? 1 : 0)) {
+    case kWindowOne * 2:
+      q = WindowSteps<kFormat, kStereo, kWindowOne, false>(q, frac, step, a, steps, c);
+      break;
+    case kWindowOne * 2 + 1:
+      q = WindowSteps<kFormat, kStereo, kWindowOne, true>(q, frac, step, a, steps, c);
+      break;
+    case kWindowTwo * 2:
+      q = WindowSteps<kFormat, kStereo, kWindowTwo, false>(q, frac, step, a, steps, c);
+      break;
+    case kWindowTwo * 2 + 1:
+      q = WindowSteps<kFormat, kStereo, kWindowTwo, true>(q, frac, step, a, steps, c);
+      break;
+    case kWindowNone * 2:
+      q = WindowSteps<kFormat, kStereo, kWindowNone, false>(q, frac, step, a, steps, c);
+      break;
+    default: q = WindowSteps<kFormat, kStereo, kWindowNone, true>(q, frac, step, a, steps, c); break;
+  }
   const uint64_t advanced = uint64_t(q - p) / kBytesPer;
   const uint64_t rest =
       MixRunWide<kFormat, kStereo, 8>(q, frac, step, a, run - 8 * steps, vol, wLeft, wRight);
