@@ -286,8 +286,9 @@ struct WindowConstants {
 };
 
 // How a step of eight frames fetches its samples: from the eight or sixteen consecutive
-// samples at its start, or one sample a lane (any step).
-enum WindowKind { kWindowOne, kWindowTwo, kWindowNone };
+// samples at its start, those eight as they are (a step of exactly one sample, as the sound
+// effects play at their own rate), or one sample a lane (any step).
+enum WindowKind { kWindowOne, kWindowTwo, kWindowUnit, kWindowNone };
 
 // `steps` steps of eight frames from q; answers where the next step would start.
 template <int kFormat, bool kStereo, int kKind, bool kNarrow>
@@ -303,6 +304,8 @@ __attribute__((target("avx2"), always_inline)) inline const uint8_t* WindowSteps
       uint32_t at = fr;
       for (int j = 0; j < 8; ++j, at += step) lane[j] = ReadSample<kFormat>(q + size_t(at >> 16) * kBytesPer);
       smp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane));
+    } else if (kKind == kWindowUnit) {
+      smp = WidenEight<kFormat>(q);
     } else {
       const __m256i idx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int32_t(fr)), c.offsets), 16);
       smp = _mm256_permutevar8x32_epi32(WidenEight<kFormat>(q), idx);
@@ -316,9 +319,13 @@ __attribute__((target("avx2"), always_inline)) inline const uint8_t* WindowSteps
     else
       AddLanes<kFormat, kStereo, 8>(AuLanes8(smp), c.vVol, c.vLeft, c.vRight, acc);
     acc += kStereo ? 16 : 8;
-    const uint32_t at = fr + 8 * step;
-    q += size_t(at >> 16) * kBytesPer;
-    fr = at & 0xFFFF;
+    if (kKind == kWindowUnit) {
+      q += 8 * kBytesPer;
+    } else {
+      const uint32_t at = fr + 8 * step;
+      q += size_t(at >> 16) * kBytesPer;
+      fr = at & 0xFFFF;
+    }
   }
   frac = fr;
   a = acc;
@@ -337,7 +344,10 @@ __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t s
   if (vol == 0 || run < 8) return MixRun<kFormat, kStereo>(p, f, step, a, run, vol, wLeft, wRight);
   constexpr size_t kBytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
   // (frac + 7 x step) >> 16 is below 8 for a step up to one sample, below 15 up to two.
-  const int kind = step > 0x20000 ? kWindowNone : (step > 0x10000 ? kWindowTwo : kWindowOne);
+  const int kind = step > 0x20000    ? kWindowNone
+                   : step > 0x10000  ? kWindowTwo
+                   : step == 0x10000 ? kWindowUnit
+                                     : kWindowOne;
   const uint64_t window = kind == kWindowTwo ? 16 : 8;
   uint32_t frac = uint32_t(f);
   // The steps whose window lies inside the sample: step n starts (frac + 8n x step) >> 16
@@ -376,6 +386,12 @@ __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t s
       break;
     case kWindowTwo * 2 + 1:
       q = WindowSteps<kFormat, kStereo, kWindowTwo, true>(q, frac, step, a, steps, c);
+      break;
+    case kWindowUnit * 2:
+      q = WindowSteps<kFormat, kStereo, kWindowUnit, false>(q, frac, step, a, steps, c);
+      break;
+    case kWindowUnit * 2 + 1:
+      q = WindowSteps<kFormat, kStereo, kWindowUnit, true>(q, frac, step, a, steps, c);
       break;
     case kWindowNone * 2:
       q = WindowSteps<kFormat, kStereo, kWindowNone, false>(q, frac, step, a, steps, c);
