@@ -231,11 +231,59 @@ uint64_t MixRunPlain(const uint8_t* p, uint64_t, uint64_t f, uint32_t step, int3
 }
 
 #if AU_MIX_WIDE
-// Four lanes in the baseline's 128-bit registers.
+// AddLanesNarrow (below) in the baseline's 128-bit registers: SSE2 has the 16-bit
+// multiply-add and constant lane shuffles, where its 32-bit multiplies would be emulated.
+template <int kFormat, bool kStereo>
+__attribute__((always_inline)) inline void AddLanesNarrowSse2(__m128i smp, __m128i volPair,
+                                                              __m128i weightPairs, int32_t* a) {
+  if (kFormat == AU_FORMAT_S16)
+    smp = _mm_srai_epi32(_mm_madd_epi16(_mm_and_si128(smp, _mm_set1_epi32(0x00FFFFFF)), volPair), 8);
+  __m128i* acc = reinterpret_cast<__m128i*>(a);
+  if (kStereo) {
+    const __m128i pair = _mm_and_si128(smp, _mm_set1_epi32(0x000FFFFF));
+    const __m128i lo = _mm_shuffle_epi32(pair, _MM_SHUFFLE(1, 1, 0, 0));
+    const __m128i hi = _mm_shuffle_epi32(pair, _MM_SHUFFLE(3, 3, 2, 2));
+    const __m128i l = _mm_srai_epi32(_mm_madd_epi16(lo, weightPairs), 4);
+    const __m128i h = _mm_srai_epi32(_mm_madd_epi16(hi, weightPairs), 4);
+    _mm_storeu_si128(acc, _mm_add_epi32(_mm_loadu_si128(acc), l));
+    _mm_storeu_si128(acc + 1, _mm_add_epi32(_mm_loadu_si128(acc + 1), h));
+  } else {
+    // An 8-bit sample x a volume up to 256 fits 16 bits: (s, 0) x (volume, 1).
+    if (kFormat != AU_FORMAT_S16) smp = _mm_madd_epi16(_mm_and_si128(smp, _mm_set1_epi32(0xFFFF)), volPair);
+    _mm_storeu_si128(acc, _mm_add_epi32(_mm_loadu_si128(acc), smp));
+  }
+}
+
+// Four lanes in the baseline's 128-bit registers, a sample fetched a lane; at volumes up to
+// 256 in 16-bit products, others through MixRunWide's 32-bit lanes.
 template <int kFormat, bool kStereo>
 uint64_t MixRunSse2(const uint8_t* p, uint64_t, uint64_t f, uint32_t step, int32_t* a, int32_t run,
                     int32_t vol, int32_t wLeft, int32_t wRight) {
-  return MixRunWide<kFormat, kStereo, 4>(p, f, step, a, run, vol, wLeft, wRight);
+  if (vol <= 0 || vol > 256 || run < 4)
+    return MixRunWide<kFormat, kStereo, 4>(p, f, step, a, run, vol, wLeft, wRight);
+  constexpr size_t kBytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
+  const int32_t l = 0x10000 | (kFormat == AU_FORMAT_S16 ? wLeft : vol * wLeft);
+  const int32_t r = 0x10000 | (kFormat == AU_FORMAT_S16 ? wRight : vol * wRight);
+  const __m128i volPair = _mm_set1_epi32(0x10000 | vol);
+  const __m128i weightPairs = _mm_setr_epi32(l, r, l, r);
+  const uint8_t* q = p;
+  uint32_t frac = uint32_t(f);
+  int32_t k = 0;
+  for (; k + 4 <= run; k += 4) {
+    const uint32_t at1 = frac + step, at2 = at1 + step, at3 = at2 + step;
+    const __m128i smp = _mm_setr_epi32(ReadSample<kFormat>(q + size_t(frac >> 16) * kBytesPer),
+                                       ReadSample<kFormat>(q + size_t(at1 >> 16) * kBytesPer),
+                                       ReadSample<kFormat>(q + size_t(at2 >> 16) * kBytesPer),
+                                       ReadSample<kFormat>(q + size_t(at3 >> 16) * kBytesPer));
+    AddLanesNarrowSse2<kFormat, kStereo>(smp, volPair, weightPairs, a);
+    a += kStereo ? 8 : 4;
+    const uint32_t at = frac + 4 * step;  // below 2^27: step is at most 2^24
+    q += size_t(at >> 16) * kBytesPer;
+    frac = at & 0xFFFF;
+  }
+  const uint64_t advanced = uint64_t(q - p) / kBytesPer;
+  const uint64_t rest = MixRun<kFormat, kStereo>(q, frac, step, a, run - k, vol, wLeft, wRight);
+  return (advanced << 16) + rest;
 }
 
 // Eight consecutive samples from q, widened to 32-bit lanes.

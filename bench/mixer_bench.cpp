@@ -1,9 +1,9 @@
 // Mixer throughput: seconds of audio mixed per CPU second at the device's 22050 Hz, for 4, 8,
 // 16 and 32 playing voices of each format, mono and stereo, in the device's 2560-frame buffers,
-// on the plain path and on the widest path this processor runs (the same samples either way).
+// on each mixing path (the same samples on all).
 // The voices step below one sample a frame, as most notes do, except every fourth, which
 // plays at the output rate, as the sound effects do. At the end a table: each job on the wide
-// path against the plain one.
+// paths against the plain one.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,7 +21,7 @@ void BM_Mix(benchmark::State& state) {
   const int voices = int(state.range(0));
   const bool stereo = state.range(1) != 0;
   const int8_t format = int8_t(state.range(2));
-  const AuMixPath path = state.range(3) != 0 ? AuMixBestPath() : AU_MIX_PLAIN;
+  const AuMixPath path = AuMixPath(state.range(3));
   const int32_t frames = 2560;
   const uint16_t rate = 22050;
 
@@ -61,7 +61,7 @@ void BM_Mix(benchmark::State& state) {
 }
 
 // Each job's figure (the median with repetitions), by job and path.
-std::map<std::string, double> g_wide, g_plain;
+std::map<std::string, double> g_figures[3];
 
 class TableReporter : public benchmark::ConsoleReporter {
  public:
@@ -76,7 +76,7 @@ class TableReporter : public benchmark::ConsoleReporter {
       std::string job;
       int wide = 0;
       int values[4] = {0, 0, 0, 0};
-      if (std::sscanf(r.run_name.args.c_str(), "voices:%d/stereo:%d/format:%d/wide:%d", &values[0],
+      if (std::sscanf(r.run_name.args.c_str(), "voices:%d/stereo:%d/format:%d/path:%d", &values[0],
                       &values[1], &values[2], &values[3]) != 4)
         continue;
       wide = values[3];
@@ -84,7 +84,7 @@ class TableReporter : public benchmark::ConsoleReporter {
       std::snprintf(name, sizeof name, "%2d voices %s %s", values[0], values[1] ? "stereo" : "mono",
                     values[2] == AU_FORMAT_S16 ? "s16" : "s8");
       job = name;
-      (wide ? g_wide : g_plain)[job] = it->second.value;
+      if (wide >= 0 && wide <= 2) g_figures[wide][job] = it->second.value;
     }
   }
 };
@@ -92,8 +92,9 @@ class TableReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 BENCHMARK(BM_Mix)
-    ->ArgNames({"voices", "stereo", "format", "wide"})
-    ->ArgsProduct({{4, 8, 16, 32}, {0, 1}, {AU_FORMAT_S8, AU_FORMAT_S16}, {0, 1}});
+    ->ArgNames({"voices", "stereo", "format", "path"})
+    ->ArgsProduct(
+        {{4, 8, 16, 32}, {0, 1}, {AU_FORMAT_S8, AU_FORMAT_S16}, {AU_MIX_PLAIN, AU_MIX_SSE2, AU_MIX_AVX2}});
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -101,14 +102,18 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\nSeconds of audio per CPU second at 22050 Hz: the %s path against the plain one.\n",
-              kPathNames[AuMixBestPath()]);
-  std::printf("%-28s %10s %10s %8s  %s\n", "job", "wide", "plain", "ratio", "aim");
-  for (const auto& w : g_wide) {
-    const auto p = g_plain.find(w.first);
-    if (p == g_plain.end() || p->second <= 0) continue;
-    std::printf("%-28s %10.0f %10.0f %7.2fx  none (same samples)\n", w.first.c_str(), w.second, p->second,
-                w.second / p->second);
+  std::printf(
+      "\nSeconds of audio per CPU second at 22050 Hz, each path asked for (a path this processor\n"
+      "lacks runs as its widest, %s); ratios against the plain path.\n",
+      kPathNames[AuMixBestPath()]);
+  std::printf("%-24s %8s %8s %8s %8s %8s  %s\n", "job", "plain", "sse2", "avx2", "sse2/pl", "avx2/pl", "aim");
+  for (const auto& p : g_figures[AU_MIX_PLAIN]) {
+    const double plain = p.second;
+    const double sse2 = g_figures[AU_MIX_SSE2].count(p.first) ? g_figures[AU_MIX_SSE2][p.first] : 0;
+    const double avx2 = g_figures[AU_MIX_AVX2].count(p.first) ? g_figures[AU_MIX_AVX2][p.first] : 0;
+    if (plain <= 0) continue;
+    std::printf("%-24s %8.0f %8.0f %8.0f %7.2fx %7.2fx  none (same samples)\n", p.first.c_str(), plain, sse2,
+                avx2, sse2 / plain, avx2 / plain);
   }
   return 0;
 }
