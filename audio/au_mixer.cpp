@@ -29,8 +29,9 @@ uint32_t ClampStep(uint64_t step) { return step > kMaxStep ? kMaxStep : uint32_t
 // Scales the accumulator by gain and shifts it into 16 bits, clamped to +/-32767: the same as
 // clamping (gain x acc) >> shift computed in 64 bits, but every step stays in 32 bits, so the
 // loop has no branches and vectorises. The accumulator is first held to the range beyond which
-// the result clamps anyway, where gain x acc still fits 32 bits (gain is 24..768).
-__attribute__((always_inline)) inline void ScaleAndClampBody(const int32_t* acc, int16_t* out, int32_t words,
+// the result clamps anyway, where gain x acc still fits 32 bits (gain is 24..768). Each word
+// read is cleared, so the accumulator is all zero for the next block without a pass of its own.
+__attribute__((always_inline)) inline void ScaleAndClampBody(int32_t* acc, int16_t* out, int32_t words,
                                                              int32_t gain, int shift) {
   const int32_t q = (int32_t(32767) << shift) / gain;  // gain x (q + 1) > 32767 << shift
   const int32_t hi = q + 1;
@@ -43,19 +44,20 @@ __attribute__((always_inline)) inline void ScaleAndClampBody(const int32_t* acc,
     r = r > 32767 ? 32767 : r;
     r = r < -32767 ? -32767 : r;
     out[i] = int16_t(r);
+    acc[i] = 0;
   }
 }
 
 #if AU_MIX_WIDE
 // The same loop in 256-bit registers (the compiler widens it: 32-bit multiplies, minimum and
 // maximum, and the pack to 16 bits, which SSE2 lacks or emulates).
-__attribute__((target("avx2"))) void ScaleAndClampAvx2(const int32_t* acc, int16_t* out, int32_t words,
+__attribute__((target("avx2"))) void ScaleAndClampAvx2(int32_t* acc, int16_t* out, int32_t words,
                                                        int32_t gain, int shift) {
   ScaleAndClampBody(acc, out, words, gain, shift);
 }
 #endif
 
-void ScaleAndClamp(const int32_t* acc, int16_t* out, int32_t words, int32_t gain, int shift, AuMixPath path) {
+void ScaleAndClamp(int32_t* acc, int16_t* out, int32_t words, int32_t gain, int shift, AuMixPath path) {
 #if AU_MIX_WIDE
   if (path == AU_MIX_AVX2) return ScaleAndClampAvx2(acc, out, words, gain, shift);
 #else
@@ -680,7 +682,6 @@ void AuMixer::mixMono(int16_t* out, int32_t frames) {
   const int32_t gain = 768 / m_voicesInUse;
   while (frames > 0) {
     int32_t block = frames < kBlockWords ? frames : kBlockWords;
-    std::memset(m_accumulator, 0, sizeof(int32_t) * size_t(block));
     for (int i = 0; i < m_voicesInUse; ++i) {
       AuMixerVoice& v = m_voices[i];
       if (v.current != nullptr) MixVoiceAnyFormat<false>(v, m_accumulator, block, m_path);
@@ -700,7 +701,6 @@ void AuMixer::mixStereo(int16_t* out, int32_t frames) {
   const int32_t maxFrames = kBlockWords / 2;
   while (frames > 0) {
     int32_t block = frames < maxFrames ? frames : maxFrames;
-    std::memset(m_accumulator, 0, sizeof(int32_t) * 2 * size_t(block));
     for (int i = 0; i < m_voicesInUse; ++i) {
       AuMixerVoice& v = m_voices[i];
       if (v.current != nullptr) MixVoiceAnyFormat<true>(v, m_accumulator, block, m_path);

@@ -131,6 +131,6 @@ class AuMixer {
   int32_t m_framesToTick = 0;
   int32_t m_framesSinceTick = 0;
   AuMixPath m_path;
-  int32_t* m_accumulator;  // kBlockWords words, owned
+  int32_t* m_accumulator;  // kBlockWords words, owned; all zero between blocks
   AuAudioMutex m_mutex;
 };
