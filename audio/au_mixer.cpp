@@ -340,34 +340,19 @@ struct WindowConstants {
 // effects play at their own rate), or one sample a lane (any step).
 enum WindowKind { kWindowOne, kWindowTwo, kWindowUnit, kWindowNone };
 
-// `steps` steps of eight frames from q, then one of `tail` (0..7) frames whose window also
-// lies inside the sample, mixed whole into a scratch block of which `tail` frames are added;
-// answers where the next frame starts.
+// `steps` steps of eight frames from q; answers where the next step would start.
 template <int kFormat, bool kStereo, int kKind, bool kNarrow>
-__attribute__((target("avx2"), always_inline)) inline const uint8_t* WindowSteps(const uint8_t* q,
-                                                                                 uint32_t& frac,
-                                                                                 uint32_t step, int32_t*& a,
-                                                                                 int32_t steps, int32_t tail,
-                                                                                 const WindowConstants& c) {
+__attribute__((target("avx2"), always_inline)) inline const uint8_t* WindowSteps(
+    const uint8_t* q, uint32_t& frac, uint32_t step, int32_t*& a, int32_t steps, const WindowConstants& c) {
   constexpr size_t kBytesPer = kFormat == AU_FORMAT_S16 ? 2 : 1;
   uint32_t fr = frac;
   int32_t* acc = a;
-  int32_t scratch[16];
-  for (int32_t n = 0; n < steps || (n == steps && tail > 0); ++n) {
-    const bool last = n == steps;  // the tail
-    int32_t* to = acc;
-    if (last) {
-      std::memset(scratch, 0, sizeof scratch);
-      to = scratch;
-    }
+  for (int32_t n = 0; n < steps; ++n) {
     __m256i smp;
     if (kKind == kWindowNone) {
-      // One sample a lane, of the tail's frames only: the others could lie past the run.
-      int32_t lane[8] = {};
+      int32_t lane[8];
       uint32_t at = fr;
-      const int lanes = last ? tail : 8;
-      for (int j = 0; j < lanes; ++j, at += step)
-        lane[j] = ReadSample<kFormat>(q + size_t(at >> 16) * kBytesPer);
+      for (int j = 0; j < 8; ++j, at += step) lane[j] = ReadSample<kFormat>(q + size_t(at >> 16) * kBytesPer);
       smp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane));
     } else if (kKind == kWindowUnit) {
       smp = WidenEight<kFormat>(q);
@@ -380,17 +365,14 @@ __attribute__((target("avx2"), always_inline)) inline const uint8_t* WindowSteps
       }
     }
     if (kNarrow)
-      AddLanesNarrow<kFormat, kStereo>(smp, c.volPair, c.weightPairs, to);
+      AddLanesNarrow<kFormat, kStereo>(smp, c.volPair, c.weightPairs, acc);
     else
-      AddLanes<kFormat, kStereo, 8>(AuLanes8(smp), c.vVol, c.vLeft, c.vRight, to);
-    const int32_t frames = last ? tail : 8;
-    if (last)
-      for (int32_t i = 0; i < (kStereo ? 2 * tail : tail); ++i) acc[i] += scratch[i];
-    acc += kStereo ? 2 * frames : frames;
+      AddLanes<kFormat, kStereo, 8>(AuLanes8(smp), c.vVol, c.vLeft, c.vRight, acc);
+    acc += kStereo ? 16 : 8;
     if (kKind == kWindowUnit) {
-      q += size_t(frames) * kBytesPer;
+      q += 8 * kBytesPer;
     } else {
-      const uint32_t at = fr + uint32_t(frames) * step;
+      const uint32_t at = fr + 8 * step;
       q += size_t(at >> 16) * kBytesPer;
       fr = at & 0xFFFF;
     }
@@ -404,7 +386,7 @@ __attribute__((target("avx2"), always_inline)) inline const uint8_t* WindowSteps
 // sixteen consecutive samples: those are loaded and widened whole (while they lie inside the
 // run's sample) and each frame's sample picked from them by a lane permute, its lane the
 // 16.16 position's whole part. Faster voices fetch one sample a lane; the last frames, short
-// of a window before the sample's end, go through MixRunWide.
+// of a step or of a window before the sample's end, go through MixRun.
 template <int kFormat, bool kStereo>
 __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t samplesLeft, uint64_t f,
                                                     uint32_t step, int32_t* a, int32_t run, int32_t vol,
@@ -420,24 +402,15 @@ __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t s
   uint32_t frac = uint32_t(f);
   // The steps whose window lies inside the sample: step n starts (frac + 8n x step) >> 16
   // samples on, which must stay at or below samplesLeft - window.
-  // The frames after the whole steps go as one more step when its window fits too.
   int32_t steps = run / 8;
-  int32_t tail = run % 8;
   if (kind == kWindowNone) {
     // every lane reads inside the run
   } else if (samplesLeft < window) {
     steps = 0;
-    tail = 0;
   } else if (step != 0) {
     const uint64_t room = ((samplesLeft - window + 1) << 16) - frac;
-    const uint32_t span = 8 * step;  // at most 2^20 here
-    // Mostly 32 bits (a loop or a sample below 65536 samples), where the division is cheap.
-    const uint64_t fit =
-        room <= 0xFFFFFFFFu - span ? uint64_t((uint32_t(room) + span - 1) / span) : (room + span - 1) / span;
-    if (fit <= uint64_t(steps)) {
-      steps = int32_t(fit);
-      tail = 0;
-    }
+    const uint64_t fit = (room + 8 * uint64_t(step) - 1) / (8 * uint64_t(step));
+    if (fit < uint64_t(steps)) steps = int32_t(fit);
   }
   const int32_t mulLeft = kFormat == AU_FORMAT_S16 ? wLeft : vol * wLeft;
   const int32_t mulRight = kFormat == AU_FORMAT_S16 ? wRight : vol * wRight;
@@ -453,31 +426,31 @@ __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t s
   const uint8_t* q = p;
   switch (kind * 2 + (narrow ? 1 : 0)) {
     case kWindowOne * 2:
-      q = WindowSteps<kFormat, kStereo, kWindowOne, false>(q, frac, step, a, steps, tail, c);
+      q = WindowSteps<kFormat, kStereo, kWindowOne, false>(q, frac, step, a, steps, c);
       break;
     case kWindowOne * 2 + 1:
-      q = WindowSteps<kFormat, kStereo, kWindowOne, true>(q, frac, step, a, steps, tail, c);
+      q = WindowSteps<kFormat, kStereo, kWindowOne, true>(q, frac, step, a, steps, c);
       break;
     case kWindowTwo * 2:
-      q = WindowSteps<kFormat, kStereo, kWindowTwo, false>(q, frac, step, a, steps, tail, c);
+      q = WindowSteps<kFormat, kStereo, kWindowTwo, false>(q, frac, step, a, steps, c);
       break;
     case kWindowTwo * 2 + 1:
-      q = WindowSteps<kFormat, kStereo, kWindowTwo, true>(q, frac, step, a, steps, tail, c);
+      q = WindowSteps<kFormat, kStereo, kWindowTwo, true>(q, frac, step, a, steps, c);
       break;
     case kWindowUnit * 2:
-      q = WindowSteps<kFormat, kStereo, kWindowUnit, false>(q, frac, step, a, steps, tail, c);
+      q = WindowSteps<kFormat, kStereo, kWindowUnit, false>(q, frac, step, a, steps, c);
       break;
     case kWindowUnit * 2 + 1:
-      q = WindowSteps<kFormat, kStereo, kWindowUnit, true>(q, frac, step, a, steps, tail, c);
+      q = WindowSteps<kFormat, kStereo, kWindowUnit, true>(q, frac, step, a, steps, c);
       break;
     case kWindowNone * 2:
-      q = WindowSteps<kFormat, kStereo, kWindowNone, false>(q, frac, step, a, steps, tail, c);
+      q = WindowSteps<kFormat, kStereo, kWindowNone, false>(q, frac, step, a, steps, c);
       break;
-    default: q = WindowSteps<kFormat, kStereo, kWindowNone, true>(q, frac, step, a, steps, tail, c); break;
+    default: q = WindowSteps<kFormat, kStereo, kWindowNone, true>(q, frac, step, a, steps, c); break;
   }
   const uint64_t advanced = uint64_t(q - p) / kBytesPer;
   const uint64_t rest =
-      MixRunWide<kFormat, kStereo, 8>(q, frac, step, a, run - 8 * steps - tail, vol, wLeft, wRight);
+      MixRunWide<kFormat, kStereo, 8>(q, frac, step, a, run - 8 * steps, vol, wLeft, wRight);
   return (advanced << 16) + rest;
 }
 #endif
