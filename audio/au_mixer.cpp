@@ -409,7 +409,10 @@ __attribute__((target("avx2"))) uint64_t MixRunAvx2(const uint8_t* p, uint64_t s
     steps = 0;
   } else if (step != 0) {
     const uint64_t room = ((samplesLeft - window + 1) << 16) - frac;
-    const uint64_t fit = (room + 8 * uint64_t(step) - 1) / (8 * uint64_t(step));
+    const uint32_t span = 8 * step;  // at most 2^20 here
+    // Mostly 32 bits (a loop or a sample below 65536 samples), where the division is cheap.
+    const uint64_t fit =
+        room <= 0xFFFFFFFFu - span ? uint64_t((uint32_t(room) + span - 1) / span) : (room + span - 1) / span;
     if (fit < uint64_t(steps)) steps = int32_t(fit);
   }
   const int32_t mulLeft = kFormat == AU_FORMAT_S16 ? wLeft : vol * wLeft;
