@@ -48,7 +48,8 @@ const char* const kSilent[] = {"gd-cancn.it", "gd-ite.it",   "gd-matth.it", "gd-
                                "pingus-2.it", "pingus-3.it", "pingus-4.it", "pingus-5.it", "pingus-6.it",
                                "pingus-7.it", "pingus-8.it", "pingus-9.it", "sorcerer.it"};
 const int kRate = 22050;
-const int kBlock = 1024;
+// Ours renders in the device's refills, as the game does.
+const int kBlock = AuWin32AudioDevice::kBufferFrames;
 // Below this peak a render of a module that sounds counts as silent.
 const int kSilencePeak = 1000;
 
