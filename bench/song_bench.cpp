@@ -128,11 +128,14 @@ Effects& GameEffects() {
 // A job's figures: seconds of audio per CPU second (medians with repetitions), the checksum.
 struct Figure {
   double rate = 0;
-  std::string label;
 };
 std::map<std::string, Figure> g_figures;  // "player/module"
 
-void Report(benchmark::State& state, uint64_t frames, const Checksum& c, bool mustSound) {
+// Each job's checksum, by "[silent/]player/module", kept here (aggregated runs carry no label).
+std::map<std::string, std::string> g_checksums;
+
+void Report(benchmark::State& state, const std::string& key, uint64_t frames, const Checksum& c,
+            bool mustSound) {
   if (mustSound && c.peak < kSilencePeak) {
     state.SkipWithError("the render is silent");
     return;
@@ -142,9 +145,10 @@ void Report(benchmark::State& state, uint64_t frames, const Checksum& c, bool mu
   char label[64];
   std::snprintf(label, sizeof label, "sum %016" PRIx64 " peak %d", c.sum(), c.peak);
   state.SetLabel(label);
+  g_checksums[key] = label;
 }
 
-void BM_Ours(benchmark::State& state, std::string name, bool mustSound) {
+void BM_Ours(benchmark::State& state, std::string name, bool mustSound, std::string key) {
   std::vector<uint8_t> bytes = ReadModule(name);
   if (bytes.empty()) {
     state.SkipWithError("pingus-data is not installed");
@@ -191,10 +195,10 @@ void BM_Ours(benchmark::State& state, std::string name, bool mustSound) {
     }
     c = render;
   }
-  Report(state, total, c, mustSound);
+  Report(state, key, total, c, mustSound);
 }
 
-void BM_Openmpt(benchmark::State& state, std::string name, bool mustSound) {
+void BM_Openmpt(benchmark::State& state, std::string name, bool mustSound, std::string key) {
   std::vector<uint8_t> bytes = ReadModule(name);
   if (bytes.empty()) {
     state.SkipWithError("pingus-data is not installed");
@@ -209,6 +213,8 @@ void BM_Openmpt(benchmark::State& state, std::string name, bool mustSound) {
                                                            nullptr, nullptr, nullptr, nullptr, nullptr);
     openmpt_module_set_repeat_count(m, 0);
     openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 1);
+    // No dither, so its 16-bit output (and the checksum) is the same from run to run.
+    (void)openmpt_module_ctl_set_integer(m, "dither", 0);
     state.ResumeTiming();
     Checksum render;
     for (;;) {
@@ -222,10 +228,10 @@ void BM_Openmpt(benchmark::State& state, std::string name, bool mustSound) {
     openmpt_module_destroy(m);
     state.ResumeTiming();
   }
-  Report(state, total, c, mustSound);
+  Report(state, key, total, c, mustSound);
 }
 
-void BM_Xmp(benchmark::State& state, std::string name, bool mustSound) {
+void BM_Xmp(benchmark::State& state, std::string name, bool mustSound, std::string key) {
   std::vector<uint8_t> bytes = ReadModule(name);
   if (bytes.empty()) {
     state.SkipWithError("pingus-data is not installed");
@@ -259,7 +265,7 @@ void BM_Xmp(benchmark::State& state, std::string name, bool mustSound) {
     xmp_free_context(ctx);
     state.ResumeTiming();
   }
-  Report(state, total, c, mustSound);
+  Report(state, key, total, c, mustSound);
 }
 
 const char* const kPlayers[] = {"ours", "libxmp", "libopenmpt"};
@@ -271,14 +277,17 @@ const int kRegistered = [] {
                                   : std::vector<const char*>(std::begin(kSilent), std::end(kSilent))) {
       const std::string name(m);
       // Ours keeps the silent modules silent by design; the libraries must sound on all.
-      benchmark::RegisterBenchmark((group + std::string("ours/") + name).c_str(), BM_Ours, name, sounding)
+      const std::string keyGroup = sounding ? "" : "silent/";
+      benchmark::RegisterBenchmark((group + std::string("ours/") + name).c_str(), BM_Ours, name, sounding,
+                                   keyGroup + "ours/" + name)
           ->Unit(benchmark::kMillisecond)
           ->MeasureProcessCPUTime();
-      benchmark::RegisterBenchmark((group + std::string("libxmp/") + name).c_str(), BM_Xmp, name, true)
+      benchmark::RegisterBenchmark((group + std::string("libxmp/") + name).c_str(), BM_Xmp, name, true,
+                                   keyGroup + "libxmp/" + name)
           ->Unit(benchmark::kMillisecond)
           ->MeasureProcessCPUTime();
       benchmark::RegisterBenchmark((group + std::string("libopenmpt/") + name).c_str(), BM_Openmpt, name,
-                                   true)
+                                   true, keyGroup + "libopenmpt/" + name)
           ->Unit(benchmark::kMillisecond)
           ->MeasureProcessCPUTime();
     }
@@ -303,7 +312,6 @@ class TableReporter : public benchmark::ConsoleReporter {
       n = n.substr(silent ? 12 : 5);
       Figure& f = g_figures[(silent ? "silent/" : "") + n];
       f.rate = it->second.value;
-      if (!r.report_label.empty()) f.label = r.report_label;
     }
   }
 };
@@ -377,7 +385,6 @@ int main(int argc, char** argv) {
     PrintRow((std::string("silent: ") + m).c_str(), o, x, p, "none", false);
   }
   std::printf("\nchecksums (every sample of the last render):\n");
-  for (const auto& f : g_figures)
-    if (!f.second.label.empty()) std::printf("  %-44s %s\n", f.first.c_str(), f.second.label.c_str());
+  for (const auto& c : g_checksums) std::printf("  %-44s %s\n", c.first.c_str(), c.second.c_str());
   return 0;
 }
