@@ -61,26 +61,30 @@ std::vector<uint8_t> ReadModule(const std::string& name) {
 
 bool IsS3m(const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".s3m"; }
 
-// Every sample folded in, in order: four FNV-1a lanes over 64-bit words of four samples each
-// (and a block's last few samples one by one), so the fold costs little beside the renders;
-// the lanes join at the end.
+// Every sample folded in, in order: four lanes over 64-bit words of four samples each (and a
+// block's last few samples one by one), each lane rotated and XORed with its next word, so
+// a sample changed, dropped or moved changes the sum; the lanes join through FNV-1a at the
+// end. Rotations and XORs keep the fold cheap beside the renders, whichever is measured.
 struct Checksum {
-  uint64_t lane[4] = {1469598103934665603ull, 1469598103934665603ull, 1469598103934665603ull,
-                      1469598103934665603ull};
+  uint64_t lane[4] = {1469598103934665603ull, 0x9e3779b97f4a7c15ull, 0xbf58476d1ce4e5b9ull,
+                      0x94d049bb133111ebull};
   int peak = 0;
+  static uint64_t Rotate(uint64_t h) { return (h << 7) | (h >> 57); }
   void add(const int16_t* s, size_t n) {
-    const uint64_t prime = 1099511628211ull;
     uint64_t h0 = lane[0], h1 = lane[1], h2 = lane[2], h3 = lane[3];
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-      uint64_t w[4];
-      std::memcpy(w, s + i, sizeof w);
-      h0 = (h0 ^ w[0]) * prime;
-      h1 = (h1 ^ w[1]) * prime;
-      h2 = (h2 ^ w[2]) * prime;
-      h3 = (h3 ^ w[3]) * prime;
+      uint64_t w0, w1, w2, w3;
+      std::memcpy(&w0, s + i, 8);
+      std::memcpy(&w1, s + i + 4, 8);
+      std::memcpy(&w2, s + i + 8, 8);
+      std::memcpy(&w3, s + i + 12, 8);
+      h0 = Rotate(h0) ^ w0;
+      h1 = Rotate(h1) ^ w1;
+      h2 = Rotate(h2) ^ w2;
+      h3 = Rotate(h3) ^ w3;
     }
-    for (size_t k = i; k < n; ++k) h0 = (h0 ^ uint16_t(s[k])) * prime;
+    for (size_t k = i; k < n; ++k) h0 = Rotate(h0) ^ uint16_t(s[k]);
     lane[0] = h0;
     lane[1] = h1;
     lane[2] = h2;
