@@ -14,6 +14,14 @@ typedef std::recursive_mutex AuAudioMutex;
 
 class AuMixer;
 
+// How the voices are mixed: the plain loops, four lanes at a time (SSE2, every x86-64), or
+// eight (AVX2). Every path gives the same samples.
+enum AuMixPath : int8_t { AU_MIX_PLAIN = 0, AU_MIX_SSE2 = 1, AU_MIX_AVX2 = 2 };
+
+// The widest path this processor and build run (the plain one under ThreadSanitizer and off
+// x86-64), chosen once.
+AuMixPath AuMixBestPath();
+
 // Called between blocks of output: (mixer, context, frames mixed since the previous call).
 // Answers the frames until the next call; an answer below 1 counts as 1.
 typedef int32_t (*AuTickCallback)(AuMixer* mixer, void* context, int32_t framesSinceLast);
@@ -102,6 +110,11 @@ class AuMixer {
   // Voice i (0..31), whether or not it is mixed.
   AuMixerVoice* voice(int i) { return (i >= 0 && i < kMaxVoices) ? &m_voices[i] : nullptr; }
 
+  // The mixing path, AuMixBestPath() at construction; a path wider than the best one runs as
+  // the best one.
+  void setMixPath(AuMixPath path);
+  AuMixPath mixPath() const { return m_path; }
+
   // Fills frames x (stereo ? 2 : 1) samples.
   void render(int16_t* out, int32_t frames);
 
@@ -117,6 +130,7 @@ class AuMixer {
   void* m_context = nullptr;
   int32_t m_framesToTick = 0;
   int32_t m_framesSinceTick = 0;
-  int32_t* m_accumulator;  // kBlockWords words, owned
+  AuMixPath m_path;
+  int32_t* m_accumulator;  // kBlockWords words, owned; all zero between blocks
   AuAudioMutex m_mutex;
 };

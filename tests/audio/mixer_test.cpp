@@ -2,7 +2,9 @@
 // arithmetic, voices running off their ends, and tick callbacks on exact frame boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -388,4 +390,193 @@ TEST(AuMixer, OutputClampsExactlyAtTheEdgeForEveryGain) {
       }
     }
   }
+}
+
+namespace {
+
+// FNV-1a over the 16-bit samples, low byte first.
+uint64_t Fnv(const std::vector<int16_t>& s, uint64_t h = 1469598103934665603ull) {
+  for (int16_t v : s) {
+    for (int b = 0; b < 2; ++b) {
+      h ^= uint8_t(uint16_t(v) >> (8 * b));
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// A busy mix: twelve voices of every format, looped and one-shot, with steps from far below
+// one sample a frame to several, short loops of one and three samples, every pan, volumes
+// that ramp tick by tick (negative, zero and above 256 too), a voice restarted as the game
+// restarts its sound effects (16-bit, own rate, centre pan, full volume) and pieces of odd
+// lengths. Everything the mixer does shows in the samples of this scene.
+struct Scene {
+  std::vector<uint8_t> u8, s8, s16, tiny;
+  AuMixer mixer;
+  int ticks = 0;
+
+  explicit Scene(bool stereo) : u8(5000), s8(3001), s16(2 * 4099), tiny(3) {
+    uint32_t x = 12345;
+    auto next = [&x] { return x = x * 1103515245u + 12345u, uint8_t(x >> 16); };
+    for (uint8_t& b : u8) b = next();
+    for (uint8_t& b : s8) b = next();
+    for (uint8_t& b : s16) b = next();
+    tiny = {uint8_t(-128), 127, 5};
+    mixer.setMixRate(22050);
+    mixer.setVoiceCount(12);
+    mixer.setStereo(stereo);
+    const struct {
+      std::vector<uint8_t>* bytes;
+      int8_t format;
+      int loopAt;  // byte offset, -1 = one-shot
+      uint32_t rate;
+      int16_t volume;
+      int pan;
+    } voices[] = {
+        {&s16, AU_FORMAT_S16, -1, 22050, 256, 8},        {&u8, AU_FORMAT_U8, 1000, 16000, 64, 0},
+        {&s8, AU_FORMAT_S8, 2998, 50000, 200, 15},       {&s16, AU_FORMAT_S16, 4000, 33333, 180, 5},
+        {&s8, AU_FORMAT_S8, -1, 8363, 255, 11},          {&u8, AU_FORMAT_U8, 4999, 100, 256, 3},
+        {&s16, AU_FORMAT_S16, 2 * 4098, 181000, 300, 9}, {&tiny, AU_FORMAT_S8, 0, 30000, 90, 14},
+        {&s16, AU_FORMAT_S16, 6, 22050, -70, 2},         {&u8, AU_FORMAT_U8, -1, 44100, 128, 7},
+        {&s8, AU_FORMAT_S8, 17, 11025, 0, 12},           {&s16, AU_FORMAT_S16, 3001, 5000000, 64, 1},
+    };
+    int i = 0;
+    for (const auto& c : voices) {
+      AuMixerVoice* v = mixer.voice(i++);
+      const uint8_t* b = c.bytes->data();
+      size_t size = c.bytes->size();
+      if (i == 7) size -= 1;  // an odd 16-bit length
+      v->setSample(b, b + size, c.loopAt >= 0 ? b + c.loopAt : nullptr, 4096, c.format);
+      v->setVolume(c.volume);
+      v->setPan(c.pan);
+      v->playAtRate(c.rate);
+    }
+    mixer.setTickCallback(&Scene::Tick, this);
+  }
+
+  static int32_t Tick(AuMixer* m, void* ctx, int32_t) {
+    Scene* s = static_cast<Scene*>(ctx);
+    const int t = ++s->ticks;
+    // The effect voice restarts every 7 ticks; the others ramp their volumes and pans.
+    if (t % 7 == 0) m->voice(0)->playAtRate(22050);
+    for (int i = 1; i < 12; ++i) {
+      AuMixerVoice* v = m->voice(i);
+      if (i == 10) continue;  // stays silent, its position moving
+      v->setVolume(int16_t(v->volume + ((t + i) % 5) * 3 - 6));
+      if (t % (i + 2) == 0) v->setPan((v->pan + i) % 16);
+    }
+    if (t % 11 == 0) m->voice(3)->setPeriod(200 + 13 * t % 900);
+    if (t % 23 == 0) m->voice(4)->playAtRate(8363 + t);
+    if (t % 31 == 0) m->voice(9)->setPosition(uint32_t(t * 17));
+    return 37 + (t * 97) % 441;
+  }
+
+  // 40000 frames in pieces of changing sizes.
+  uint64_t renderChecksum() {
+    uint64_t h = 1469598103934665603ull;
+    const int32_t pieces[] = {2560, 1, 7, 1024, 513, 333};
+    for (int32_t done = 0, k = 0; done < 40000; ++k) {
+      int32_t n = std::min(pieces[k % 6], 40000 - done);
+      std::vector<int16_t> out(size_t(n) * (mixer.isStereo() ? 2 : 1));
+      mixer.render(out.data(), n);
+      h = Fnv(out, h);
+      done += n;
+    }
+    return h;
+  }
+};
+
+}  // namespace
+
+// The busy scene's output, sample for sample, on every mixing path this processor runs: any
+// change to the mixing arithmetic, however small, changes these sums.
+TEST(AuMixer, BusySceneRendersTheSameSamples) {
+  for (int path = AU_MIX_PLAIN; path <= AuMixBestPath(); ++path) {
+    for (bool stereo : {false, true}) {
+      Scene s(stereo);
+      s.mixer.setMixPath(AuMixPath(path));
+      ASSERT_EQ(s.mixer.mixPath(), path);
+      const uint64_t sum = s.renderChecksum();
+      EXPECT_EQ(sum, stereo ? 0xfa81197b813b2d64ull : 0xdd65689d06fafc35ull)
+          << std::hex << "path " << path << " stereo=" << stereo << " sum 0x" << sum;
+    }
+  }
+}
+
+// Each wide path against the plain one, voice by voice over a table of edges: every format,
+// steps around one and two samples a frame (where the wide paths change how they fetch),
+// samples of 1 to 33 frames (around the lane counts) in heap blocks of their exact size, so
+// AddressSanitizer sees any read past them, loops at the start and the last sample, start
+// positions and fractions, volumes from negative to full 16-bit, every kind of pan, and renders
+// of 1 to 40 frames and longer. The samples and where each voice stops must be the same.
+TEST(AuMixer, WidePathsMixEveryVoiceAsThePlainPathDoes) {
+  if (AuMixBestPath() == AU_MIX_PLAIN) GTEST_SKIP() << "this build mixes the plain way only";
+  const int8_t formats[] = {AU_FORMAT_U8, AU_FORMAT_S8, AU_FORMAT_S16};
+  const uint32_t steps[] = {0,       1,       0x3000,  0x8000,  0xFFFF,  0x10000, 0x10001,
+                            0x18000, 0x1FFFF, 0x20000, 0x20001, 0x2C000, 0x70000, 256u << 16};
+  const int16_t volumes[] = {0, 1, 64, 255, 256, 300, -70, 32767, -32768};
+  const int pans[] = {0, 7, 8, 15};
+  const int frameCounts[] = {1, 7, 8, 9, 15, 16, 17, 31, 33, 40, 513, 1500};
+  uint32_t x = 99;
+  auto next = [&x] { return x = x * 1103515245u + 12345u, x >> 8; };
+  int cases = 0;
+  for (int8_t format : formats) {
+    const size_t bytesPer = format == AU_FORMAT_S16 ? 2 : 1;
+    for (uint32_t step : steps) {
+      for (int samples = 1; samples <= 33; ++samples) {
+        for (int loopKind = 0; loopKind < 3; ++loopKind) {
+          const size_t size = size_t(samples) * bytesPer + (samples % 5 == 0 && bytesPer == 2 ? 1 : 0);
+          std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+          for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(next());
+          if (samples == 2)
+            std::memset(bytes.get(), format == AU_FORMAT_U8 ? 0 : 0x80, size);  // the lowest values
+          const uint8_t* loop = loopKind == 0   ? nullptr
+                                : loopKind == 1 ? bytes.get()
+                                                : bytes.get() + (size_t(samples) - 1) * bytesPer;
+          const int16_t volume = volumes[next() % 9];
+          const int pan = pans[next() % 4];
+          const int frames = frameCounts[next() % 12];
+          const uint32_t startAt = uint32_t(next() % uint32_t(samples)) * uint32_t(bytesPer);
+          const uint32_t fraction = next() & 0xFFFF;
+          for (bool stereo : {false, true}) {
+            std::vector<int16_t> want;
+            const uint8_t* wantAt = nullptr;
+            uint32_t wantFraction = 0;
+            for (int path = AU_MIX_PLAIN; path <= AuMixBestPath(); ++path) {
+              AuMixer m;
+              m.setMixRate(22050);
+              m.setVoiceCount(1);
+              m.setStereo(stereo);
+              m.setMixPath(AuMixPath(path));
+              AuMixerVoice* v = m.voice(0);
+              v->setSample(bytes.get(), bytes.get() + size, loop, 4096, format);
+              v->setVolume(volume);
+              v->setPan(pan);
+              v->playAtRate(22050);
+              v->step = step;
+              v->setPosition(startAt);
+              v->fraction = fraction;
+              std::vector<int16_t> out = Render(m, frames);
+              if (path == AU_MIX_PLAIN) {
+                want = out;
+                wantAt = v->current;
+                wantFraction = v->fraction;
+                continue;
+              }
+              ++cases;
+              const std::string what = "path " + std::to_string(path) + " format " + std::to_string(format) +
+                                       " step " + std::to_string(step) + " samples " +
+                                       std::to_string(samples) + " loop " + std::to_string(loopKind) +
+                                       " volume " + std::to_string(volume) + " pan " + std::to_string(pan) +
+                                       " frames " + std::to_string(frames) + (stereo ? " stereo" : " mono");
+              ASSERT_EQ(out, want) << what;
+              ASSERT_EQ(v->current, wantAt) << what;
+              ASSERT_EQ(v->fraction, wantFraction) << what;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(cases, 5000);
 }
