@@ -31,4 +31,13 @@ inline constexpr int kFramesIntoAGame = 52;
 // Queues that script from now, for a program run inside the test's own process.
 inline bool QueueIntoAGame() { return QVHeadlessLoadScript(IntoAGame(QVHeadlessNow()), nullptr); }
 
+// Taps that take a profile past its first play and without a game in progress from the title
+// to the game of the day: PLAY on the title, then TODAY'S GAME (the third button of the choice
+// of game). Timed as IntoAGame; what opens next depends on the game of the day stored.
+inline std::string IntoTodaysGame(uint64_t fromMs = 0) {
+  return "at " + std::to_string(fromMs + 300) +
+         " tap 80 171\n"
+         "at +100 tap 80 222\n";
+}
+
 }  // namespace vzgame
