@@ -94,8 +94,9 @@ class ProgramDownload : public ::testing::Test {
 
 TEST_F(ProgramDownload, TheFirstGameOffersADownloadAndPlaysTheDownloadedPuzzles) {
   const std::string setting = "127.0.0.1:" + std::to_string(server->port());
-  // The yes once 1335 is up, then Escape well after the first round began (it saves the game).
-  run("download", IntoAGame() + "at +3000 " + kYes + "\nat +9000 key 27\n", setting);
+  // The yes once 1335 is up, then Escape well after the first round began (it saves the game);
+  // the download runs in real time while the virtual clock races on, so the wait is generous.
+  run("download", IntoAGame() + "at +3000 " + kYes + "\nat +30000 key 27\n", setting);
   EXPECT_EQ(server->builder().idCount(), 1u) << "one request reached the server";
   // The pack of ten games landed, and the game took the first of them.
   const std::vector<uint8_t> next = record("xMqJ-Puzzles.pdb", kNXT, 0);
