@@ -8,6 +8,11 @@
 // the "font" kind, pictures through "blobset", an empty set as an empty "blobset") and the
 // planes ("image"). --sheet also writes OUTDIR/sheet.png: every picture at twice its size on
 // the stage colour, for looking at. Answers 0, or 1 with a message.
+//
+//   vzart --icons OUTDIR
+//
+// writes the desktop icon into an icon theme's tree under OUTDIR (<N>x<N>/apps/vantaro-zelvo.png
+// at every size, scalable/apps/vantaro-zelvo.svg).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +23,7 @@
 #include <string>
 
 #include "content/art/art_canvas.h"
+#include "content/art/art_icon.h"
 #include "content/art/art_pieces.h"
 #include "content/tool/png_io.h"
 #include "game/app_layout.h"
@@ -189,6 +195,12 @@ bool Run(const std::string& mapPath, const std::string& outDir, bool wantSheet) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--icons") {
+    std::string err;
+    if (vzart::WriteIconTheme(argv[2], "vantaro-zelvo", &err)) return 0;
+    std::fprintf(stderr, "vzart: %s\n", err.c_str());
+    return 1;
+  }
   const bool sheet = argc == 4 && std::string(argv[3]) == "--sheet";
   if (argc != 3 && !sheet) {
     std::fprintf(stderr, "usage: vzart MAP.json OUTDIR [--sheet]\n");
