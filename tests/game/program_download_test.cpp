@@ -14,6 +14,7 @@
 #include "content/tool/vz_pdb_read.h"
 #include "platform/qv_png.h"
 #include "server/vz_server.h"
+#include "tests/game/program_download_env.h"
 #include "tests/game/program_script.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -26,53 +27,12 @@ using vzgame::IntoAGame;
 // The left soft key: the alerts' yes.
 constexpr const char* kYes = "key 112";
 
-class ProgramDownload : public ::testing::Test {
+class ProgramDownload : public vzgame::ProgramDownloadEnv {
  protected:
+  ProgramDownload() : ProgramDownloadEnv("program-download") {}
   void SetUp() override {
-    for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-      std::string pdb;
-      ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
-      ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
-    }
-    std::string err;
-    ASSERT_EQ(VZPuzzlePool::load(std::string(VZ_SOURCE_DIR) + "/content/src/puzzles", &pool, &err),
-              QVSTATUS_OK)
-        << err;
-    VZServerConfig config;
-    config.port = 0;
-    server = std::make_unique<VZPuzzleServer>(pool, config);
-    ASSERT_EQ(server->start(&err), QVSTATUS_OK) << err;
-  }
-  void TearDown() override { server->stop(); }
-
-  // One run with the script; answers its output. The frame limit lies far beyond the script's
-  // end, so a script that never ends the run fails.
-  std::string run(const std::string& name, const std::string& script, const std::string& serverSetting) {
-    const std::string input = dirs.root() + "/" + name + ".txt", png = dirs.root() + "/" + name + ".png",
-                      log = dirs.root() + "/" + name + ".log";
-    EXPECT_TRUE(vztest::WriteFile(input, script));
-    const std::string cmd =
-        "VZ_BACKEND=headless VZ_FRAMES=20000 VZ_HTTP_RECEIVE_TIMEOUT_MS=2000 VZ_SAVE_DIR='" + dirs.saveDir() +
-        "' VZ_INSTALL_DIR='" + dirs.installDir() + "' VZ_PUZZLE_SERVER='" + serverSetting + "' VZ_INPUT='" +
-        input + "' VZ_SCREENSHOT='" + png + "' '" VZ_BINARY_DIR "/bin/vantaro-zelvo' >'" + log + "' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
-    std::string output;
-    vztest::ReadFile(log, &output);
-    EXPECT_EQ(output.find("[message box]"), std::string::npos) << name << ": " << output;
-    EXPECT_EQ(output.find("input script line"), std::string::npos) << name << ": " << output;
-    std::vector<uint16_t> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(QVPngRead565(png, &pixels, &w, &h)) << name;
-    return output;
-  }
-  // A record of a database in the save folder (empty when absent).
-  std::vector<uint8_t> record(const std::string& file, uint32_t type, uint16_t id) {
-    QVPdbImage img;
-    std::string err;
-    if (!VZReadDatabase(dirs.saveDir() + "/" + file, &img, &err)) return {};
-    for (const QVPdbImageEntry& e : img.entries)
-      if (e.type == type && e.id == id) return e.data;
-    return {};
+    ProgramDownloadEnv::SetUp();
+    startServer();
   }
   bool gameSaved() {
     QVPdbImage img;
@@ -84,10 +44,6 @@ class ProgramDownload : public ::testing::Test {
         return true;
     return false;
   }
-
-  vztest::ScopedTestDirs dirs{"program-download"};
-  VZPuzzlePool pool;
-  std::unique_ptr<VZPuzzleServer> server;
 };
 
 }  // namespace

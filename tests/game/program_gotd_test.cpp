@@ -16,6 +16,7 @@
 #include "content/tool/vz_pdb_read.h"
 #include "platform/qv_png.h"
 #include "server/vz_server.h"
+#include "tests/game/program_download_env.h"
 #include "tests/game/program_script.h"
 #include "tests/support/vz_test_dirs.h"
 
@@ -45,68 +46,16 @@ void PutU32(std::vector<uint8_t>* out, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out->push_back(uint8_t(v >> s));
 }
 
-class ProgramGotd : public ::testing::Test {
+class ProgramGotd : public vzgame::ProgramDownloadEnv {
  protected:
-  void SetUp() override {
-    for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-      std::string pdb;
-      ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
-      ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
-    }
-    std::string err;
-    ASSERT_EQ(VZPuzzlePool::load(std::string(VZ_SOURCE_DIR) + "/content/src/puzzles", &pool, &err),
-              QVSTATUS_OK)
-        << err;
-  }
-  void TearDown() override {
-    if (server) server->stop();
-  }
-  void startServer(VZFault fault) {
-    VZServerConfig config;
-    config.port = 0;
-    config.reply.fault = fault;
-    server = std::make_unique<VZPuzzleServer>(pool, config);
-    std::string err;
-    ASSERT_EQ(server->start(&err), QVSTATUS_OK) << err;
-  }
+  ProgramGotd() : ProgramDownloadEnv("program-gotd") {}
 
-  // One run with the script against the server; answers its output. The frame limit lies far
-  // beyond the script's end, so a script that never ends the run fails. The screenshot of the
-  // last frame is <name>.png in the test's folder.
-  std::string run(const std::string& name, const std::string& script) {
-    const std::string input = dirs.root() + "/" + name + ".txt", png = dirs.root() + "/" + name + ".png",
-                      log = dirs.root() + "/" + name + ".log";
-    EXPECT_TRUE(vztest::WriteFile(input, script));
-    const std::string cmd =
-        "VZ_BACKEND=headless VZ_FRAMES=20000 VZ_HTTP_RECEIVE_TIMEOUT_MS=2000 VZ_SAVE_DIR='" + dirs.saveDir() +
-        "' VZ_INSTALL_DIR='" + dirs.installDir() +
-        "' VZ_PUZZLE_SERVER='127.0.0.1:" + std::to_string(server->port()) + "' VZ_INPUT='" + input +
-        "' VZ_SCREENSHOT='" + png + "' '" VZ_BINARY_DIR "/bin/vantaro-zelvo' >'" + log + "' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
-    std::string output;
-    vztest::ReadFile(log, &output);
-    EXPECT_EQ(output.find("[message box]"), std::string::npos) << name << ": " << output;
-    EXPECT_EQ(output.find("input script line"), std::string::npos) << name << ": " << output;
-    std::vector<uint16_t> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(QVPngRead565(png, &pixels, &w, &h)) << name;
-    return output;
-  }
   // Whether the last frames of two runs are the same picture.
   bool samePicture(const std::string& a, const std::string& b) {
     std::vector<uint16_t> pa, pb;
     int wa = 0, ha = 0, wb = 0, hb = 0;
     return QVPngRead565(dirs.root() + "/" + a + ".png", &pa, &wa, &ha) &&
            QVPngRead565(dirs.root() + "/" + b + ".png", &pb, &wb, &hb) && wa == wb && ha == hb && pa == pb;
-  }
-  // A record of a database in the save folder (empty when absent).
-  std::vector<uint8_t> record(const std::string& file, uint32_t type, uint16_t id) {
-    QVPdbImage img;
-    std::string err;
-    if (!VZReadDatabase(dirs.saveDir() + "/" + file, &img, &err)) return {};
-    for (const QVPdbImageEntry& e : img.entries)
-      if (e.type == type && e.id == id) return e.data;
-    return {};
   }
   // Whether some saved form's state holds these bytes.
   bool savedStateHolds(const std::vector<uint8_t>& bytes) {
@@ -119,10 +68,6 @@ class ProgramGotd : public ::testing::Test {
         return true;
     return false;
   }
-
-  vztest::ScopedTestDirs dirs{"program-gotd"};
-  VZPuzzlePool pool;
-  std::unique_ptr<VZPuzzleServer> server;
 };
 
 }  // namespace
