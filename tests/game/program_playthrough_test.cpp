@@ -28,6 +28,8 @@
 #include "game/app_application.h"
 #include "game/app_form_alert.h"
 #include "game/app_form_dinkydialog.h"
+#include "game/app_form_downloading.h"
+#include "game/app_form_fullscreen_alert.h"
 #include "game/app_form_game.h"
 #include "game/app_form_gameover.h"
 #include "game/app_form_soundsettings.h"
@@ -320,6 +322,32 @@ Ready TopIs(uint16_t id) {
   return [id](CAppApplication& app) { return TopId(app) == id && app.pendingAction() == APP_ACTION_NONE; };
 }
 
+// The first play from the title as the user's first: its alert, the avatar editor (an avatar
+// drawn at random there), the choice of game.
+std::vector<Step> FirstPlay() {
+  return {
+      {"the title", TopIs(APP_FORM_TITLE),
+       [](CAppApplication& app) { TapGadget(app, CAppTitleForm::kButtonPlay); }},
+      {"the first play's alert", TopIs(2185), [](CAppApplication&) { TapLeftSoftKey(); }, {2185}},
+      {"the avatar editor", TopIs(2001), [](CAppApplication& app) { TapGadget(app, 2161); }},
+      {"the avatar drawn", TopIs(2001), [](CAppApplication&) { TapRightSoftKey(); }},
+  };
+}
+std::vector<Step> Then(std::vector<Step> a, const std::vector<Step>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// What a database of the save folder holds of one record ("" when it is absent).
+std::string Record(const std::string& path, uint32_t type, uint16_t id) {
+  QVPdbImage img;
+  std::string err;
+  if (!VZReadDatabase(path, &img, &err)) return "(" + err + ")";
+  for (const QVPdbImageEntry& e : img.entries)
+    if (e.type == type && e.id == id) return std::string(e.data.begin(), e.data.end());
+  return "";
+}
+
 // ---- the fixture ------------------------------------------------------------------------------
 
 class Playthrough : public ::testing::TestWithParam<int> {
@@ -426,38 +454,36 @@ TEST_P(Playthrough, ANewUserPlaysAWholeGameAcrossARestart) {
        [](CAppApplication& app) { TapGadget(app, 1206); }},
       {"back at the user list with the new user",
        [](CAppApplication& app) {
-         return TopId(app) == APP_FORM_SELECT_USER && app.preferences()->currentUser() == 1;
+         return TopId(app) == APP_FORM_SELECT_USER && CurrentUserName(app) == u"Ann";
        },
        [this](CAppApplication& app) {
          EXPECT_TRUE(SaveFolder().count("AnnVantaro-Save.pdb"));
          TapGadget(app, 1202);
        }},
-      {"the title as the new user",
-       [](CAppApplication& app) {
-         return TopId(app) == APP_FORM_TITLE && app.pendingAction() == APP_ACTION_NONE;
-       },
-       [](CAppApplication& app) { TapGadget(app, 1001); }},
-      {"the first play's alert", TopIs(2185), [](CAppApplication&) { TapLeftSoftKey(); }, {2185}},
-      {"the avatar editor", TopIs(2001), [](CAppApplication& app) { TapGadget(app, 2161); }},
-      {"the avatar drawn", TopIs(2001), [](CAppApplication&) { TapRightSoftKey(); }},
-      {"the choice of game", TopIs(1260), [](CAppApplication& app) { TapGadget(app, 1261); }},
-      {"the opponents", TopIs(1270), [](CAppApplication& app) { TapGadget(app, 1271); }},
-      {"the game", TopIs(APPFORM_GAME),
-       [](CAppApplication& app) {
-         EXPECT_EQ(Stack(app), (Ids{APP_FORM_USER, APPFORM_GAME}));
-       }},
-      {"the game played into the mystery round",
-       [&driver](CAppApplication& app) {
-         SteeredGameForm* g = Game(app);
-         if (!g) return false;
-         if (g->roundType() == APPROUND_MYSTERY && g->currentSeat() == 0 && g->state() == APPSTATE_ACTION &&
-             !g->openMessageBox() && TopId(app) == APPFORM_GAME)
-           return true;
-         driver.frame(g);
-         return false;
-       },
-       [](CAppApplication&) { Queue("key 27"); }},
   };
+  first.steps = Then(first.steps, FirstPlay());
+  first.steps = Then(first.steps, {
+                                      {"the choice of game", TopIs(CAppFullScreenAlertForm::kGameChoiceForm),
+                                       [](CAppApplication& app) { TapGadget(app, 1261); }},
+                                      {"the opponents", TopIs(CAppFullScreenAlertForm::kOpponentsForm),
+                                       [](CAppApplication& app) { TapGadget(app, 1271); }},
+                                      {"the game", TopIs(APPFORM_GAME),
+                                       [](CAppApplication& app) {
+                                         EXPECT_EQ(Stack(app), (Ids{APP_FORM_USER, APPFORM_GAME}));
+                                       }},
+                                      {"the game played into the mystery round",
+                                       [&driver](CAppApplication& app) {
+                                         SteeredGameForm* g = Game(app);
+                                         if (!g) return false;
+                                         if (g->roundType() == APPROUND_MYSTERY && g->currentSeat() == 0 &&
+                                             g->state() == APPSTATE_ACTION && !g->openMessageBox() &&
+                                             TopId(app) == APPFORM_GAME)
+                                           return true;
+                                         driver.frame(g);
+                                         return false;
+                                       },
+                                       [](CAppApplication&) { Queue("key 27"); }},
+                                  });
   Run(first, "first run");
   SCOPED_TRACE("the game went through" + driver.seen.trail);
   EXPECT_TRUE(driver.seen.rounds.count(APPROUND_TOSSUP));
@@ -514,6 +540,102 @@ TEST_P(Playthrough, ANewUserPlaysAWholeGameAcrossARestart) {
   EXPECT_TRUE(driver.seen.rightSolve);
 }
 
+TEST_P(Playthrough, TheSoundSettingsAreKeptAndTheGameOfTheDayDownloads) {
+  ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
+  Journey first;
+  first.steps = {
+      {"the title", TopIs(APP_FORM_TITLE),
+       [](CAppApplication& app) {
+         EXPECT_FALSE(app.audioManager()->isMasterMuted());
+         TapGadget(app, CAppTitleForm::kButtonOptions);
+       }},
+      {"the options", TopIs(CAppFullScreenAlertForm::kOptionsForm),
+       [](CAppApplication& app) { TapGadget(app, 1251); }},
+      {"the sound settings", TopIs(CAppSoundSettingsForm::kFormId),
+       [](CAppApplication& app) { TapGadget(app, CAppSoundSettingsForm::kEffectsOff); }},
+      {"the effects turned off",
+       [](CAppApplication& app) {
+         return TopId(app) == CAppSoundSettingsForm::kFormId && app.audioManager()->isMasterMuted();
+       },
+       [](CAppApplication& app) { TapGadget(app, 1); }},
+      {"back at the options", TopIs(CAppFullScreenAlertForm::kOptionsForm),
+       [](CAppApplication&) { Queue("key 27"); }},
+  };
+  Run(first, "first run");
+  const std::string settings = dirs.saveDir() + "/Vantaro Zelvo-Settings.pdb";
+  EXPECT_TRUE(SaveFolder().count("Vantaro Zelvo-Settings.pdb"));
+
+  // The next run starts with the effects off, and the game of the day downloads and is played.
+  Journey second;
+  second.steps = Then(
+      {{"the options as they were left, the effects off", TopIs(CAppFullScreenAlertForm::kOptionsForm),
+        [](CAppApplication& app) {
+          EXPECT_EQ(Stack(app), (Ids{APP_FORM_USER, APP_FORM_TITLE, CAppFullScreenAlertForm::kOptionsForm}));
+          EXPECT_TRUE(app.audioManager()->isMasterMuted());
+          TapRightSoftKey();
+        }}},
+      Then(FirstPlay(), {
+                            {"the choice of game", TopIs(CAppFullScreenAlertForm::kGameChoiceForm),
+                             [](CAppApplication& app) { TapGadget(app, 1263); }},
+                            {"the game of the day's offer",
+                             TopIs(1280),
+                             [](CAppApplication&) { TapLeftSoftKey(); },
+                             {1280}},
+                            {"the game of the day's message",
+                             TopIs(APP_FORM_GOTD_READY),
+                             [this](CAppApplication&) {
+                               EXPECT_EQ(server->builder().idCount(), 1u) << "one request reached the server";
+                               const std::string count = Record(dirs.saveDir() + "/xMqJ-GOTD.pdb",
+                                                                QV_FOURCC('a', 'P', 'C', 'T'), 0);
+                               ASSERT_EQ(count.size(), 2u);
+                               EXPECT_GT(uint8_t(count[1]), 0) << "the game of the day's puzzles stored";
+                               TapLeftSoftKey();
+                             },
+                             {APP_FORM_GOTD_READY}},
+                            {"the game of the day", TopIs(APPFORM_GAME),
+                             [](CAppApplication& app) {
+                               EXPECT_EQ(Stack(app), (Ids{APP_FORM_USER, APPFORM_GAME}));
+                               auto* user =
+                                   dynamic_cast<CAppUserForm*>(app.formHandler()->findForm(APP_FORM_USER));
+                               ASSERT_NE(user, nullptr);
+                               EXPECT_EQ(user->gameMode(), 2u);
+                               Queue("key 27");
+                             }},
+                        }));
+  Run(second, "second run");
+}
+
+TEST_P(Playthrough, AnInstallWithoutTheStarterDownloadsAPackForTheFirstGame) {
+  Journey run;
+  run.steps =
+      Then(FirstPlay(), {
+                            {"the choice of game", TopIs(CAppFullScreenAlertForm::kGameChoiceForm),
+                             [](CAppApplication& app) { TapGadget(app, 1261); }},
+                            {"the opponents", TopIs(CAppFullScreenAlertForm::kOpponentsForm),
+                             [](CAppApplication& app) { TapGadget(app, 1271); }},
+                            {"the download's offer",
+                             TopIs(APPFORM_NOPUZZLE),
+                             [](CAppApplication&) { TapLeftSoftKey(); },
+                             {APPFORM_NOPUZZLE}},
+                            {"the first round of the pack",
+                             [](CAppApplication& app) {
+                               const SteeredGameForm* g = Game(app);
+                               return TopId(app) == APPFORM_GAME && g && g->state() != APPSTATE_BANNER;
+                             },
+                             [](CAppApplication& app) {
+                               EXPECT_EQ(Stack(app), (Ids{APP_FORM_USER, APPFORM_GAME}));
+                               Queue("key 27");
+                             }},
+                        });
+  Run(run, "the run");
+  EXPECT_EQ(server->builder().idCount(), 1u) << "one request reached the server";
+  const std::string puzzles = dirs.saveDir() + "/xMqJ-Puzzles.pdb";
+  EXPECT_EQ(Record(puzzles, QV_FOURCC('a', 'N', 'X', 'T'), 0), std::string("\0\x0a\0\x01", 4))
+      << "ten games, the first taken";
+  EXPECT_EQ(Record(puzzles, QV_FOURCC('a', 'P', 'C', 'T'), 0), std::string("\0\x3c", 2));
+}
+
+// The playthrough in each screen mode that has art.
 INSTANTIATE_TEST_SUITE_P(Modes, Playthrough, ::testing::Values(68),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Mode" + std::to_string(info.param);
