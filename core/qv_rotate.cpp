@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -167,6 +168,43 @@ void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t
   }
 }
 
+// Rows of a quarter turn: each destination row walks a source column, the next row the next
+// column. kBlock rows at a time read each source row's run of kBlock columns once (whole cache
+// lines) and turn it into kBlock row pieces, which the row kernels then draw. The rows' spans
+// and first source column come from the caller, who has checked that every point of the block
+// lies in the plane at whole-pixel steps.
+constexpr int kBlock = 16, kBlockPiece = 256;
+template <Mode M, bool Masked>
+void DrawQuarterBlock(uint16_t* row, int ds, int rows, int count, int col, int colStep, int srow, int rowStep,
+                      const uint16_t* src, const uint16_t* mask, int stride, uint32_t blendA, uint32_t addB) {
+  alignas(32) uint16_t pixels[kBlock * kBlockPiece];
+  alignas(32) uint16_t maskWords[Masked ? kBlock * kBlockPiece : 1];
+  const QVRows565* k = (M == Mode::Add && addB > 16) ? QVRows565Form(0) : g_rows565;
+  // A masked-out pixel fetched as 0 adds nothing: the add needs no mask words.
+  constexpr bool kWords = Masked && M != Mode::Add;
+  // The source columns of the block's rows, lowest first; run t holds column lo + t.
+  const int lo = colStep > 0 ? col : col - (rows - 1);
+  for (int done = 0; done < count; done += kBlockPiece) {
+    const int n = std::min(kBlockPiece, count - done);
+    g_rows565->fetchBlock(pixels, kWords ? maskWords : nullptr, kBlockPiece, src, Masked ? mask : nullptr,
+                          stride, n, rows, lo, srow + done * rowStep, rowStep);
+    for (int j = 0; j < rows; ++j) {
+      const int t = colStep > 0 ? j : rows - 1 - j;
+      uint16_t* d = row + ptrdiff_t(j) * ds + done;
+      const uint16_t* p = pixels + t * kBlockPiece;
+      const uint16_t* m = kWords ? maskWords + t * kBlockPiece : nullptr;
+      if constexpr (M == Mode::Copy && Masked)
+        k->copyMasked(d, p, m, n);
+      else if constexpr (M == Mode::Copy)
+        std::memcpy(d, p, size_t(n) * 2);
+      else if constexpr (M == Mode::Blend)
+        k->blend(d, p, m, n, blendA);
+      else
+        k->add(d, p, nullptr, n, addB);
+    }
+  }
+}
+
 template <Mode M, bool Masked>
 void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv,
               int64_t duRow, int64_t dvRow, int shift, bool floor, uint32_t alpha) {
@@ -182,7 +220,42 @@ void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_
                                     u + du * first, v + dv * first, du, dv, shift, plane->colour, plane->mask,
                                     plane->stride, alpha >> 3, alpha >> 4);
   };
-  for (int y = b.y0; y < b.y1; ++y, u0 += duRow, v0 += dvRow) {
+  auto span = [&](int64_t u, int64_t v, int* first, int* last) {
+    int a0, a1, c0, c1;
+    SolveSpan(u, du, uLo, uHi, n, &a0, &a1);
+    SolveSpan(v, dv, vLo, vHi, n, &c0, &c1);
+    *first = std::max(a0, c0), *last = std::min(a1, c1);
+  };
+  // A quarter turn (a row walks a source column by whole pixels, the next row the next column):
+  // blocks of rows with the same span at once, where every point of the block lies at or past
+  // the plane's first row and column (so no clamping enters the walk).
+  const bool quarter =
+      !inPlace && du == 0 && (dv == one || dv == -one) && (duRow == one || duRow == -one) && dvRow == 0;
+  int y = b.y0;
+  if (quarter) {
+    while (y < b.y1) {
+      int first, last;
+      span(u0, v0, &first, &last);
+      int rows = 1;
+      if (first <= last) {
+        const int64_t vA = v0 + dv * first, vB = v0 + dv * last;
+        int f2, l2;
+        while (rows < kBlock && y + rows < b.y1 && u0 + duRow * rows >= 0 &&
+               (span(u0 + duRow * rows, v0, &f2, &l2), f2 == first && l2 == last))
+          ++rows;
+        if (u0 >= 0 && vA >= 0 && vB >= 0) {
+          DrawQuarterBlock<M, Masked>(g_drawPlane->colour + y * ds + b.x0 + first, ds, rows, last - first + 1,
+                                      int(u0 >> shift), duRow > 0 ? 1 : -1, int(vA >> shift), dv > 0 ? 1 : -1,
+                                      plane->colour, plane->mask, plane->stride, alpha >> 3, alpha >> 4);
+        } else {
+          for (int j = 0; j < rows; ++j) draw(y + j, first, last, u0 + duRow * j, v0);
+        }
+      }
+      y += rows, u0 += duRow * rows;
+    }
+    return;
+  }
+  for (; y < b.y1; ++y, u0 += duRow, v0 += dvRow) {
     int a0, a1, c0, c1;
     SolveSpan(u0, du, uLo, uHi, n, &a0, &a1);
     SolveSpan(v0, dv, vLo, vHi, n, &c0, &c1);
