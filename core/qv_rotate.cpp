@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 #include "core/qv_blit.h"
@@ -97,7 +99,7 @@ struct Fetched {
   const uint16_t* pixels;
   const uint16_t* mask;
 };
-template <bool Masked>
+template <bool Masked, bool Padded = false>
 Fetched FetchSpan(int count, int64_t u, int64_t v, int64_t du, int64_t dv, int shift,
                   const uint16_t* __restrict src, const uint16_t* __restrict mask, int stride,
                   uint16_t* __restrict pixels, uint16_t* __restrict maskWords) {
@@ -107,8 +109,12 @@ Fetched FetchSpan(int count, int64_t u, int64_t v, int64_t du, int64_t dv, int s
   }
   // Inside the span every position lies within the plane's 2^28 units and every step within
   // 2^21, so the walk fits 32-bit lanes.
-  g_rows565->fetch(pixels, Masked ? maskWords : nullptr, src, mask, stride, count, int32_t(u), int32_t(v),
-                   int32_t(du), int32_t(dv), shift);
+  if (Padded && !Masked)
+    g_rows565->fetchPadded(pixels, src, stride, count, int32_t(u), int32_t(v), int32_t(du), int32_t(dv),
+                           shift);
+  else
+    g_rows565->fetch(pixels, Masked ? maskWords : nullptr, src, mask, stride, count, int32_t(u), int32_t(v),
+                     int32_t(du), int32_t(dv), shift);
   return {pixels, Masked ? maskWords : nullptr};
 }
 
@@ -133,7 +139,7 @@ void DrawSpanInPlace(uint16_t* row, int count, int64_t u, int64_t v, int64_t du,
 
 // One row of destination pixels whose source lies inside the plane: no bounds test is left
 // (the span was solved for it); pieces of the span are fetched and written by the row kernels.
-template <Mode M, bool Masked>
+template <Mode M, bool Masked, bool Padded = false>
 void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t du, int64_t dv, int shift,
               const uint16_t* __restrict src, const uint16_t* __restrict mask, int stride, uint32_t blendA,
               uint32_t addB) {
@@ -158,7 +164,8 @@ void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t
       k->add(d, pixels, nullptr, n, addB);
       continue;
     }
-    const Fetched f = FetchSpan<Masked>(n, pu, pv, du, dv, shift, src, mask, stride, pixels, maskWords);
+    const Fetched f =
+        FetchSpan<Masked, Padded>(n, pu, pv, du, dv, shift, src, mask, stride, pixels, maskWords);
     if constexpr (M == Mode::Copy)
       k->copyMasked(d, f.pixels, f.mask, n);
     else if constexpr (M == Mode::Blend)
@@ -205,7 +212,7 @@ void DrawQuarterBlock(uint16_t* row, int ds, int rows, int count, int col, int c
   }
 }
 
-template <Mode M, bool Masked>
+template <Mode M, bool Masked, bool Padded = false>
 void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv,
               int64_t duRow, int64_t dvRow, int shift, bool floor, uint32_t alpha) {
   const int ds = g_drawPlane->stride, n = b.x1 - b.x0;
@@ -216,9 +223,9 @@ void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_
   const bool inPlace = plane->colour == g_drawPlane->colour;
   auto draw = [&](int y, int first, int last, int64_t u, int64_t v) {
     (inPlace ? DrawSpanInPlace<M, Masked>
-             : DrawSpan<M, Masked>)(g_drawPlane->colour + y * ds + b.x0 + first, last - first + 1,
-                                    u + du * first, v + dv * first, du, dv, shift, plane->colour, plane->mask,
-                                    plane->stride, alpha >> 3, alpha >> 4);
+             : DrawSpan<M, Masked, Padded>)(g_drawPlane->colour + y * ds + b.x0 + first, last - first + 1,
+                                            u + du * first, v + dv * first, du, dv, shift, plane->colour,
+                                            plane->mask, plane->stride, alpha >> 3, alpha >> 4);
   };
   auto span = [&](int64_t u, int64_t v, int* first, int* last) {
     int a0, a1, c0, c1;
@@ -264,6 +271,27 @@ void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_
   }
 }
 
+// The plane's pixels with every masked one made 0, in a buffer kept for the next draw; null
+// when the buffer cannot be had.
+uint16_t* ZeroedMaskedCopy(const QVPlane* plane) {
+  static thread_local std::unique_ptr<uint16_t[]> buffer;
+  static thread_local size_t capacity = 0;
+  // Two words of slack: the vector walk may load the word after its last point.
+  const size_t need = size_t(plane->stride) * size_t(plane->height) + 2;
+  if (capacity < need) {
+    buffer.reset(new (std::nothrow) uint16_t[need]);
+    capacity = buffer ? need : 0;
+    if (!buffer) return nullptr;
+  }
+  uint16_t* out = buffer.get();
+  for (int y = 0; y < plane->height; ++y) {
+    const size_t at = size_t(y) * size_t(plane->stride);
+    std::memset(out + at, 0, size_t(plane->width) * 2);
+    g_rows565->copyMasked(out + at, plane->colour + at, plane->mask + at, plane->width);
+  }
+  return out;
+}
+
 // Maps each destination pixel of the box to source (u, v) in 1/2^shift units: u starts at u0
 // for the box's top-left and moves by du per column and by duRow per row (v likewise).
 void MapBox(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv, int64_t duRow,
@@ -278,6 +306,18 @@ void MapBox(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t 
   using BlendTag = std::integral_constant<Mode, Mode::Blend>;
   using AddTag = std::integral_constant<Mode, Mode::Add>;
   const bool masked = useMask && plane->mask;
+  if (mode == Mode::Add && masked && du != 0 && dv != 0 && plane->colour != g_drawPlane->colour) {
+    // A slanted additive walk through the mask: a masked-out pixel adds nothing, so the walk
+    // reads a copy of the plane with those pixels made 0 and loads one word per point instead
+    // of two. Worth it where the box covers at least the plane's area.
+    QVPlane zeroed = *plane;
+    if (int64_t(b.x1 - b.x0) * (b.y1 - b.y0) >= int64_t(plane->width) * plane->height &&
+        (zeroed.colour = ZeroedMaskedCopy(plane)) != nullptr) {
+      zeroed.mask = nullptr;
+      MapBoxAs<Mode::Add, false, true>(&zeroed, b, u0, v0, du, dv, duRow, dvRow, shift, floor, alpha);
+      return;
+    }
+  }
   if (mode == Mode::Copy)
     masked ? run(CopyTag{}, Masked{}) : run(CopyTag{}, Plain{});
   else if (mode == Mode::Blend)

@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "core/qv_blit.h"
 #include "core/qv_core_context.h"
 
@@ -64,8 +68,13 @@ void FetchBlockPlain(uint16_t* out, uint16_t* outMask, int outStride, const uint
   }
 }
 
+void FetchPaddedPlain(uint16_t* out, const uint16_t* src, int stride, int n, int32_t u, int32_t v, int32_t du,
+                      int32_t dv, int shift) {
+  FetchPlain(out, nullptr, src, nullptr, stride, n, u, v, du, dv, shift);
+}
+
 constexpr QVRows565 kPlain = {BlendPlain,   AddPlain,   CopyMaskedPlain, FillBlendPlain,
-                              FillAddPlain, FetchPlain, FetchBlockPlain};
+                              FillAddPlain, FetchPlain, FetchBlockPlain, FetchPaddedPlain};
 
 }  // namespace
 
@@ -346,6 +355,44 @@ QV_AI void FetchBlockV(uint16_t* out, uint16_t* outMask, int outStride, const ui
                     stride, n, rows - t, col + t, row, rowStep);
 }
 
+void FetchPaddedSse2(uint16_t* out, const uint16_t* src, int stride, int n, int32_t u, int32_t v, int32_t du,
+                     int32_t dv, int shift) {
+  FetchN<8>(out, nullptr, src, nullptr, stride, n, u, v, du, dv, shift);
+}
+// Eight points' offsets: row x stride + column of the clamped positions shifted down.
+__attribute__((target("avx2"))) QV_AI __m256i GatherIndex(const Lanes<16>::W& u, const Lanes<16>::W& v,
+                                                          __m128i shift, __m256i stride) {
+  const __m256i cu = __m256i(u & ~(u >> 31)), cv = __m256i(v & ~(v >> 31));
+  return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sra_epi32(cv, shift), stride),
+                          _mm256_sra_epi32(cu, shift));
+}
+// Sixteen points a step: two gathers of the 32-bit words at the points (the pixel and the word
+// after it, which the slack makes readable), their low halves packed back in order.
+__attribute__((target("avx2"))) void FetchPaddedAvx2(uint16_t* out, const uint16_t* src, int stride, int n,
+                                                     int32_t u, int32_t v, int32_t du, int32_t dv,
+                                                     int shift) {
+  using W = Lanes<16>::W;
+  W uv, vv;
+  for (int j = 0; j < 8; ++j) uv[j] = u + du * j, vv[j] = v + dv * j;
+  const W ustep = W{} + du * 8, vstep = W{} + dv * 8, low = W{} + 0xFFFF;
+  const __m128i sh = _mm_cvtsi32_si128(shift);
+  const __m256i strideV = _mm256_set1_epi32(stride);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i i0 = GatherIndex(uv, vv, sh, strideV);
+    uv += ustep, vv += vstep;
+    const __m256i i1 = GatherIndex(uv, vv, sh, strideV);
+    uv += ustep, vv += vstep;
+    const __m256i g0 =
+        _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(src), i0, 2), __m256i(low));
+    const __m256i g1 =
+        _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(src), i1, 2), __m256i(low));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(g0, g1), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+  }
+  if (i < n) FetchPlain(out + i, nullptr, src, nullptr, stride, n - i, u + du * i, v + dv * i, du, dv, shift);
+}
+
 #define QV_FORM(suffix, attr, N)                                                                          \
   attr void Blend##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n, uint32_t a) {         \
     BlendN<N>(d, s, m, n, a);                                                                             \
@@ -372,7 +419,7 @@ QV_AI void FetchBlockV(uint16_t* out, uint16_t* outMask, int outStride, const ui
     FetchBlockV(out, outMask, outStride, src, mask, stride, n, rows, col, row, rowStep);                  \
   }                                                                                                       \
   constexpr QVRows565 k##suffix = {Blend##suffix,   Add##suffix,   CopyMasked##suffix, FillBlend##suffix, \
-                                   FillAdd##suffix, Fetch##suffix, FetchBlock##suffix};
+                                   FillAdd##suffix, Fetch##suffix, FetchBlock##suffix, FetchPadded##suffix};
 
 QV_FORM(Sse2, , 8)
 QV_FORM(Avx2, __attribute__((target("avx2"))), 16)

@@ -440,6 +440,15 @@ TEST(Rows565, VectorFetchEqualsThePlainFetchOnEveryWalk) {
           ASSERT_EQ(pa, pb) << "walk from " << w.u << "," << w.v << " len " << len << " kind " << kind;
           ASSERT_EQ(ma, mb) << "walk from " << w.u << "," << w.v << " len " << len << " kind " << kind;
         }
+      // The walk from pixels with slack after them (the wider loads) gives the same pixels.
+      std::vector<uint16_t> padded = src;
+      padded.resize(src.size() + 2, 0xBEEF);
+      for (int len = 1; len <= n; ++len) {
+        std::vector<uint16_t> pa(size_t(len) + 4, 7), pb = pa;
+        plain.fetch(pa.data(), nullptr, src.data(), nullptr, kStride, len, w.u, w.v, w.du, w.dv, w.shift);
+        form->fetchPadded(pb.data(), padded.data(), kStride, len, w.u, w.v, w.du, w.dv, w.shift);
+        ASSERT_EQ(pa, pb) << "padded walk from " << w.u << "," << w.v << " len " << len;
+      }
     }
 }
 
