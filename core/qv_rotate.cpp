@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 #include "core/qv_blit.h"
@@ -96,7 +99,7 @@ struct Fetched {
   const uint16_t* pixels;
   const uint16_t* mask;
 };
-template <bool Masked>
+template <bool Masked, bool Padded = false>
 Fetched FetchSpan(int count, int64_t u, int64_t v, int64_t du, int64_t dv, int shift,
                   const uint16_t* __restrict src, const uint16_t* __restrict mask, int stride,
                   uint16_t* __restrict pixels, uint16_t* __restrict maskWords) {
@@ -106,8 +109,12 @@ Fetched FetchSpan(int count, int64_t u, int64_t v, int64_t du, int64_t dv, int s
   }
   // Inside the span every position lies within the plane's 2^28 units and every step within
   // 2^21, so the walk fits 32-bit lanes.
-  g_rows565->fetch(pixels, Masked ? maskWords : nullptr, src, mask, stride, count, int32_t(u), int32_t(v),
-                   int32_t(du), int32_t(dv), shift);
+  if (Padded && !Masked)
+    g_rows565->fetchPadded(pixels, src, stride, count, int32_t(u), int32_t(v), int32_t(du), int32_t(dv),
+                           shift);
+  else
+    g_rows565->fetch(pixels, Masked ? maskWords : nullptr, src, mask, stride, count, int32_t(u), int32_t(v),
+                     int32_t(du), int32_t(dv), shift);
   return {pixels, Masked ? maskWords : nullptr};
 }
 
@@ -132,7 +139,7 @@ void DrawSpanInPlace(uint16_t* row, int count, int64_t u, int64_t v, int64_t du,
 
 // One row of destination pixels whose source lies inside the plane: no bounds test is left
 // (the span was solved for it); pieces of the span are fetched and written by the row kernels.
-template <Mode M, bool Masked>
+template <Mode M, bool Masked, bool Padded = false>
 void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t du, int64_t dv, int shift,
               const uint16_t* __restrict src, const uint16_t* __restrict mask, int stride, uint32_t blendA,
               uint32_t addB) {
@@ -157,7 +164,8 @@ void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t
       k->add(d, pixels, nullptr, n, addB);
       continue;
     }
-    const Fetched f = FetchSpan<Masked>(n, pu, pv, du, dv, shift, src, mask, stride, pixels, maskWords);
+    const Fetched f =
+        FetchSpan<Masked, Padded>(n, pu, pv, du, dv, shift, src, mask, stride, pixels, maskWords);
     if constexpr (M == Mode::Copy)
       k->copyMasked(d, f.pixels, f.mask, n);
     else if constexpr (M == Mode::Blend)
@@ -167,7 +175,44 @@ void DrawSpan(uint16_t* __restrict row, int count, int64_t u, int64_t v, int64_t
   }
 }
 
+// Rows of a quarter turn: each destination row walks a source column, the next row the next
+// column. kBlock rows at a time read each source row's run of kBlock columns once (whole cache
+// lines) and turn it into kBlock row pieces, which the row kernels then draw. The rows' spans
+// and first source column come from the caller, who has checked that every point of the block
+// lies in the plane at whole-pixel steps.
+constexpr int kBlock = 16, kBlockPiece = 256;
 template <Mode M, bool Masked>
+void DrawQuarterBlock(uint16_t* row, int ds, int rows, int count, int col, int colStep, int srow, int rowStep,
+                      const uint16_t* src, const uint16_t* mask, int stride, uint32_t blendA, uint32_t addB) {
+  alignas(32) uint16_t pixels[kBlock * kBlockPiece];
+  alignas(32) uint16_t maskWords[Masked ? kBlock * kBlockPiece : 1];
+  const QVRows565* k = (M == Mode::Add && addB > 16) ? QVRows565Form(0) : g_rows565;
+  // A masked-out pixel fetched as 0 adds nothing: the add needs no mask words.
+  constexpr bool kWords = Masked && M != Mode::Add;
+  // The source columns of the block's rows, lowest first; run t holds column lo + t.
+  const int lo = colStep > 0 ? col : col - (rows - 1);
+  for (int done = 0; done < count; done += kBlockPiece) {
+    const int n = std::min(kBlockPiece, count - done);
+    g_rows565->fetchBlock(pixels, kWords ? maskWords : nullptr, kBlockPiece, src, Masked ? mask : nullptr,
+                          stride, n, rows, lo, srow + done * rowStep, rowStep);
+    for (int j = 0; j < rows; ++j) {
+      const int t = colStep > 0 ? j : rows - 1 - j;
+      uint16_t* d = row + ptrdiff_t(j) * ds + done;
+      const uint16_t* p = pixels + t * kBlockPiece;
+      const uint16_t* m = kWords ? maskWords + t * kBlockPiece : nullptr;
+      if constexpr (M == Mode::Copy && Masked)
+        k->copyMasked(d, p, m, n);
+      else if constexpr (M == Mode::Copy)
+        std::memcpy(d, p, size_t(n) * 2);
+      else if constexpr (M == Mode::Blend)
+        k->blend(d, p, m, n, blendA);
+      else
+        k->add(d, p, nullptr, n, addB);
+    }
+  }
+}
+
+template <Mode M, bool Masked, bool Padded = false>
 void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t du, int64_t dv,
               int64_t duRow, int64_t dvRow, int shift, bool floor, uint32_t alpha) {
   const int ds = g_drawPlane->stride, n = b.x1 - b.x0;
@@ -178,17 +223,73 @@ void MapBoxAs(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_
   const bool inPlace = plane->colour == g_drawPlane->colour;
   auto draw = [&](int y, int first, int last, int64_t u, int64_t v) {
     (inPlace ? DrawSpanInPlace<M, Masked>
-             : DrawSpan<M, Masked>)(g_drawPlane->colour + y * ds + b.x0 + first, last - first + 1,
-                                    u + du * first, v + dv * first, du, dv, shift, plane->colour, plane->mask,
-                                    plane->stride, alpha >> 3, alpha >> 4);
+             : DrawSpan<M, Masked, Padded>)(g_drawPlane->colour + y * ds + b.x0 + first, last - first + 1,
+                                            u + du * first, v + dv * first, du, dv, shift, plane->colour,
+                                            plane->mask, plane->stride, alpha >> 3, alpha >> 4);
   };
-  for (int y = b.y0; y < b.y1; ++y, u0 += duRow, v0 += dvRow) {
+  auto span = [&](int64_t u, int64_t v, int* first, int* last) {
+    int a0, a1, c0, c1;
+    SolveSpan(u, du, uLo, uHi, n, &a0, &a1);
+    SolveSpan(v, dv, vLo, vHi, n, &c0, &c1);
+    *first = std::max(a0, c0), *last = std::min(a1, c1);
+  };
+  // A quarter turn (a row walks a source column by whole pixels, the next row the next column):
+  // blocks of rows with the same span at once, where every point of the block lies at or past
+  // the plane's first row and column (so no clamping enters the walk).
+  const bool quarter =
+      !inPlace && du == 0 && (dv == one || dv == -one) && (duRow == one || duRow == -one) && dvRow == 0;
+  int y = b.y0;
+  if (quarter) {
+    while (y < b.y1) {
+      int first, last;
+      span(u0, v0, &first, &last);
+      int rows = 1;
+      if (first <= last) {
+        const int64_t vA = v0 + dv * first, vB = v0 + dv * last;
+        int f2, l2;
+        while (rows < kBlock && y + rows < b.y1 && u0 + duRow * rows >= 0 &&
+               (span(u0 + duRow * rows, v0, &f2, &l2), f2 == first && l2 == last))
+          ++rows;
+        if (u0 >= 0 && vA >= 0 && vB >= 0) {
+          DrawQuarterBlock<M, Masked>(g_drawPlane->colour + y * ds + b.x0 + first, ds, rows, last - first + 1,
+                                      int(u0 >> shift), duRow > 0 ? 1 : -1, int(vA >> shift), dv > 0 ? 1 : -1,
+                                      plane->colour, plane->mask, plane->stride, alpha >> 3, alpha >> 4);
+        } else {
+          for (int j = 0; j < rows; ++j) draw(y + j, first, last, u0 + duRow * j, v0);
+        }
+      }
+      y += rows, u0 += duRow * rows;
+    }
+    return;
+  }
+  for (; y < b.y1; ++y, u0 += duRow, v0 += dvRow) {
     int a0, a1, c0, c1;
     SolveSpan(u0, du, uLo, uHi, n, &a0, &a1);
     SolveSpan(v0, dv, vLo, vHi, n, &c0, &c1);
     const int first = std::max(a0, c0), last = std::min(a1, c1);
     if (first <= last) draw(y, first, last, u0, v0);
   }
+}
+
+// The plane's pixels with every masked one made 0, in a buffer kept for the next draw; null
+// when the buffer cannot be had.
+uint16_t* ZeroedMaskedCopy(const QVPlane* plane) {
+  static thread_local std::unique_ptr<uint16_t[]> buffer;
+  static thread_local size_t capacity = 0;
+  // Two words of slack: the vector walk may load the word after its last point.
+  const size_t need = size_t(plane->stride) * size_t(plane->height) + 2;
+  if (capacity < need) {
+    buffer.reset(new (std::nothrow) uint16_t[need]);
+    capacity = buffer ? need : 0;
+    if (!buffer) return nullptr;
+  }
+  uint16_t* out = buffer.get();
+  for (int y = 0; y < plane->height; ++y) {
+    const size_t at = size_t(y) * size_t(plane->stride);
+    std::memset(out + at, 0, size_t(plane->width) * 2);
+    g_rows565->copyMasked(out + at, plane->colour + at, plane->mask + at, plane->width);
+  }
+  return out;
 }
 
 // Maps each destination pixel of the box to source (u, v) in 1/2^shift units: u starts at u0
@@ -205,6 +306,18 @@ void MapBox(const QVPlane* plane, const Box& b, int64_t u0, int64_t v0, int64_t 
   using BlendTag = std::integral_constant<Mode, Mode::Blend>;
   using AddTag = std::integral_constant<Mode, Mode::Add>;
   const bool masked = useMask && plane->mask;
+  if (mode == Mode::Add && masked && du != 0 && dv != 0 && plane->colour != g_drawPlane->colour) {
+    // A slanted additive walk through the mask: a masked-out pixel adds nothing, so the walk
+    // reads a copy of the plane with those pixels made 0 and loads one word per point instead
+    // of two. Worth it where the box covers at least the plane's area.
+    QVPlane zeroed = *plane;
+    if (int64_t(b.x1 - b.x0) * (b.y1 - b.y0) >= int64_t(plane->width) * plane->height &&
+        (zeroed.colour = ZeroedMaskedCopy(plane)) != nullptr) {
+      zeroed.mask = nullptr;
+      MapBoxAs<Mode::Add, false, true>(&zeroed, b, u0, v0, du, dv, duRow, dvRow, shift, floor, alpha);
+      return;
+    }
+  }
   if (mode == Mode::Copy)
     masked ? run(CopyTag{}, Masked{}) : run(CopyTag{}, Plain{});
   else if (mode == Mode::Blend)

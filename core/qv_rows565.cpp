@@ -6,7 +6,12 @@
 #include "core/qv_rows565.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/qv_blit.h"
 #include "core/qv_core_context.h"
@@ -48,8 +53,28 @@ void FetchPlain(uint16_t* out, uint16_t* outMask, const uint16_t* src, const uin
   }
 }
 
-constexpr QVRows565 kPlain = {BlendPlain,     AddPlain,     CopyMaskedPlain,
-                              FillBlendPlain, FillAddPlain, FetchPlain};
+void FetchBlockPlain(uint16_t* out, uint16_t* outMask, int outStride, const uint16_t* src,
+                     const uint16_t* mask, int stride, int n, int rows, int col, int row, int rowStep) {
+  for (int i = 0; i < n; ++i) {
+    const size_t si = size_t(row + i * rowStep) * size_t(stride) + size_t(col);
+    for (int t = 0; t < rows; ++t) {
+      uint16_t p = src[si + size_t(t)];
+      if (outMask)
+        outMask[t * outStride + i] = mask[si + size_t(t)];
+      else if (mask && mask[si + size_t(t)])
+        p = 0;
+      out[t * outStride + i] = p;
+    }
+  }
+}
+
+void FetchPaddedPlain(uint16_t* out, const uint16_t* src, int stride, int n, int32_t u, int32_t v, int32_t du,
+                      int32_t dv, int shift) {
+  FetchPlain(out, nullptr, src, nullptr, stride, n, u, v, du, dv, shift);
+}
+
+constexpr QVRows565 kPlain = {BlendPlain,   AddPlain,   CopyMaskedPlain, FillBlendPlain,
+                              FillAddPlain, FetchPlain, FetchBlockPlain, FetchPaddedPlain};
 
 }  // namespace
 
@@ -274,28 +299,127 @@ QV_AI void FetchN(uint16_t* out, uint16_t* outMask, const uint16_t* src, const u
   }
 }
 
-#define QV_FORM(suffix, attr, N)                                                                        \
-  attr void Blend##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n, uint32_t a) {       \
-    BlendN<N>(d, s, m, n, a);                                                                           \
-  }                                                                                                     \
-  attr void Add##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n, uint32_t k) {         \
-    AddN<N>(d, s, m, n, k);                                                                             \
-  }                                                                                                     \
-  attr void CopyMasked##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n) {              \
-    CopyMaskedN<N>(d, s, m, n);                                                                         \
-  }                                                                                                     \
-  attr void FillBlend##suffix(uint16_t* d, int n, uint16_t colour, uint32_t a) {                        \
-    FillBlendN<N>(d, n, colour, a);                                                                     \
-  }                                                                                                     \
-  attr void FillAdd##suffix(uint16_t* d, int n, uint16_t colour, uint32_t k) {                          \
-    FillAddN<N>(d, n, colour, k);                                                                       \
-  }                                                                                                     \
-  attr void Fetch##suffix(uint16_t* out, uint16_t* outMask, const uint16_t* src, const uint16_t* mask,  \
-                          int stride, int n, int32_t u, int32_t v, int32_t du, int32_t dv, int shift) { \
-    FetchN<N>(out, outMask, src, mask, stride, n, u, v, du, dv, shift);                                 \
-  }                                                                                                     \
-  constexpr QVRows565 k##suffix = {Blend##suffix,     Add##suffix,     CopyMasked##suffix,              \
-                                   FillBlend##suffix, FillAdd##suffix, Fetch##suffix};
+// Eight runs of eight points turned into eight runs of eight: the 16-bit transpose in three
+// rounds of interleaving (pairs of lanes, then pairs of pairs, then halves).
+typedef uint16_t U8 __attribute__((vector_size(16)));
+QV_AI void Transpose8(U8* a) {
+  U8 s[8], q[8];
+  for (int k = 0; k < 4; ++k) {
+    s[2 * k] = __builtin_shufflevector(a[2 * k], a[2 * k + 1], 0, 8, 1, 9, 2, 10, 3, 11);
+    s[2 * k + 1] = __builtin_shufflevector(a[2 * k], a[2 * k + 1], 4, 12, 5, 13, 6, 14, 7, 15);
+  }
+  for (int k = 0; k < 2; ++k)
+    for (int h = 0; h < 2; ++h) {
+      const U8 x = s[4 * k + h], y = s[4 * k + h + 2];
+      q[4 * k + 2 * h] = __builtin_shufflevector(x, y, 0, 1, 8, 9, 2, 3, 10, 11);
+      q[4 * k + 2 * h + 1] = __builtin_shufflevector(x, y, 4, 5, 12, 13, 6, 7, 14, 15);
+    }
+  for (int c = 0; c < 4; ++c) {
+    a[2 * c] = __builtin_shufflevector(q[c], q[c + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    a[2 * c + 1] = __builtin_shufflevector(q[c], q[c + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// Blocks of eight points by eight runs through the transpose; the edges of the block that do not
+// fill eight go point by point.
+QV_AI void FetchBlockV(uint16_t* out, uint16_t* outMask, int outStride, const uint16_t* src,
+                       const uint16_t* mask, int stride, int n, int rows, int col, int row, int rowStep) {
+  const ptrdiff_t step = ptrdiff_t(rowStep) * stride;
+  int t = 0;
+  for (; t + 8 <= rows; t += 8) {
+    const ptrdiff_t base = ptrdiff_t(row) * stride + col + t;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      U8 p[8], m[8] = {};
+      for (int k = 0; k < 8; ++k) {
+        const ptrdiff_t si = base + (i + k) * step;
+        p[k] = Load<U8>(src + si);
+        if (mask) {
+          m[k] = Load<U8>(mask + si);
+          if (!outMask) p[k] &= U8(m[k] == 0);
+        }
+      }
+      Transpose8(p);
+      for (int k = 0; k < 8; ++k) Store(out + (t + k) * outStride + i, p[k]);
+      if (outMask) {
+        Transpose8(m);
+        for (int k = 0; k < 8; ++k) Store(outMask + (t + k) * outStride + i, m[k]);
+      }
+    }
+    if (i < n)
+      FetchBlockPlain(out + t * outStride + i, outMask ? outMask + t * outStride + i : nullptr, outStride,
+                      src, mask, stride, n - i, 8, col + t, row + i * rowStep, rowStep);
+  }
+  if (t < rows)
+    FetchBlockPlain(out + t * outStride, outMask ? outMask + t * outStride : nullptr, outStride, src, mask,
+                    stride, n, rows - t, col + t, row, rowStep);
+}
+
+void FetchPaddedSse2(uint16_t* out, const uint16_t* src, int stride, int n, int32_t u, int32_t v, int32_t du,
+                     int32_t dv, int shift) {
+  FetchN<8>(out, nullptr, src, nullptr, stride, n, u, v, du, dv, shift);
+}
+// Eight points' offsets: row x stride + column of the clamped positions shifted down.
+__attribute__((target("avx2"))) QV_AI __m256i GatherIndex(const Lanes<16>::W& u, const Lanes<16>::W& v,
+                                                          __m128i shift, __m256i stride) {
+  const __m256i cu = __m256i(u & ~(u >> 31)), cv = __m256i(v & ~(v >> 31));
+  return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sra_epi32(cv, shift), stride),
+                          _mm256_sra_epi32(cu, shift));
+}
+// Sixteen points a step: two gathers of the 32-bit words at the points (the pixel and the word
+// after it, which the slack makes readable), their low halves packed back in order.
+__attribute__((target("avx2"))) void FetchPaddedAvx2(uint16_t* out, const uint16_t* src, int stride, int n,
+                                                     int32_t u, int32_t v, int32_t du, int32_t dv,
+                                                     int shift) {
+  using W = Lanes<16>::W;
+  W uv, vv;
+  for (int j = 0; j < 8; ++j) uv[j] = u + du * j, vv[j] = v + dv * j;
+  const W ustep = W{} + du * 8, vstep = W{} + dv * 8, low = W{} + 0xFFFF;
+  const __m128i sh = _mm_cvtsi32_si128(shift);
+  const __m256i strideV = _mm256_set1_epi32(stride);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i i0 = GatherIndex(uv, vv, sh, strideV);
+    uv += ustep, vv += vstep;
+    const __m256i i1 = GatherIndex(uv, vv, sh, strideV);
+    uv += ustep, vv += vstep;
+    const __m256i g0 =
+        _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(src), i0, 2), __m256i(low));
+    const __m256i g1 =
+        _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(src), i1, 2), __m256i(low));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(g0, g1), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+  }
+  if (i < n) FetchPlain(out + i, nullptr, src, nullptr, stride, n - i, u + du * i, v + dv * i, du, dv, shift);
+}
+
+#define QV_FORM(suffix, attr, N)                                                                          \
+  attr void Blend##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n, uint32_t a) {         \
+    BlendN<N>(d, s, m, n, a);                                                                             \
+  }                                                                                                       \
+  attr void Add##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n, uint32_t k) {           \
+    AddN<N>(d, s, m, n, k);                                                                               \
+  }                                                                                                       \
+  attr void CopyMasked##suffix(uint16_t* d, const uint16_t* s, const uint16_t* m, int n) {                \
+    CopyMaskedN<N>(d, s, m, n);                                                                           \
+  }                                                                                                       \
+  attr void FillBlend##suffix(uint16_t* d, int n, uint16_t colour, uint32_t a) {                          \
+    FillBlendN<N>(d, n, colour, a);                                                                       \
+  }                                                                                                       \
+  attr void FillAdd##suffix(uint16_t* d, int n, uint16_t colour, uint32_t k) {                            \
+    FillAddN<N>(d, n, colour, k);                                                                         \
+  }                                                                                                       \
+  attr void Fetch##suffix(uint16_t* out, uint16_t* outMask, const uint16_t* src, const uint16_t* mask,    \
+                          int stride, int n, int32_t u, int32_t v, int32_t du, int32_t dv, int shift) {   \
+    FetchN<N>(out, outMask, src, mask, stride, n, u, v, du, dv, shift);                                   \
+  }                                                                                                       \
+  attr void FetchBlock##suffix(uint16_t* out, uint16_t* outMask, int outStride, const uint16_t* src,      \
+                               const uint16_t* mask, int stride, int n, int rows, int col, int row,       \
+                               int rowStep) {                                                             \
+    FetchBlockV(out, outMask, outStride, src, mask, stride, n, rows, col, row, rowStep);                  \
+  }                                                                                                       \
+  constexpr QVRows565 k##suffix = {Blend##suffix,   Add##suffix,   CopyMasked##suffix, FillBlend##suffix, \
+                                   FillAdd##suffix, Fetch##suffix, FetchBlock##suffix, FetchPadded##suffix};
 
 QV_FORM(Sse2, , 8)
 QV_FORM(Avx2, __attribute__((target("avx2"))), 16)

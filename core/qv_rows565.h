@@ -26,6 +26,16 @@ struct QVRows565 {
   // in the plane and every position fits 31 bits; the stride is at most 32767.
   void (*fetch)(uint16_t* out, uint16_t* outMask, const uint16_t* src, const uint16_t* mask, int stride,
                 int n, int32_t u, int32_t v, int32_t du, int32_t dv, int shift);
+  // A block of a quarter-turned walk: rows runs of n pixels, run t at out + t x outStride, where
+  // point i of run t is column col + t of row row + i x rowStep (rowStep 1 or -1). With outMask
+  // the mask words go to the same places there; with a mask but no outMask a masked point
+  // answers 0. Every point lies in the plane.
+  void (*fetchBlock)(uint16_t* out, uint16_t* outMask, int outStride, const uint16_t* src,
+                     const uint16_t* mask, int stride, int n, int rows, int col, int row, int rowStep);
+  // fetch without a mask from pixels followed by at least two words of slack past the last
+  // point (which a wider load may touch).
+  void (*fetchPadded)(uint16_t* out, const uint16_t* src, int stride, int n, int32_t u, int32_t v, int32_t du,
+                      int32_t dv, int shift);
 };
 
 // The forms built into this program: 0 plain C++, 1 SSE2, 2 AVX2. Null for a form this

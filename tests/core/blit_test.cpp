@@ -440,6 +440,47 @@ TEST(Rows565, VectorFetchEqualsThePlainFetchOnEveryWalk) {
           ASSERT_EQ(pa, pb) << "walk from " << w.u << "," << w.v << " len " << len << " kind " << kind;
           ASSERT_EQ(ma, mb) << "walk from " << w.u << "," << w.v << " len " << len << " kind " << kind;
         }
+      // The walk from pixels with slack after them (the wider loads) gives the same pixels.
+      std::vector<uint16_t> padded = src;
+      padded.resize(src.size() + 2, 0xBEEF);
+      for (int len = 1; len <= n; ++len) {
+        std::vector<uint16_t> pa(size_t(len) + 4, 7), pb = pa;
+        plain.fetch(pa.data(), nullptr, src.data(), nullptr, kStride, len, w.u, w.v, w.du, w.dv, w.shift);
+        form->fetchPadded(pb.data(), padded.data(), kStride, len, w.u, w.v, w.du, w.dv, w.shift);
+        ASSERT_EQ(pa, pb) << "padded walk from " << w.u << "," << w.v << " len " << len;
+      }
+    }
+}
+
+// Blocks of the quarter-turned walk: every count of points and of runs either side of the
+// transpose's eight, both directions of the walk, without a mask, with the mask words, and with
+// masked points answering 0; nothing outside the runs is written.
+TEST(Rows565, VectorFetchBlockEqualsThePlainFetchBlock) {
+  const QVRows565& plain = *QVRows565Form(0);
+  constexpr int kW = 40, kH = 30, kStride = 41, kOut = 37;
+  const std::vector<uint16_t> src = Words(size_t(kStride) * kH, 7), mask = MaskWords(size_t(kStride) * kH, 8);
+  for (const QVRows565* form : VectorForms())
+    for (int rowStep : {1, -1})
+      for (int rows = 1; rows <= 17; ++rows)
+        for (int n = 1; n <= 30; ++n)
+          for (int kind = 0; kind < 3; ++kind) {
+            const int col = kW - rows - (n % 3), row = rowStep > 0 ? kH - n : n - 1;
+            std::vector<uint16_t> pa(size_t(kOut) * rows, 7), pb = pa, ma(pa.size(), 9), mb = ma;
+            const uint16_t* m = kind ? mask.data() : nullptr;
+            plain.fetchBlock(pa.data(), kind == 1 ? ma.data() : nullptr, kOut, src.data(), m, kStride, n,
+                             rows, col, row, rowStep);
+            form->fetchBlock(pb.data(), kind == 1 ? mb.data() : nullptr, kOut, src.data(), m, kStride, n,
+                             rows, col, row, rowStep);
+            ASSERT_EQ(pa, pb) << "rows " << rows << " n " << n << " step " << rowStep << " kind " << kind;
+            ASSERT_EQ(ma, mb) << "rows " << rows << " n " << n << " step " << rowStep << " kind " << kind;
+          }
+  // The plain block is the walk itself: point i of run t is column col + t of row row + i x step.
+  std::vector<uint16_t> out(size_t(kOut) * 3), words(out.size());
+  plain.fetchBlock(out.data(), words.data(), kOut, src.data(), mask.data(), kStride, 5, 3, 10, 20, -1);
+  for (int t = 0; t < 3; ++t)
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(out[size_t(t * kOut + i)], src[size_t((20 - i) * kStride + 10 + t)]) << t << "," << i;
+      EXPECT_EQ(words[size_t(t * kOut + i)], mask[size_t((20 - i) * kStride + 10 + t)]) << t << "," << i;
     }
 }
 

@@ -12,6 +12,15 @@
 
 namespace {
 
+// Every step-th angle, and the quarter and half turns (the row and column walks).
+std::vector<int> AnglesEvery(int step) {
+  std::vector<int> angles;
+  for (int angle = 0; angle < 256; angle += step) angles.push_back(angle);
+  for (int angle : {64, 128, 192})
+    if (angle % step) angles.push_back(angle);
+  return angles;
+}
+
 class Rotate : public ::testing::Test {
  protected:
   QVPlane dst{};
@@ -152,10 +161,10 @@ TEST_F(Rotate, ClipsAtPlaneEdgesAndTheSpriteClip) {
 // Every destination pixel of the turned corners' box (two pixels of margin) worked out on its
 // own: source = ((ox c + oy s) / 256 + hw, (oy c - ox s) / 256 + hh) with C division.
 TEST_F(Rotate, MatchesPerPixelMappingForManyAnglesSizesAndPlaces) {
-  for (auto [w, h] : {std::pair{7, 5}, {10, 10}, {33, 4}, {1, 1}, {40, 20}}) {
+  for (auto [w, h] : {std::pair{7, 5}, {10, 10}, {33, 4}, {1, 1}, {40, 20}, {18, 41}}) {
     QVPlane* src = MakeSource(9, w, h, true);
     for (int i = 0; i < w * h; ++i) src->mask[i] = (i % 5 == 0) ? 0xFFFF : 0;
-    for (int angle = 0; angle < 256; angle += 7)
+    for (int angle : AnglesEvery(7))
       for (auto [cx, cy] : {std::pair{32, 32}, {1, 62}, {63, 0}, {-3, 30}, {70, 70}}) {
         const int sine = g_rotationTable[angle].sine, cosine = -g_rotationTable[angle].minusCosine;
         std::fill_n(dst.colour, 64 * 64, 0);
@@ -202,7 +211,7 @@ TEST_F(Rotate, BlendAndAddMatchPerPixelMappingOnEveryForm) {
   for (int f = 0; f < 3; ++f) {
     if (!QVRows565Form(f)) continue;
     g_rows565 = QVRows565Form(f);
-    for (auto [w, h] : {std::pair{33, 9}, {17, 16}, {7, 5}, {1, 1}, {40, 3}}) {
+    for (auto [w, h] : {std::pair{33, 9}, {17, 16}, {7, 5}, {1, 1}, {40, 3}, {40, 25}}) {
       QVPlane* src = MakeSource(9, w, h, true);
       for (int i = 0; i < w * h; ++i) {
         src->colour[i] = uint16_t(i * 40503u);
@@ -216,7 +225,7 @@ TEST_F(Rotate, BlendAndAddMatchPerPixelMappingOnEveryForm) {
                                     {128, QV_ROTATE_ADDITIVE},
                                     {17, QV_ROTATE_ADDITIVE},
                                     {300, QV_ROTATE_ADDITIVE}})
-          for (auto [cx, cy] : {std::pair{32, 32}, {2, 60}}) {
+          for (auto [cx, cy] : {std::pair{32, 32}, {2, 60}, {61, 3}}) {
             const int sine = g_rotationTable[angle].sine, cosine = -g_rotationTable[angle].minusCosine;
             for (int i = 0; i < 64 * 64; ++i) dst.colour[i] = uint16_t(i * 2654435761u >> 16);
             const std::vector<uint16_t> before(dst.colour, dst.colour + 64 * 64);
@@ -270,10 +279,10 @@ TEST_F(Rotate, BlendAndAddMatchPerPixelMappingOnEveryForm) {
 // The rotated-scaled form the same way: source = floor(((ox c + oy s) k + hw 8192) / 8192) with
 // k = 8192 / scale, inside the box of the scaled turned corners.
 TEST_F(Rotate, ScaledTurnMatchesPerPixelMapping) {
-  for (auto [w, h] : {std::pair{7, 5}, {12, 9}}) {
+  for (auto [w, h] : {std::pair{7, 5}, {12, 9}, {20, 18}}) {
     QVPlane* src = MakeSource(9, w, h, false);
     for (int scale : {64, 200, 256, 300, 512, 1000})
-      for (int angle = 0; angle < 256; angle += 11)
+      for (int angle : AnglesEvery(11))
         for (auto [cx, cy] : {std::pair{32, 32}, {2, 60}, {66, -2}}) {
           const int sine = g_rotationTable[angle].sine, cosine = -g_rotationTable[angle].minusCosine;
           std::fill_n(dst.colour, 64 * 64, 0);
