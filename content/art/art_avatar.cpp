@@ -421,14 +421,14 @@ void Cheeks(cairo_t* cr, int f5) {
 
 // ---- Mouths.
 
-struct MouthSpec {
+struct MouthShape {
   double width = 1;                       // of the style's half width
   double cornerL = -1.5, cornerR = -1.5;  // corner heights (negative: up, a smile)
   double top = 1, bottom = 1;             // the lips' middle heights; equal: a closed mouth
   bool teeth = false, tongue = false, round = false, gritted = false;
 };
 
-void Mouth(cairo_t* cr, int f5, bool female, const MouthSpec& m) {
+void Mouth(cairo_t* cr, int f5, bool female, const MouthShape& m) {
   const int style = f5 % 4;
   const double w = kMouthHalfWidth[style] * m.width, y = kMouthY;
   const Rgb lip = kLips[female ? 0 : 1][style];
@@ -516,68 +516,68 @@ void Mouth(cairo_t* cr, int f5, bool female, const MouthSpec& m) {
   cairo_restore(cr);
 }
 
-MouthSpec Spec(double width, double cl, double cr, double top, double bottom, bool teeth = false,
-               bool tongue = false) {
-  MouthSpec m;
+MouthShape MouthOf(double width, double cl, double cr, double top, double bottom, bool teeth = false,
+                   bool tongue = false) {
+  MouthShape m;
   m.width = width, m.cornerL = cl, m.cornerR = cr, m.top = top, m.bottom = bottom, m.teeth = teeth,
   m.tongue = tongue;
   return m;
 }
-MouthSpec RoundSpec(double width, double top, double bottom, bool tongue = false) {
-  MouthSpec m = Spec(width, 0, 0, top, bottom, false, tongue);
+MouthShape RoundSpec(double width, double top, double bottom, bool tongue = false) {
+  MouthShape m = MouthOf(width, 0, 0, top, bottom, false, tongue);
   m.round = true;
   return m;
 }
 
-MouthSpec RestMouth(int v) {
-  return v == 0 ? Spec(1, -1.5, -1.5, 1.1, 1.1) : Spec(0.8, -0.5, -0.7, 0.6, 0.6);
+MouthShape RestMouth(int v) {
+  return v == 0 ? MouthOf(1, -1.5, -1.5, 1.1, 1.1) : MouthOf(0.8, -0.5, -0.7, 0.6, 0.6);
 }
-MouthSpec CheerMouth(int c) {
+MouthShape CheerMouth(int c) {
   switch (c) {
-    case 0: return Spec(1, -1.7, -1.7, 1.3, 1.3);
-    case 1: return Spec(1, -1.7, -1.7, 0.3, 3.2, true);
-    case 2: return Spec(1.05, -1.9, -1.9, -0.1, 4.6, true, true);
-    case 3: return Spec(1.1, -2.1, -2.1, -0.6, 6.2, true, true);
-    case 4: return Spec(1.15, -2.5, -2.5, -1.0, 6.8, true, true);
-    case 5: return Spec(1.05, -1.9, -1.9, -0.4, 5.4, true, true);
+    case 0: return MouthOf(1, -1.7, -1.7, 1.3, 1.3);
+    case 1: return MouthOf(1, -1.7, -1.7, 0.3, 3.2, true);
+    case 2: return MouthOf(1.05, -1.9, -1.9, -0.1, 4.6, true, true);
+    case 3: return MouthOf(1.1, -2.1, -2.1, -0.6, 6.2, true, true);
+    case 4: return MouthOf(1.15, -2.5, -2.5, -1.0, 6.8, true, true);
+    case 5: return MouthOf(1.05, -1.9, -1.9, -0.4, 5.4, true, true);
     case 6: return RoundSpec(0.55, -1.6, 4.6, true);
     case 7: return RoundSpec(0.68, -2.2, 5.6, true);
-    case 8: return Spec(1.15, -2.3, -2.3, -0.4, 3.4, true);
-    case 9: return RoundSpec(0.3, 0.2, 2.4);          // a whistle
-    default: return Spec(0.9, -0.1, -2.5, 0.6, 0.6);  // a sly grin
+    case 8: return MouthOf(1.15, -2.3, -2.3, -0.4, 3.4, true);
+    case 9: return RoundSpec(0.3, 0.2, 2.4);             // a whistle
+    default: return MouthOf(0.9, -0.1, -2.5, 0.6, 0.6);  // a sly grin
   }
 }
-MouthSpec TalkMouth(int c) {
+MouthShape TalkMouth(int c) {
   switch (c) {
-    case 0: return Spec(0.85, -0.8, -0.8, 0.2, 2.5);
-    case 1: return Spec(0.95, -1.0, -1.0, -0.4, 4.3, false, true);
-    case 2: return Spec(1.1, -1.9, -1.9, -0.2, 3.0, true);
+    case 0: return MouthOf(0.85, -0.8, -0.8, 0.2, 2.5);
+    case 1: return MouthOf(0.95, -1.0, -1.0, -0.4, 4.3, false, true);
+    case 2: return MouthOf(1.1, -1.9, -1.9, -0.2, 3.0, true);
     default: return RoundSpec(0.42, -1.0, 3.6);
   }
 }
-MouthSpec DismayMouth(int c) {
+MouthShape DismayMouth(int c) {
   switch (c) {
-    case 0: return Spec(0.9, 0.4, 0.4, 0.2, 0.2);
-    case 1: return Spec(0.95, 1.7, 1.7, -0.5, -0.5);
-    case 2: return Spec(1.1, 1.5, 1.5, -1.0, 2.7, true);
+    case 0: return MouthOf(0.9, 0.4, 0.4, 0.2, 0.2);
+    case 1: return MouthOf(0.95, 1.7, 1.7, -0.5, -0.5);
+    case 2: return MouthOf(1.1, 1.5, 1.5, -1.0, 2.7, true);
     case 3: return RoundSpec(0.6, -2.4, 5.0, true);
-    case 4: return Spec(0.8, 1.7, 1.7, -0.6, 1.5);
-    case 5: return Spec(1.25, 1.3, 1.3, -1.2, 2.9, true);
-    case 6: return Spec(1.0, 2.1, 2.1, -1.5, 4.5, false, true);
-    default: return Spec(0.95, 1.9, 1.9, -0.6, -0.6);
+    case 4: return MouthOf(0.8, 1.7, 1.7, -0.6, 1.5);
+    case 5: return MouthOf(1.25, 1.3, 1.3, -1.2, 2.9, true);
+    case 6: return MouthOf(1.0, 2.1, 2.1, -1.5, 4.5, false, true);
+    default: return MouthOf(0.95, 1.9, 1.9, -0.6, -0.6);
   }
 }
-MouthSpec WindMouth(int k) {
+MouthShape WindMouth(int k) {
   switch (k) {
-    case 0: return Spec(0.75, 0.2, 0.2, 0, 0);
+    case 0: return MouthOf(0.75, 0.2, 0.2, 0, 0);
     case 1: {
-      MouthSpec m = Spec(1.05, -0.6, -0.6, -0.9, 2.3);
+      MouthShape m = MouthOf(1.05, -0.6, -0.6, -0.9, 2.3);
       m.gritted = true;
       return m;
     }
-    case 2: return Spec(0.8, -0.4, -0.4, -1.2, 3.8, false, true);
+    case 2: return MouthOf(0.8, -0.4, -0.4, -1.2, 3.8, false, true);
     case 3: return RoundSpec(0.45, -1.5, 3.6, true);
-    default: return Spec(1, -1.7, -1.7, 1.3, 1.3);
+    default: return MouthOf(1, -1.7, -1.7, 1.3, 1.3);
   }
 }
 
