@@ -1,5 +1,7 @@
-// The game's screen-mode table and layout tables. Each table holds 256 signed 16-bit values;
-// 255 is the design width, 254 the height, 253 half the width, 248 to 252 the bitmap-font metrics.
+// The game's screen-mode table, its scaler factors and the choice of a mode's layout table.
+// The tables themselves (g_appLayoutTables) are generated at build time from
+// content/src/layouts.csv. Each holds 256 signed 16-bit values; 255 is the design width, 254
+// the height, 253 half the width, 248 to 252 the bitmap-font metrics.
 #include "game/app_layout.h"
 
 const QVScreenMode g_appScreenModes[APP_SCREEN_MODE_COUNT] = {
@@ -15,28 +17,6 @@ constexpr CAppModeScale kScales[APP_SCREEN_MODE_COUNT] = {
     {74, 43, 32}, {75, 32, 43}, {90, 43, 26}, {91, 26, 43},
 };
 
-// The 240x320 mode, 16 entries to a row.
-// clang-format off
-constexpr QVFLayoutTable kLayout68 = {{
-    83,  60,  125, 166, 0,   130, 1,   88,  80,  136, 8,   173, 200, 200, 102, 74,   // 0
-    161, 75,  0,   173, 198, 4,   5,   166, 155, 166, 136, 166, 56,  0,   56,  0,    // 16
-    38,  5,   23,  14,  10,  28,  3,   44,  0,   63,  0,   80,  0,   93,  5,   105,  // 32
-    14,  114, 28,  121, 45,  123, 63,  118, 80,  111, 93,  101, 105, 89,  114, 76,   // 48
-    121, 56,  123, 38,  119, 22,  111, 10,  101, 3,   89,  0,   76,  40,  80,  50,   // 64
-    12,  45,  150, 36,  8,   62,  106, 176, 265, 18,  117, 38,  98,  83,  75,  84,   // 80
-    75,  77,  60,  60,  75,  72,  71,  68,  68,  65,  10,  214, 170, 225, 10,  116,  // 96
-    165, 58,  214, 2,   8,   9,   10,  242, 238, 194, 186, 176, 117, 194, 46,  240,  // 112
-    -8,  192, 221, 165, 159, 165, 79,  165, -4,  192, -40, 245, 1,   60,  104, 16,   // 128
-    864, 138, 116, 11,  153, 80,  13,  152, 12,  240, 70,  237, 166, 60,  10,  11,   // 144
-    0,   228, 46,  80,  18,  18,  18,  58,  104, 165, 18,  15,  13,  10,  17,  44,   // 160
-    60,  280, 10,  80,  140, 14,  120, 260, 50,  236, 230, 2,   240, 14,  2,   4,    // 176
-    5,   187, 34,  17,  162, 30,  46,  125, 28,  55,  135, 140, 175, 158, 200, 74,   // 192
-    230, 35,  10,  135, 216, 280, 120, 230, 10,  65,  123, 2,   175, 180, 170, 215,  // 208
-    30,  180, -5,  13,  8,   180, 180, 135, 180, 3,   3,   0,   0,   8,   2,   320,  // 224
-    240, 20,  18,  4,   225, 135, 3,   216, 4,   4,   4,   1,   11,  120, 320, 240,  // 240
-}};
-// clang-format on
-
 }  // namespace
 
 CAppModeScale AppModeScale(uint16_t modeCode) {
@@ -46,6 +26,10 @@ CAppModeScale AppModeScale(uint16_t modeCode) {
 }
 
 const QVFLayoutTable* AppLayoutTable(uint16_t modeCode) {
-  // The other seven modes' tables come with their art.
-  return modeCode == 68 ? &kLayout68 : nullptr;
+  // Only the 240x320 mode has its art so far; the other seven modes' tables are offered once
+  // their art comes.
+  if (modeCode != 68) return nullptr;
+  for (uint16_t i = 0; i < APP_SCREEN_MODE_COUNT; ++i)
+    if (g_appScreenModes[i].modeCode == modeCode) return &g_appLayoutTables[i];
+  return nullptr;
 }

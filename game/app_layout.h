@@ -18,6 +18,10 @@ struct CAppModeScale {
 };
 CAppModeScale AppModeScale(uint16_t modeCode);
 
+// The layout tables of the eight modes in the order of g_appScreenModes, generated at build time
+// from content/src/layouts.csv (edit the tables there only).
+extern const QVFLayoutTable g_appLayoutTables[APP_SCREEN_MODE_COUNT];
+
 // The layout table of a mode, or null while the mode has no table (only the 240x320 mode,
 // code 68, has its art so far).
 const QVFLayoutTable* AppLayoutTable(uint16_t modeCode);
