@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "content/art/art_avatar.h"
 #include "content/art/art_canvas.h"
@@ -687,19 +688,24 @@ void LogoDrawing(Picture& p) {
   Text(cr, "ZELVO", Face::Bold, h * 0.15, cx, h * 0.93, kWhite, 2, kViolet);
 }
 
-// The logo strip: the name in one line, cut into four pieces entry 198 wide.
+// The logo strip: the panel the title's menu stands on, cut into four pieces entry 198 wide. The
+// buttons cover its middle, so it carries no words: a rounded gold-edged backing with stars at
+// its corners, which show around the buttons.
 void LogoStripDrawing(Picture& p) {
   cairo_t* cr = p.cr();
-  const double w = p.width(), h = p.height();
-  RoundRect(cr, 1, 1, w - 2, h - 2, h / 2 - 1);
+  const double w = p.width(), h = p.height(), r = std::min(w, h) * 0.12;
+  RoundRect(cr, 1, 1, w - 2, h - 2, r);
   VerticalGradient(cr, 0, h, Hex(0x3a1a6a), kViolet);
   cairo_fill_preserve(cr);
   SetColour(cr, kGold);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  Text(cr, "WORD-PUZZLE SHOW", Face::Bold, h * 0.36, w / 2, h / 2, kGold, 1.5, kInk);
-  StarPath(cr, h * 0.55, h / 2, h * 0.25, h * 0.1);
-  StarPath(cr, w - h * 0.55, h / 2, h * 0.25, h * 0.1);
+  const double s = std::min(w, h) * 0.05;
+  for (const auto& [x, y] : {std::pair{s * 1.6, s * 1.6},
+                             {w - s * 1.6, s * 1.6},
+                             {s * 1.6, h - s * 1.6},
+                             {w - s * 1.6, h - s * 1.6}})
+    StarPath(cr, x, y, s, s * 0.4);
   SetColour(cr, kWhite);
   cairo_fill(cr);
 }

@@ -180,8 +180,8 @@ TEST(LayoutTables, The240x320TableKeepsItsValuesAndIsTheOnlyOneOffered) {
   const struct {
     int entry;
     int16_t value;
-  } known[] = {{0, 83},    {15, 74},  {88, 265},  {128, -8}, {138, -40},
-               {196, 162}, {197, 30}, {199, 125}, {226, -5}, {252, 11}};
+  } known[] = {{0, 83},    {15, 74},   {88, 265},  {128, -8}, {138, -40},
+               {196, 156}, {197, 111}, {199, 153}, {226, -5}, {252, 11}};
   for (const auto& k : known) EXPECT_EQ(t->entries[k.entry], k.value) << "entry " << k.entry;
   // The other modes have no art yet, so the game is not offered their tables.
   for (const QVScreenMode& mode : g_appScreenModes) {

@@ -112,7 +112,7 @@ TEST_F(ProgramGotd, TodaysGameDownloadsTheGameOfTheDayAndPlaysItsFirstPuzzle) {
   // and its yes go to the title; there PLAY, NEW GAME and its yes, and TODAY'S GAME find the
   // stored game of the day valid (1340), whose answer asks for nothing.
   run("again", std::string("at 300 ") + kNo + "\nat +300 tap 120 189\nat +300 " + kYes +
-                   "\nat +300 tap 80 171\nat +100 tap 80 205\nat +100 " + kYes +
+                   "\nat +300 tap 80 164\nat +100 tap 80 205\nat +100 " + kYes +
                    "\nat +100 tap 80 222\nat +500 " + kYes + "\nat " + kDownloadWait + " key 27\n");
   EXPECT_EQ(server->builder().idCount(), 1u) << "the valid game of the day was downloaded again";
   EXPECT_EQ(record(kGotdFile, kGAM, 0), game);

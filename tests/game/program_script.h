@@ -17,7 +17,7 @@ namespace vzgame {
 // title; the others follow 100 ms apart.
 inline std::string IntoAGame(uint64_t fromMs = 0) {
   return "at " + std::to_string(fromMs + 300) +
-         " tap 80 171\n"
+         " tap 80 164\n"
          "at +100 tap 40 310\n"
          "at +100 tap 200 310\n"
          "at +100 tap 80 188\n"
@@ -36,7 +36,7 @@ inline bool QueueIntoAGame() { return QVHeadlessLoadScript(IntoAGame(QVHeadlessN
 // of game). Timed as IntoAGame; what opens next depends on the game of the day stored.
 inline std::string IntoTodaysGame(uint64_t fromMs = 0) {
   return "at " + std::to_string(fromMs + 300) +
-         " tap 80 171\n"
+         " tap 80 164\n"
          "at +100 tap 80 222\n";
 }
 
