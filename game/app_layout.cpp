@@ -26,9 +26,6 @@ CAppModeScale AppModeScale(uint16_t modeCode) {
 }
 
 const QVFLayoutTable* AppLayoutTable(uint16_t modeCode) {
-  // Only the 240x320 mode has its art so far; the other seven modes' tables are offered once
-  // their art comes.
-  if (modeCode != 68) return nullptr;
   for (uint16_t i = 0; i < APP_SCREEN_MODE_COUNT; ++i)
     if (g_appScreenModes[i].modeCode == modeCode) return &g_appLayoutTables[i];
   return nullptr;

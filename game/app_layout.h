@@ -22,6 +22,5 @@ CAppModeScale AppModeScale(uint16_t modeCode);
 // from content/src/layouts.csv (edit the tables there only).
 extern const QVFLayoutTable g_appLayoutTables[APP_SCREEN_MODE_COUNT];
 
-// The layout table of a mode, or null while the mode has no table (only the 240x320 mode,
-// code 68, has its art so far).
+// The layout table of a mode, or null for a code outside the mode table.
 const QVFLayoutTable* AppLayoutTable(uint16_t modeCode);

@@ -171,7 +171,7 @@ TEST(LayoutTables, HoldTheBoardAndWheelGeometryOfEachMode) {
           << "mode " << g_appScreenModes[m].modeCode << " entry " << entries[i];
 }
 
-TEST(LayoutTables, The240x320TableKeepsItsValuesAndIsTheOnlyOneOffered) {
+TEST(LayoutTables, The240x320TableKeepsItsValuesAndEveryModeHasItsTable) {
   const QVFLayoutTable* t = AppLayoutTable(68);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t, &g_appLayoutTables[1]);
@@ -183,10 +183,9 @@ TEST(LayoutTables, The240x320TableKeepsItsValuesAndIsTheOnlyOneOffered) {
   } known[] = {{0, 83},    {15, 74},   {88, 265},  {128, -8}, {138, -40},
                {196, 156}, {197, 111}, {199, 153}, {226, -5}, {252, 11}};
   for (const auto& k : known) EXPECT_EQ(t->entries[k.entry], k.value) << "entry " << k.entry;
-  // The other modes have no art yet, so the game is not offered their tables.
-  for (const QVScreenMode& mode : g_appScreenModes) {
-    if (mode.modeCode == 68) continue;
-    EXPECT_EQ(AppLayoutTable(mode.modeCode), nullptr) << mode.modeCode;
-  }
+  // Every mode of the mode table is offered its own table, in the mode table's order; a code
+  // outside it has none.
+  for (uint16_t i = 0; i < APP_SCREEN_MODE_COUNT; ++i)
+    EXPECT_EQ(AppLayoutTable(g_appScreenModes[i].modeCode), &g_appLayoutTables[i]) << g_appScreenModes[i].modeCode;
   EXPECT_EQ(AppLayoutTable(72), nullptr);
 }
