@@ -186,6 +186,7 @@ TEST(LayoutTables, The240x320TableKeepsItsValuesAndEveryModeHasItsTable) {
   // Every mode of the mode table is offered its own table, in the mode table's order; a code
   // outside it has none.
   for (uint16_t i = 0; i < APP_SCREEN_MODE_COUNT; ++i)
-    EXPECT_EQ(AppLayoutTable(g_appScreenModes[i].modeCode), &g_appLayoutTables[i]) << g_appScreenModes[i].modeCode;
+    EXPECT_EQ(AppLayoutTable(g_appScreenModes[i].modeCode), &g_appLayoutTables[i])
+        << g_appScreenModes[i].modeCode;
   EXPECT_EQ(AppLayoutTable(72), nullptr);
 }

@@ -256,7 +256,7 @@ TEST(VzpackDump, PrintsEntriesAndFailsOnDamage) {
   EXPECT_EQ(RunTool("frobnicate", &out), 2);
 }
 
-TEST(BuiltContent, FirstResourceDatabaseListsModeSixtyEightAndItsStrings) {
+TEST(BuiltContent, FirstResourceDatabaseListsEveryModeAndItsStrings) {
   const std::string share = std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo";
   ASSERT_TRUE(QVFileExists(share + "/Vantaro Zelvo-Resources.pdb")) << "the content target builds it";
   // The header as the runtime expects it: name = file name, attributes 9, data right after the table.
@@ -273,16 +273,17 @@ TEST(BuiltContent, FirstResourceDatabaseListsModeSixtyEightAndItsStrings) {
   EXPECT_EQ(first, 80 + 10 * count) << "data contiguous from the end of the table";
   std::string dump;
   ASSERT_EQ(RunTool("dump '" + share + "/Vantaro Zelvo-Resources.pdb'", &dump), 0) << dump;
-  for (const char* want : {"aGML 0", "modes 68\n", "aRIL 1", "0 remaps", "table language 1033 mode 0",
-                           "800 \"A name needs 1 to 10 letters, digits or marks like ' and . (no slashes), "
-                           "not starting with a dot or a space.\""})
+  for (const char* want :
+       {"aGML 0", "modes 67 68 69 70 74 75 90 91\n", "aRIL 1", "0 remaps", "table language 1033 mode 0",
+        "800 \"A name needs 1 to 10 letters, digits or marks like ' and . (no slashes), "
+        "not starting with a dot or a space.\""})
     EXPECT_NE(dump.find(want), std::string::npos) << "missing \"" << want << "\" in\n" << dump;
   vztest::ScopedTestDirs dirs("built");
   setenv("VZ_INSTALL_DIR", share.c_str(), 1);
   CQVResourceManager* m = QVGetResourceManager();
   m->reset();
   ASSERT_EQ(m->addSourceDatabases(QV_CODE("xMqJ"), QVRES_QRES), QVSTATUS_OK);
-  EXPECT_EQ(m->graphicsModes(), std::vector<int16_t>{68});
+  EXPECT_EQ(m->graphicsModes(), (std::vector<int16_t>{67, 68, 69, 70, 74, 75, 90, 91}));
   EXPECT_GE(m->setGraphicsModeAndLanguage(68, 1033), 0);
   // 800 is the message of a name that does not fit; the number list of the same id stays the
   // executable's 'tSTR'.

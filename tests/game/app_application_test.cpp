@@ -73,7 +73,7 @@ TEST_F(GameApplication, OffersTheEightModesInOrder) {
   }
 }
 
-TEST_F(GameApplication, Mode68HasItsTableAndScalersOthersHaveNone) {
+TEST_F(GameApplication, EveryModeHasItsTableAndScalers) {
   CAppApplication app;
   const QVFLayoutTable* t = app.selectLayoutTable(68);
   ASSERT_NE(t, nullptr);
@@ -90,8 +90,12 @@ TEST_F(GameApplication, Mode68HasItsTableAndScalersOthersHaveNone) {
   EXPECT_EQ(app.yToPixels(), &QVFScaleDiv64);
   EXPECT_EQ(app.yToUnits()(320), 20480);
 
-  EXPECT_EQ(app.selectLayoutTable(91), nullptr);  // art not there yet
+  const QVFLayoutTable* wide = app.selectLayoutTable(91);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->entries[255], 800);
+  EXPECT_EQ(wide->entries[254], 480);
   EXPECT_EQ(app.xToUnits(), &QVFScaleMul26);
+  EXPECT_EQ(app.yToUnits(), &QVFScaleMul43);
   EXPECT_EQ(app.selectLayoutTable(12), nullptr);  // not one of the eight
   EXPECT_EQ(app.xToUnits(), &QVFScaleMul128);
   EXPECT_EQ(app.yToPixels(), &QVFScaleDiv128);
