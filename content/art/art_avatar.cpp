@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "content/art/art_canvas.h"
+#include "content/art/art_pieces.h"
 
 namespace vzart {
 
@@ -1215,8 +1216,10 @@ bool DrawAvatarBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out) {
 bool DrawAvatarFormBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out) {
   if (id == 3308 || id == 3309) {
     // A spotlit alcove behind the avatar being edited, drawn whole and cut in two halves.
-    const int w = layout.entries[0], half = layout.entries[1];
-    Picture p(w, 2 * half);
+    // Drawn in design units, exactly entry 0 by twice entry 1 pixels.
+    const double scale = ModeScale(layout);
+    const double w = layout.entries[0] / scale, half = layout.entries[1] / scale;
+    Picture p(w, 2 * half, scale);
     cairo_t* cr = p.cr();
     const double r = w / 6.0;
     RoundRect(cr, 1, 1, w - 2, 2 * half - 2, r);
@@ -1248,7 +1251,7 @@ bool DrawAvatarFormBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* ou
   if (id == 500 || id == 501 || id == 503 || id == 504) {
     const bool up = id < 502, pressed = id == 501 || id == 504;
     const int size = 12;
-    Picture p(size, size);
+    Picture p{double(size), double(size), ModeScale(layout)};
     cairo_t* cr = p.cr();
     RaisedBox(cr, 0.5, 0.5, size - 1, size - 1, 2, pressed ? Hex(0x8a8f9c) : Hex(0xd8dce6), Hex(0x3a3f4c));
     const double cx = size / 2.0 + (pressed ? 0.5 : 0), cy = size / 2.0 + (pressed ? 0.5 : 0);

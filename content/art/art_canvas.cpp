@@ -21,8 +21,10 @@ struct Faces {
   FT_Face ft[3] = {nullptr, nullptr, nullptr};
 };
 
+// One set per thread: the modes are drawn on threads of their own, and a FreeType face is
+// not to be used from two threads at once.
 Faces& TheFaces() {
-  static Faces f;
+  thread_local Faces f;
   return f;
 }
 
@@ -56,20 +58,36 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 Rgb Lighter(Rgb c, double t) { return Mix(c, {1, 1, 1}, t); }
 Rgb Darker(Rgb c, double t) { return Mix(c, {0, 0, 0}, t); }
 
-Picture::Picture(int width, int height)
+Picture::Picture(int width, int height) : Picture(double(width), double(height), 1.0) {}
+
+Picture::Picture(double width, double height, double scale)
     : m_width(width),
       m_height(height),
-      m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-      m_cr(cairo_create(m_surface)) {}
+      m_scale(scale),
+      m_pixelWidth(std::max(1, int(std::lround(width * scale)))),
+      m_pixelHeight(std::max(1, int(std::lround(height * scale)))),
+      m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_pixelWidth, m_pixelHeight)),
+      m_cr(cairo_create(m_surface)) {
+  if (scale != 1.0) cairo_scale(m_cr, scale, scale);
+}
 
 Picture::~Picture() {
   cairo_destroy(m_cr);
   cairo_surface_destroy(m_surface);
 }
 
-vzpack::RgbaImage Picture::finish(Rgb matte) const { return finishPart(0, 0, m_width, m_height, matte); }
+vzpack::RgbaImage Picture::finish(Rgb matte) const {
+  return Finish(0, 0, m_pixelWidth, m_pixelHeight, matte);
+}
 
-vzpack::RgbaImage Picture::finishPart(int x0, int y0, int w, int h, Rgb matte) const {
+vzpack::RgbaImage Picture::finishPart(double x, double y, double w, double h, Rgb matte) const {
+  // Each edge rounds on its own, so pieces cut side by side join without a gap.
+  const int x0 = int(std::lround(x * m_scale)), y0 = int(std::lround(y * m_scale));
+  const int x1 = int(std::lround((x + w) * m_scale)), y1 = int(std::lround((y + h) * m_scale));
+  return Finish(x0, y0, x1 - x0, y1 - y0, matte);
+}
+
+vzpack::RgbaImage Picture::Finish(int x0, int y0, int w, int h, Rgb matte) const {
   cairo_surface_flush(m_surface);
   const unsigned char* data = cairo_image_surface_get_data(m_surface);
   const int stride = cairo_image_surface_get_stride(m_surface);
@@ -78,7 +96,7 @@ vzpack::RgbaImage Picture::finishPart(int x0, int y0, int w, int h, Rgb matte) c
     for (int x = 0; x < w; ++x) {
       const int sx = x0 + x, sy = y0 + y;
       uint8_t* p = out.at(x, y);
-      if (sx < 0 || sy < 0 || sx >= m_width || sy >= m_height) continue;
+      if (sx < 0 || sy < 0 || sx >= m_pixelWidth || sy >= m_pixelHeight) continue;
       uint32_t px;
       std::copy(data + sy * stride + sx * 4, data + sy * stride + sx * 4 + 4,
                 reinterpret_cast<uint8_t*>(&px));
@@ -192,8 +210,8 @@ void Text(cairo_t* cr, const std::string& text, Face face, double size, double c
 }
 
 void ReleaseFaces() {
-  // Cairo may keep a font face alive in its caches after the last reference goes, so the
-  // FreeType faces under them stay open until the program ends.
+  // The calling thread's faces. Cairo may keep a font face alive in its caches after the last reference goes,
+  // so the FreeType faces under them stay open until the program ends.
   Faces& f = TheFaces();
   for (cairo_font_face_t*& face : f.faces) {
     if (face) cairo_font_face_destroy(face);

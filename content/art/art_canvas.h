@@ -34,24 +34,34 @@ constexpr Rgb kPanel = Hex(0x1b2a5c);
 }  // namespace pal
 
 // A picture being drawn: an ARGB32 Cairo surface and its context, cleared to transparent.
+// A picture may be drawn in design units `scale` times finer than its pixels: the surface is
+// the design size times the scale (rounded), the context scaled by it, so a mode twice as
+// large gets twice the detail from the same drawing. width() and height() answer the design
+// size; finishPart() takes design units.
 class Picture {
  public:
   Picture(int width, int height);
+  Picture(double width, double height, double scale);
   ~Picture();
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
   cairo_t* cr() const { return m_cr; }
-  int width() const { return m_width; }
-  int height() const { return m_height; }
+  double width() const { return m_width; }
+  double height() const { return m_height; }
+  int pixelWidth() const { return m_pixelWidth; }
+  int pixelHeight() const { return m_pixelHeight; }
+  double scale() const { return m_scale; }
   // The 16-bit picture: pixels below half cover are cut (transparent), partly covered edge
   // pixels are matted onto `matte` so no bright fringe shows, then every colour is dithered to
   // RGB565 (ordered 4x4) and widened back, so the PNG holds exactly what the game shows.
   vzpack::RgbaImage finish(Rgb matte = pal::kNavy) const;
   // The part (x, y, w, h) of the finished picture.
-  vzpack::RgbaImage finishPart(int x, int y, int w, int h, Rgb matte = pal::kNavy) const;
+  vzpack::RgbaImage finishPart(double x, double y, double w, double h, Rgb matte = pal::kNavy) const;
 
  private:
-  int m_width, m_height;
+  vzpack::RgbaImage Finish(int x0, int y0, int w, int h, Rgb matte) const;  // in pixels
+  double m_width, m_height, m_scale;
+  int m_pixelWidth, m_pixelHeight;
   cairo_surface_t* m_surface;
   cairo_t* m_cr;
 };

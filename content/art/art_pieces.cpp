@@ -19,11 +19,29 @@ namespace {
 using vzpack::RgbaImage;
 using namespace pal;
 
+// The layout table of the mode being drawn and its scale. Pictures are drawn in the units of
+// the 240x320 design; s is how many pixels of the mode one unit is, and L(n) is entry n in
+// units (a picture of L(n) units at scale s is exactly entry n pixels).
 struct Ctx {
   const QVFLayoutTable& t;
+  double s = ModeScale(t);
   int e(int n) const { return t.entries[n & 0xFF]; }
+  double L(int n) const { return e(n) / s; }
   int width() const { return e(255); }
   int height() const { return e(254); }
+  // A 16-bit picture of a set holds at most kMaxPixels pixels (its entry states the bytes in
+  // 16 bits): a band `w` units wide is at most `h` units high and no higher than fits.
+  static constexpr int kMaxPixels = 32767;
+  double fitHeight(double w, double h) const {
+    const long px = std::max(1L, std::lround(w * s));
+    return std::min(h, std::floor(double(kMaxPixels / px) / s));
+  }
+  // The scale for a picture of w x h units: the mode's, or less when that would not fit.
+  double fitScale(double w, double h) const {
+    double k = s;
+    while (k > 1 && std::lround(w * k) * std::lround(h * k) > kMaxPixels) k -= 1.0 / 16;
+    return k;
+  }
 };
 
 // Seat colours: panels, pointers.
@@ -74,8 +92,8 @@ void ButtonDrawing(Picture& p, Rgb body, Rgb rim, bool pressed) {
 
 // Image-button caps: 450 + 3 x look + part (look 0 normal, 1 pressed, 2 focused; part 0
 // left, 1 middle, 2 right). Cap width cw, middle mw, height h.
-RgbaImage ButtonCap(int look, int part, int cw, int mw, int h, Rgb normalBody) {
-  Picture p(2 * cw + 3 * mw, h);
+RgbaImage ButtonCap(const Ctx& c, int look, int part, int cw, int mw, int h, Rgb normalBody) {
+  Picture p{double(2 * cw + 3 * mw), double(h), c.s};
   const Rgb body = look == 0 ? normalBody : look == 1 ? Darker(normalBody, 0.3) : Lighter(kLit, 0.1);
   const Rgb rim = look == 2 ? kWhite : kGold;
   ButtonDrawing(p, body, rim, look == 1);
@@ -83,11 +101,12 @@ RgbaImage ButtonCap(int look, int part, int cw, int mw, int h, Rgb normalBody) {
   return p.finishPart(x, 0, part == 1 ? mw : cw, h);
 }
 
-// A letter key (17 x 17 in mode 68) or the delete key (two keys wide with the gap).
+// A letter key (17 x 17 in mode 68) or the delete key (two keys wide with the gap): a key is
+// its step less one unit of gap.
 RgbaImage Key(const Ctx& c, int look, bool del) {
-  const int step = c.e(165), size = step - 1;
-  const int w = del ? step + size : size, h = c.e(164) - 1;
-  Picture p(w, h);
+  const double step = c.L(165), size = step - 1;
+  const double w = del ? step + size : size, h = c.L(164) - 1;
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   const Rgb body = look == 0 ? Hex(0x2c4aa0) : look == 1 ? kGoldShade : Hex(0x1e9be8);
   const Rgb rim = look == 2 ? kWhite : Darker(kNavy, 0.3);
@@ -119,8 +138,8 @@ RgbaImage Key(const Ctx& c, int look, bool del) {
   return p.finish(kNavy);
 }
 
-RgbaImage CloseButton(bool pressed) {
-  Picture p(14, 14);
+RgbaImage CloseButton(const Ctx& c, bool pressed) {
+  Picture p(14.0, 14.0, c.s);
   cairo_t* cr = p.cr();
   if (!pressed) {
     cairo_arc(cr, 7.5, 7.5, 6.5, 0, 2 * M_PI);
@@ -146,8 +165,8 @@ RgbaImage CloseButton(bool pressed) {
 }
 
 // A progress bar: the empty track or the full glossy fill.
-RgbaImage Bar(int w, int h, bool full) {
-  Picture p(w, h);
+RgbaImage Bar(const Ctx& c, double w, double h, bool full) {
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   if (!full) {
     SunkenBox(cr, 0, 0, w, h, h / 2.0, Hex(0x16244e));
@@ -178,9 +197,9 @@ RgbaImage Bar(int w, int h, bool full) {
 }
 
 // The power bar: empty track, or green to yellow to red.
-RgbaImage PowerBar(int w, int h, bool full) {
-  if (!full) return Bar(w, h, false);
-  Picture p(w, h);
+RgbaImage PowerBar(const Ctx& c, double w, double h, bool full) {
+  if (!full) return Bar(c, w, h, false);
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   RoundRect(cr, 0, 0, w, h, h / 2.0);
   SetColour(cr, Darker(kNavy, 0.3));
@@ -217,13 +236,13 @@ void PanelDrawing(Picture& p, Rgb seat, bool lit) {
 }
 
 RgbaImage Panel(const Ctx& c, int seat, bool lit) {
-  Picture p(c.e(163), c.e(162));
+  Picture p(c.L(163), c.L(162), c.s);
   PanelDrawing(p, kSeat[seat], lit);
   return p.finish();
 }
 
 RgbaImage TurnOverlay(const Ctx& c) {
-  Picture p(c.e(163), c.e(162));
+  Picture p(c.L(163), c.L(162), c.s);
   cairo_t* cr = p.cr();
   const double w = p.width(), h = p.height();
   RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 6);
@@ -245,15 +264,15 @@ RgbaImage TurnOverlay(const Ctx& c) {
 }
 
 RgbaImage RowEnd(const Ctx& c, bool right) {
-  const int w = 6, h = c.e(162);
-  Picture p(w * 2, h);
+  const double w = 6, h = c.L(162);
+  Picture p(w * 2, h, c.s);
   cairo_t* cr = p.cr();
   RaisedBox(cr, 0, 0, 2 * w, h, 5, kGold, kGoldShade);
   return p.finishPart(right ? w : 0, 0, w, h);
 }
 
 RgbaImage Flash(const Ctx& c, bool bankrupt) {
-  Picture p(c.e(163), c.e(162));
+  Picture p(c.L(163), c.L(162), c.s);
   cairo_t* cr = p.cr();
   const double w = p.width(), h = p.height();
   RaisedBox(cr, 0, 0, w, h, 6, bankrupt ? Hex(0x1a1a1a) : kWhite, bankrupt ? kRed : kInk);
@@ -267,7 +286,7 @@ RgbaImage Flash(const Ctx& c, bool bankrupt) {
 }
 
 RgbaImage WinnerPanel(const Ctx& c) {
-  Picture p(c.e(163) + 40, c.e(162));
+  Picture p(c.L(163) + 40, c.L(162), c.s);
   cairo_t* cr = p.cr();
   const double w = p.width(), h = p.height();
   RaisedBox(cr, 0, 0, w, h, 7, kPurple, kGold);
@@ -281,8 +300,8 @@ RgbaImage WinnerPanel(const Ctx& c) {
 }
 
 // A round token: wild card (a star on purple) or free spin (a circling arrow on green).
-RgbaImage Token(bool wild) {
-  Picture p(18, 18);
+RgbaImage Token(const Ctx& c, bool wild) {
+  Picture p(18.0, 18.0, c.s);
   cairo_t* cr = p.cr();
   cairo_arc(cr, 9.5, 9.5, 8, 0, 2 * M_PI);
   SetColour(cr, {0, 0, 0}, 0.5);
@@ -315,8 +334,8 @@ RgbaImage Token(bool wild) {
 // ---- Letter bubbles: the tail on the left (seats 0 and 1) or the right (seat 2); frames 1 and
 // 2 close it towards the tail.
 RgbaImage Bubble(const Ctx& c, bool tailRight, int frame) {
-  const int tail = c.e(21), w = 26, h = c.e(22) + c.e(252) + 5;
-  Picture p(w, h);
+  const double tail = c.L(21), w = 26, h = c.L(22) + c.L(252) + 5;
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   // The closing frames shrink the whole bubble into the tip of its tail.
   const double scale = frame == 0 ? 1.0 : frame == 1 ? 0.6 : 0.3;
@@ -343,8 +362,8 @@ RgbaImage Bubble(const Ctx& c, bool tailRight, int frame) {
 
 // A pointer plate of width w: a bar across the top of the wheel with a downward tongue at the
 // middle, in the seat's colour; `glow` makes the blink highlight.
-RgbaImage Pointer(int w, int h, Rgb colour, bool glow, double tongueAt = 0.5) {
-  Picture p(w, h);
+RgbaImage Pointer(const Ctx& c, double w, double h, Rgb colour, bool glow, double tongueAt = 0.5) {
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   const double cx = w * tongueAt;
   const Rgb body = glow ? Lighter(colour, 0.55) : colour;
@@ -370,8 +389,8 @@ RgbaImage Pointer(int w, int h, Rgb colour, bool glow, double tongueAt = 0.5) {
 }
 
 // Flapper frame f: 0 upright, 1 to 3 pushed aside by a peg by growing angles.
-RgbaImage Flapper(int w, int h, int frame) {
-  Picture p(w, h);
+RgbaImage Flapper(const Ctx& c, double w, double h, int frame) {
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   static const double kAngles[4] = {0, 0.45, 0.25, 0.1};
   cairo_translate(cr, w / 2.0, 1);
@@ -394,10 +413,10 @@ RgbaImage Flapper(int w, int h, int frame) {
 
 // The bonus pointer: a gold plate (599) and its cap drawn over the flapper (598).
 RgbaImage BonusPointer(const Ctx& c, bool cap) {
-  const int w = c.e(255) - 2 * c.e(113), h = 22;
-  Picture p(w, h);
+  const double w = c.L(255) - 2 * c.L(113), h = 22;
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
-  const double cx = c.e(124) - c.e(113) + 4;
+  const double cx = c.L(124) - c.L(113) + 4;
   if (!cap) {
     RaisedBox(cr, 0, 0, w, 12, 5, kGold, kGoldShade);
     for (int i = 0; i < 5; ++i) {
@@ -492,8 +511,9 @@ void RadialText(cairo_t* cr, const std::string& s, double cx, double cy, double 
 }
 
 RgbaImage WedgeStrip(const Ctx& c, uint16_t id) {
-  const int w = c.e(144) / 24, h = 89;
-  Picture p(w, h);
+  // One wedge of the wheel's texture wide (in pixels), the strip's design height.
+  const double w = (c.e(144) / 24) / c.s, h = 89;
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   const double cx = w / 2.0 + 0.5;
   if (id == 643) {  // the bonus wedges: a gold star over the wheel's own colours, the rest open
@@ -569,8 +589,8 @@ void Bulb(cairo_t* cr, double x, double y, double r, bool on) {
 // it is exactly that high. A gold rim whose top carries the running bulbs, and a navy inside, open
 // at the bottom, for the category that the gadget writes from its third row down.
 RgbaImage MarqueeFrame(const Ctx& c, int frame) {
-  const int w = c.width() - 2 * c.e(84), h = c.e(150);
-  Picture p(w, h);
+  const double w = c.L(255) - 2 * c.L(84), h = c.L(150);
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   RoundRect(cr, 0, 0, w, h, 4);
   SetColour(cr, kGoldShade);
@@ -591,10 +611,12 @@ RgbaImage MarqueeFrame(const Ctx& c, int frame) {
 }
 
 RgbaImage LightChase(const Ctx& c, int step) {
-  const int w = c.e(253) - c.e(84) - 2, h = c.e(175) - c.e(83) - 1;
-  Picture p(w, h);
+  // Half the screen less the chase's inset wide; a row of bulbs 7 units high (the gap above
+  // the board in the 240x320 mode: the other modes place the chase by their own entries).
+  const double w = c.L(253) - c.L(84) - 2, h = 7;
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
-  const int n = w / 8;
+  const int n = int(w) / 8;
   for (int i = 0; i < n; ++i) {
     // The chase runs from the outer end to the middle and fills up behind it.
     const bool on = i <= step * n / 14 && (step == 14 || (step * n / 14 - i) % 3 == 0);
@@ -607,10 +629,10 @@ RgbaImage LightChase(const Ctx& c, int step) {
 // 29 to 76 from entries 81 and 80) span 123 pixels each way; 27-pixel tiles centre the ring on
 // the banner's text box (entry 82 wide).
 
-RgbaImage BannerTile(int tile, int frame) {
+RgbaImage BannerTile(const Ctx& c, int tile, int frame) {
   static const Rgb kRing[8] = {kRed, kOrange, kYellow, kGreen, kCyan, kBlue, kPurple, kPink};
   const int size = 27;
-  Picture p(size, size);
+  Picture p{double(size), double(size), c.s};
   cairo_t* cr = p.cr();
   const Rgb body = kRing[tile % 8];
   RoundRect(cr, 3, 3, size - 4, size - 4, 6);
@@ -631,9 +653,9 @@ RgbaImage BannerTile(int tile, int frame) {
 
 // ---- Won-token and mystery pictures.
 
-RgbaImage Announce(int which) {
+RgbaImage Announce(const Ctx& c, int which) {
   const int w = 170, h = 56;
-  Picture p(w, h);
+  Picture p{double(w), double(h), c.fitScale(w, h)};
   cairo_t* cr = p.cr();
   RoundRect(cr, 2, 2, w - 2, h - 2, 12);
   SetColour(cr, {0, 0, 0}, 0.5);
@@ -710,8 +732,9 @@ void LogoStripDrawing(Picture& p) {
   cairo_fill(cr);
 }
 
-RgbaImage Sparkles(int w, int h, bool words) {
-  Picture p(w, h);
+RgbaImage Sparkles(const Ctx& c, double w, double wantH, bool words) {
+  const double h = c.fitHeight(w, wantH);
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   if (words) {
     RoundRect(cr, 0, 0, w, h, h / 2.0);
@@ -815,7 +838,7 @@ void HostFigure(cairo_t* cr, double cx, double top, double s, const Pose& pose) 
 }
 
 // Host frames 782 to 799: centred pictures or halves of a two-half picture.
-RgbaImage HostFrame(uint16_t id) {
+RgbaImage HostFrame(const Ctx& c, uint16_t id) {
   // Image offsets 0..17 from 782: 0-5 walk-on (growing), 6/7, 8/9, 10/11, 12/13 two-half
   // poses, 14-17 the walk.
   const int k = id - 782;
@@ -823,7 +846,7 @@ RgbaImage HostFrame(uint16_t id) {
   if (k <= 5) {
     const double s = 0.55 + 0.09 * k;
     const int w = int(std::ceil(fullW * s)) + 2, h = int(std::ceil(fullH * s)) + 2;
-    Picture p(w, h);
+    Picture p{double(w), double(h), c.s};
     HostFigure(p.cr(), w / 2.0, 1, s, {s, (k % 2) ? 1 : -1, 0, 0});
     return p.finish(kInk);
   }
@@ -831,12 +854,12 @@ RgbaImage HostFrame(uint16_t id) {
     const int pair = (k - 6) / 2;  // 0..3
     static const Pose kPoses[4] = {{1, 0, 0.35, 0}, {1, 0, 0.7, 0}, {1, 0, 1, 0}, {1, 1, 0.5, 0.6}};
     const int half = 40, h = fullH + 2;
-    Picture p(2 * half, h);
+    Picture p{double(2 * half), double(h), c.s};
     HostFigure(p.cr(), half, 1, 1, kPoses[pair]);
     return p.finishPart((k % 2) ? half : 0, 0, half, h, kInk);
   }
   const int w = fullW + 2, h = fullH + 2;
-  Picture p(w, h);
+  Picture p{double(w), double(h), c.s};
   HostFigure(p.cr(), w / 2.0, 1, 1, {1, (k % 2) ? 1 : -1, 0.15, 0.8});
   return p.finish(kInk);
 }
@@ -860,16 +883,16 @@ void CardDrawing(Picture& p) {
 }
 
 RgbaImage Card(const Ctx& c, uint16_t id) {
-  const int quarter = c.e(91), fullW = 4 * quarter, fullH = 90;
+  const double quarter = c.L(91), fullW = 4 * quarter, fullH = 90;
   if (id >= 806) {
-    Picture p(fullW, fullH);
+    Picture p(fullW, fullH, c.s);
     CardDrawing(p);
     return p.finishPart((id - 806) * quarter, 0, quarter, fullH);
   }
   const int step = (id - 800) / 2;  // 0, 1, 2
-  const int w = fullW * (step + 2) / 4, h = fullH * (step + 4) / 6;
-  const int half = w / 2;
-  Picture p(2 * half, h);
+  const double w = fullW * (step + 2) / 4, h = fullH * (step + 4) / 6;
+  const double half = w / 2;
+  Picture p(2 * half, h, c.s);
   CardDrawing(p);
   return p.finishPart((id % 2) ? half : 0, 0, half, h);
 }
@@ -880,8 +903,8 @@ RgbaImage Card(const Ctx& c, uint16_t id) {
 // (which start at layout entry 191 down and 192 across) with a marker at its left, clear
 // inside so the tiles show through; as wide as the menu's minimum width (entry 193).
 RgbaImage MenuFocus(const Ctx& c) {
-  const int w = c.e(193), h = c.e(191) + c.e(172) + 2;
-  Picture p(w, h);
+  const double w = c.L(193), h = c.L(191) + c.L(172) + 2;
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   // A soft dark halo under the frame, then the frame, lit along its top.
   RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 4);
@@ -898,9 +921,9 @@ RgbaImage MenuFocus(const Ctx& c) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   // The marker: a small gold arrow pointing at the first tile.
-  const double mid = c.e(191) + c.e(172) / 2.0;
+  const double mid = c.L(191) + c.L(172) / 2.0;
   cairo_move_to(cr, 0, mid - 4);
-  cairo_line_to(cr, c.e(192) - 0.5, mid);
+  cairo_line_to(cr, c.L(192) - 0.5, mid);
   cairo_line_to(cr, 0, mid + 4);
   cairo_close_path(cr);
   SetColour(cr, kGold);
@@ -911,8 +934,8 @@ RgbaImage MenuFocus(const Ctx& c) {
 // The band along the bottom of the title and the full-screen menus, behind the soft keys: a
 // stage floor of dark violet with a gold edge and a row of footlights.
 RgbaImage BottomBand(const Ctx& c) {
-  const int w = c.width(), h = 26;
-  Picture p(w, h);
+  const double w = c.L(255), h = c.fitHeight(w, 26);
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   cairo_rectangle(cr, 0, 0, w, h);
   VerticalGradient(cr, 0, h, Hex(0x3a1a6a), Hex(0x12082a));
@@ -931,14 +954,14 @@ RgbaImage BottomBand(const Ctx& c) {
   return p.finish(kViolet);
 }
 
-RgbaImage FramePiece(int index) {  // 0 top-left, 1 top, 2 top-right, 3 right, 4 bottom-right, ...
+RgbaImage FramePiece(const Ctx& c, int index) {  // 0 top-left, 1 top, 2 top-right, 3 right, ...
   static const int kCell[8][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
-  Picture p(18, 18);
+  Picture p(18.0, 18.0, c.s);
   FrameDrawing(p, 6, kGold, kPanel);
   return Slice3x3(p, 6, kCell[index][0], kCell[index][1], kNavy);
 }
 
-RgbaImage LoadingFramePiece(uint16_t id) {
+RgbaImage LoadingFramePiece(const Ctx& c, uint16_t id) {
   // 541 top-left, 543 top, 542 top-right, 536 left, 537 right, 532 bottom-left, 535 bottom,
   // 533 bottom-right.
   int gx = 0, gy = 0;
@@ -952,14 +975,14 @@ RgbaImage LoadingFramePiece(uint16_t id) {
     case 535: gx = 1, gy = 2; break;
     default: gx = 2, gy = 2; break;
   }
-  Picture p(18, 18);
+  Picture p(18.0, 18.0, c.s);
   FrameDrawing(p, 6, kGold, Rgb{206 / 255.0, 235 / 255.0, 1.0});
   return Slice3x3(p, 6, gx, gy, kNavy);
 }
 
-RgbaImage TitleBarPiece(int part) {
+RgbaImage TitleBarPiece(const Ctx& c, int part) {
   const int cap = 6, mid = 8, h = 16;
-  Picture p(2 * cap + mid, h);
+  Picture p{double(2 * cap + mid), double(h), c.s};
   cairo_t* cr = p.cr();
   RoundRect(cr, 0, 0, p.width(), h + 6, 6);
   VerticalGradient(cr, 0, h, Hex(0x6a3ab0), kViolet);
@@ -973,9 +996,9 @@ RgbaImage TitleBarPiece(int part) {
   return p.finishPart(part == 0 ? 0 : part == 1 ? cap : cap + mid, 0, part == 1 ? mid : cap, h);
 }
 
-RgbaImage SoftKey(bool pressed) {
+RgbaImage SoftKey(const Ctx& c, bool pressed) {
   const int w = 80, h = 20;
-  Picture p(w, h);
+  Picture p{double(w), double(h), c.s};
   cairo_t* cr = p.cr();
   RoundRect(cr, 0, 0, w, h + 8, 8);
   VerticalGradient(cr, 0, h, pressed ? kGold : Hex(0x4a2a8a), pressed ? kGoldShade : kViolet);
@@ -988,9 +1011,9 @@ RgbaImage SoftKey(bool pressed) {
 }
 
 // The sound form's slider: a rounded groove (gold rim when focused) and its knob.
-RgbaImage SliderTrack(bool focused) {
+RgbaImage SliderTrack(const Ctx& c, bool focused) {
   const int w = 120, h = 8;
-  Picture p(w, h);
+  Picture p{double(w), double(h), c.s};
   cairo_t* cr = p.cr();
   RoundRect(cr, 0.5, 1.5, w - 1, h - 3, 2.5);
   SetColour(cr, Hex(0x0b1a3a));
@@ -1001,9 +1024,9 @@ RgbaImage SliderTrack(bool focused) {
   return p.finish(Hex(0x1b2a5c));
 }
 
-RgbaImage SliderThumb() {
+RgbaImage SliderThumb(const Ctx& c) {
   const int w = 10, h = 16;
-  Picture p(w, h);
+  Picture p{double(w), double(h), c.s};
   cairo_t* cr = p.cr();
   RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 3);
   VerticalGradient(cr, 0, h, kWhite, Hex(0xb0b8d0));
@@ -1015,9 +1038,9 @@ RgbaImage SliderThumb() {
 }
 
 // A check box: off or on (a gold tick), normal or focused (a gold rim).
-RgbaImage CheckBoxPicture(bool on, bool focused) {
+RgbaImage CheckBoxPicture(const Ctx& c, bool on, bool focused) {
   const int s = 14;
-  Picture p(s, s);
+  Picture p{double(s), double(s), c.s};
   cairo_t* cr = p.cr();
   RoundRect(cr, 1.5, 1.5, s - 3, s - 3, 2);
   SetColour(cr, Hex(0x0b1a3a));
@@ -1036,24 +1059,83 @@ RgbaImage CheckBoxPicture(bool on, bool focused) {
   return p.finish(Hex(0x1b2a5c));
 }
 
+// The pictures whose size the game takes from the layout: blob ids first to last, and the
+// pixel width and height the mode's entries give (-1: not fixed by an entry).
+struct EntrySize {
+  uint16_t first, last;
+  int (*width)(const Ctx&);
+  int (*height)(const Ctx&);
+};
+int KeyGap(const Ctx& c) { return int(std::lround(c.s)); }
+const EntrySize kEntrySizes[] = {
+    {475, 477, [](const Ctx& c) { return c.e(165) - KeyGap(c); },
+     [](const Ctx& c) { return c.e(164) - KeyGap(c); }},
+    {544, 549, [](const Ctx& c) { return c.e(163); }, [](const Ctx& c) { return c.e(162); }},
+    {550, 550, [](const Ctx& c) { return c.e(163); }, [](const Ctx& c) { return c.e(162); }},
+    {593, 593, [](const Ctx& c) { return c.e(85); }, [](const Ctx&) { return -1; }},
+    {594, 595, [](const Ctx& c) { return c.e(146); }, [](const Ctx& c) { return c.e(147); }},
+    {596, 596, [](const Ctx& c) { return c.e(173); }, [](const Ctx& c) { return c.e(172); }},
+    {605, 606, [](const Ctx& c) { return c.e(163); }, [](const Ctx& c) { return c.e(162); }},
+    {607, 608, [](const Ctx& c) { return c.e(217); }, [](const Ctx& c) { return c.e(218); }},
+    {614, 643, [](const Ctx& c) { return c.e(144) / 24; }, [](const Ctx&) { return -1; }},
+    {644, 653, [](const Ctx& c) { return c.e(255) - 2 * c.e(84); }, [](const Ctx& c) { return c.e(150); }},
+    {806, 809, [](const Ctx& c) { return c.e(91); }, [](const Ctx&) { return -1; }},
+    {kAvatarFirstBlob, kAvatarLastBlob, [](const Ctx& c) { return c.e(15); },
+     [](const Ctx& c) { return c.e(14); }},
+    {3308, 3309, [](const Ctx& c) { return c.e(0); }, [](const Ctx& c) { return c.e(1); }},
+    {3313, 3316, [](const Ctx& c) { return c.e(198); }, [](const Ctx& c) { return c.e(197); }},
+    {3317, 3317, [](const Ctx& c) { return c.e(193); }, [](const Ctx&) { return -1; }},
+    {3318, 3318, [](const Ctx& c) { return c.e(255); }, [](const Ctx&) { return -1; }},
+};
+
+// False with a message when a drawn picture misses the size its entries give.
+bool CheckEntrySize(const Ctx& c, uint16_t id, const RgbaImage& pic, std::string* err) {
+  for (const EntrySize& s : kEntrySizes) {
+    if (id < s.first || id > s.last) continue;
+    const int w = s.width(c), h = s.height(c);
+    if ((w >= 0 && pic.width != w) || (h >= 0 && pic.height != h)) {
+      *err = "blob " + std::to_string(id) + " is " + std::to_string(pic.width) + "x" +
+             std::to_string(pic.height) + ", its layout entries give " + std::to_string(w) + "x" +
+             std::to_string(h) + " (-1: any) in the " + std::to_string(c.width()) + "x" +
+             std::to_string(c.height()) + " mode";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DrawPicture(const Ctx& c, uint16_t id, RgbaImage* out, std::string* err);
+
 }  // namespace
+
+double ModeScale(const QVFLayoutTable& layout) {
+  const int shorter = std::min(layout.entries[255], layout.entries[254]);
+  return shorter > 0 ? shorter / 240.0 : 1.0;
+}
 
 bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::string* err) {
   const Ctx c{layout};
+  return DrawPicture(c, id, out, err) && CheckEntrySize(c, id, *out, err);
+}
+
+namespace {
+
+bool DrawPicture(const Ctx& c, uint16_t id, RgbaImage* out, std::string* err) {
+  const QVFLayoutTable& layout = c.t;
   // The avatar layers and the avatar forms' pieces (content/art/art_avatar.cpp).
   if (DrawAvatarBlob(layout, id, out) || DrawAvatarFormBlob(layout, id, out)) return true;
   if (id >= 450 && id <= 458) {
-    *out = ButtonCap((id - 450) / 3, (id - 450) % 3, 8, 4, 22, Hex(0x2a5ad0));
+    *out = ButtonCap(c, (id - 450) / 3, (id - 450) % 3, 8, 4, 22, Hex(0x2a5ad0));
   } else if (id >= 475 && id <= 477) {
     *out = Key(c, id - 475, false);
   } else if (id >= 481 && id <= 483) {
     *out = Key(c, id - 481, true);
   } else if (id == 508 || id == 509) {
-    *out = CloseButton(id == 509);
+    *out = CloseButton(c, id == 509);
   } else if (id == 519 || id == 520) {
-    *out = Bar(180, 12, id == 520);
+    *out = Bar(c, 180, 12, id == 520);
   } else if ((id >= 532 && id <= 543) && id != 534 && (id < 538 || id > 540)) {
-    *out = LoadingFramePiece(id);
+    *out = LoadingFramePiece(c, id);
   } else if (id >= 544 && id <= 549) {
     *out = Panel(c, (id - 544) / 2, (id - 544) % 2 == 1);
   } else if (id == 550) {
@@ -1076,15 +1158,15 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
         {562, {62, 18, 1, false, 0.3}},  {563, {62, 18, 2, false, 0.3}}, {564, {44, 14, 2, false, 0.15}},
     };
     const P& pl = kPlates.at(id);
-    *out = Pointer(pl.w, pl.h, kSeat[pl.seat], pl.glow, pl.tongue);
+    *out = Pointer(c, pl.w, pl.h, kSeat[pl.seat], pl.glow, pl.tongue);
   } else if (id >= 565 && id <= 571 && id != 568) {
     *out = Bubble(c, id >= 569, id >= 569 ? id - 569 : id - 565);
   } else if (id >= 573 && id <= 592) {
     // A2 573-576 and A3 589-592 stand further back: smaller.
     const bool far = id <= 576 || id >= 589;
-    *out = Flapper(far ? 6 : 8, far ? 10 : 14, (id - 573) % 4);
+    *out = Flapper(c, far ? 6 : 8, far ? 10 : 14, (id - 573) % 4);
   } else if (id == 593) {
-    Picture p(c.e(85), c.e(252) + 6);
+    Picture p(c.L(85), c.L(252) + 6, c.s);
     SunkenBox(p.cr(), 0, 0, p.width(), p.height(), 4, Hex(0x0d1838));
     RoundRect(p.cr(), 0.5, 0.5, p.width() - 1, p.height() - 1, 4);
     SetColour(p.cr(), kGold);
@@ -1092,10 +1174,10 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
     cairo_stroke(p.cr());
     *out = p.finish();
   } else if (id == 594 || id == 595) {
-    *out = PowerBar(c.e(146), c.e(147), id == 595);
+    *out = PowerBar(c, c.L(146), c.L(147), id == 595);
   } else if (id == 596) {
-    const int w = c.e(173), h = c.e(172);
-    Picture p(w, h);
+    const double w = c.L(173), h = c.L(172);
+    Picture p(w, h, c.s);
     cairo_t* cr = p.cr();
     cairo_rectangle(cr, 0, 0, w, h);
     SetColour(cr, Darker(kLit, 0.35));
@@ -1113,21 +1195,21 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
   } else if (id == 598 || id == 599) {
     *out = BonusPointer(c, id == 598);
   } else if (id == 600 || id == 601) {
-    *out = Token(id == 600);
+    *out = Token(c, id == 600);
   } else if (id >= 602 && id <= 604) {
-    *out = Announce(id - 602);
+    *out = Announce(c, id - 602);
   } else if (id == 605 || id == 606) {
     *out = Flash(c, id == 606);
   } else if (id == 607 || id == 608) {
-    Picture p(2 * c.e(217), c.e(218));
+    Picture p(2 * c.L(217), c.L(218), c.s);
     LogoDrawing(p);
-    *out = p.finishPart(id == 607 ? 0 : c.e(217), 0, c.e(217), c.e(218));
+    *out = p.finishPart(id == 607 ? 0 : c.L(217), 0, c.L(217), c.L(218));
   } else if (id == 610 || id == 611) {
-    *out = Bar(180, 12, id == 611);
+    *out = Bar(c, 180, 12, id == 611);
   } else if (id == 612) {
-    *out = Sparkles(c.e(255) - 2 * c.e(216), 24, true);
+    *out = Sparkles(c, c.L(255) - 2 * c.L(216), 24, true);
   } else if (id == 613) {
-    *out = Sparkles(c.e(255) - c.e(214) - 10, 24, false);
+    *out = Sparkles(c, c.L(255) - c.L(214) - 10, 24, false);
   } else if (id >= 614 && id <= 643 && id != 622 && id != 628 && id != 640) {
     *out = WedgeStrip(c, id);
   } else if (id >= 644 && id <= 653) {
@@ -1135,13 +1217,13 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
   } else if (id >= 654 && id <= 668) {
     *out = LightChase(c, id - 654);
   } else if (id >= 669 && id <= 740) {
-    *out = BannerTile((id - 669) / 3, (id - 669) % 3);
+    *out = BannerTile(c, (id - 669) / 3, (id - 669) % 3);
   } else if (id >= 782 && id <= 799) {
-    *out = HostFrame(id);
+    *out = HostFrame(c, id);
   } else if (id >= 800 && id <= 809) {
     *out = Card(c, id);
   } else if (id >= 3310 && id <= 3312) {
-    Picture p(12, 14);
+    Picture p(12.0, 14.0, c.s);
     cairo_t* cr = p.cr();
     const double tilt = (id - 3310) * 0.25;
     cairo_translate(cr, 1, 7);
@@ -1157,8 +1239,8 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
     cairo_fill(cr);
     *out = p.finish(kInk);
   } else if (id >= 3313 && id <= 3316) {
-    const int piece = c.e(198), h = c.e(197);
-    Picture p(4 * piece, h);
+    const double piece = c.L(198), h = c.L(197);
+    Picture p(4 * piece, h, c.s);
     LogoStripDrawing(p);
     *out = p.finishPart((id - 3313) * piece, 0, piece, h, kViolet);
   } else if (id == 3317) {
@@ -1166,19 +1248,19 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
   } else if (id == 3318) {
     *out = BottomBand(c);
   } else if (id >= 3400 && id <= 3407) {
-    *out = FramePiece(id - 3400);
+    *out = FramePiece(c, id - 3400);
   } else if (id >= 3410 && id <= 3412) {
-    *out = TitleBarPiece(id - 3410);
+    *out = TitleBarPiece(c, id - 3410);
   } else if (id == 3420 || id == 3421) {
-    *out = SoftKey(id == 3421);
+    *out = SoftKey(c, id == 3421);
   } else if (id >= 3430 && id <= 3438) {
-    *out = ButtonCap((id - 3430) / 3, (id - 3430) % 3, 6, 8, 20, Hex(0x2a5ad0));
+    *out = ButtonCap(c, (id - 3430) / 3, (id - 3430) % 3, 6, 8, 20, Hex(0x2a5ad0));
   } else if (id == 3440 || id == 3441) {
-    *out = SliderTrack(id == 3441);
+    *out = SliderTrack(c, id == 3441);
   } else if (id == 3442) {
-    *out = SliderThumb();
+    *out = SliderThumb(c);
   } else if (id >= 3443 && id <= 3446) {
-    *out = CheckBoxPicture((id - 3443) % 2 == 1, id >= 3445);
+    *out = CheckBoxPicture(c, (id - 3443) % 2 == 1, id >= 3445);
   } else {
     *err = "no drawing for blob " + std::to_string(id);
     return false;
@@ -1186,21 +1268,24 @@ bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::st
   return true;
 }
 
+}  // namespace
+
 bool DrawPlane(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::string* err) {
   const Ctx c{layout};
-  const int w = c.width();
+  // In design units, like the pictures: the plane is exactly the mode's pixels.
+  const double w = c.L(255), height = c.L(254);
   if (id != 0 && id != 1 && id != 4) {
     *err = "no drawing for plane " + std::to_string(id);
     return false;
   }
-  const int h = id == 4 ? c.e(168) : c.height();
-  Picture p(w, h);
+  const double h = id == 4 ? c.L(168) : height;
+  Picture p(w, h, c.s);
   cairo_t* cr = p.cr();
   // The stage: navy to violet, a soft light behind the middle.
-  const int y0 = id == 4 ? c.e(169) : 0;
+  const double y0 = id == 4 ? c.L(169) : 0;
   cairo_save(cr);
   cairo_translate(cr, 0, -y0);
-  VerticalGradient(cr, 0, c.height(), kNavy, kViolet);
+  VerticalGradient(cr, 0, height, kNavy, kViolet);
   cairo_rectangle(cr, 0, y0, w, h);
   cairo_fill(cr);
   auto glow = [&](double x, double y, double r, double a) {
@@ -1213,22 +1298,22 @@ bool DrawPlane(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::s
     cairo_pattern_destroy(g);
   };
   if (id == 0) {
-    glow(w / 2.0, c.height() * 0.3, w * 0.8, 0.45);
+    glow(w / 2.0, height * 0.3, w * 0.8, 0.45);
     // Spotlight beams from the top corners.
     for (int side = 0; side < 2; ++side) {
       const double sx = side ? w + 10 : -10;
       cairo_move_to(cr, sx, -10);
-      cairo_line_to(cr, w / 2.0 + (side ? -70 : 70), c.height());
-      cairo_line_to(cr, w / 2.0 + (side ? 10 : -10), c.height());
+      cairo_line_to(cr, w / 2.0 + (side ? -70 : 70), height);
+      cairo_line_to(cr, w / 2.0 + (side ? 10 : -10), height);
       cairo_close_path(cr);
       SetColour(cr, kWhite, 0.05);
       cairo_fill(cr);
     }
   } else if (id == 1) {
-    const int top = c.e(175), rowStep = c.e(170), colStep = c.e(171), tw = c.e(173), th = c.e(172);
-    const int x0 = c.e(174);
+    const double top = c.L(175), rowStep = c.L(170), colStep = c.L(171), tw = c.L(173), th = c.L(172);
+    const double x0 = c.L(174);
     glow(w / 2.0, top + 2 * rowStep, w * 0.7, 0.5);
-    glow(w / 2.0, c.e(169) + c.e(168) / 2.0, w * 0.6, 0.35);
+    glow(w / 2.0, c.L(169) + c.L(168) / 2.0, w * 0.6, 0.35);
     // The board: a gold-rimmed frame with the 52 cells in teal, each with a darker rim.
     const double bx = x0 - 6, by = top - 6, bw = 13 * colStep + tw + 12, bh = 3 * rowStep + th + 12;
     RoundRect(cr, bx + 1, by + 1, bw, bh, 6);
@@ -1247,10 +1332,10 @@ bool DrawPlane(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::s
         cairo_fill(cr);
       }
   } else {
-    glow(w / 2.0, c.e(169) + c.e(168) * 0.55, w * 0.6, 0.55);
+    glow(w / 2.0, c.L(169) + c.L(168) * 0.55, w * 0.6, 0.55);
     // A floor line under the wheel.
     SetColour(cr, kGold, 0.25);
-    cairo_rectangle(cr, 0, c.e(169) + c.e(168) - 3, w, 1);
+    cairo_rectangle(cr, 0, c.L(169) + c.L(168) - 3, w, 1);
     cairo_fill(cr);
   }
   cairo_restore(cr);

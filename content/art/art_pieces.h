@@ -10,6 +10,10 @@
 
 namespace vzart {
 
+// How many pixels of the mode one unit of the 240x320 design is: the shorter side over 240
+// (1 for the 240-wide modes, 4/3 for 320x320, 2 for the 480 and 800 modes).
+double ModeScale(const QVFLayoutTable& layout);
+
 // Draws blob `id` for the layout table; false with a message for an id without a drawing.
 bool DrawBlob(const QVFLayoutTable& layout, uint16_t id, vzpack::RgbaImage* out, std::string* err);
 // Draws plane `id` (0 stage, 1 game background, 4 wheel band).

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,8 +169,14 @@ constexpr Drawn kDrawn[] = {
 // always; load-screen sets only for the load screen; game sets only for the game form.
 bool LoadedWhen(Group g, Group when) { return g == Group::Startup || g == when; }
 
+// The eight screen modes the art is drawn for.
+constexpr uint16_t kModes[] = {67, 68, 69, 70, 74, 75, 90, 91};
+
+// Runs with the art databases as the game registers them, in a screen mode (68 for the checks
+// of the map itself), so every lookup goes through that mode's remaps.
 class BuiltArt : public ::testing::Test {
  protected:
+  virtual uint16_t mode() const { return 68; }
   void SetUp() override {
     ASSERT_TRUE(ReadMap(&m_map));
     m_saved = g_startupConfig;
@@ -179,6 +186,7 @@ class BuiltArt : public ::testing::Test {
     setenv("VZ_INSTALL_DIR", kShare.c_str(), 1);
     QVGetResourceManager()->reset();
     ASSERT_EQ(QVGetResourceManager()->addSourceDatabases(QV_CODE("xMqJ"), QVRES_QRES), QVSTATUS_OK);
+    ASSERT_EQ(QVGetResourceManager()->setGraphicsModeAndLanguage(int16_t(mode()), 0), QVSTATUS_OK);
     ASSERT_EQ(QVStartGraphicsBlob(), QVSTATUS_OK);
   }
   void TearDown() override {
@@ -186,11 +194,23 @@ class BuiltArt : public ::testing::Test {
     QVGetResourceManager()->reset();
     g_startupConfig = m_saved;
   }
-  const QVFLayoutTable& layout() const { return *AppLayoutTable(68); }
+  const QVFLayoutTable& layout() const { return *AppLayoutTable(mode()); }
+  // Pixels of the mode per unit of the 240x320 design: its shorter side over 240.
+  double scale() const { return std::min(layout().entries[255], layout().entries[254]) / 240.0; }
   Map m_map;
   QVStartupConfig m_saved{};
   std::unique_ptr<vztest::ScopedTestDirs> m_dirs;
 };
+
+class BuiltArtInMode : public BuiltArt, public ::testing::WithParamInterface<uint16_t> {
+ protected:
+  uint16_t mode() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, BuiltArtInMode, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<uint16_t>& i) {
+                           return "Mode" + std::to_string(i.param);
+                         });
 
 TEST_F(BuiltArt, EveryDatabaseOfTheContentFolderDumpsCleanly) {
   const std::vector<std::string> dbs = ArtDatabases();
@@ -205,7 +225,7 @@ TEST_F(BuiltArt, EveryDatabaseOfTheContentFolderDumpsCleanly) {
   EXPECT_TRUE(art) << "the content target builds the art database";
 }
 
-TEST_F(BuiltArt, EverySetOfTheMapLoadsWithExactlyItsBlobs) {
+TEST_P(BuiltArtInMode, EverySetOfTheMapLoadsWithExactlyItsBlobs) {
   for (const auto& [id, set] : m_map.sets) {
     ASSERT_EQ(QVLoadBlobSet(uint16_t(id), 1, 0), QVSTATUS_OK) << "set " << id;
     const QVBlobSet* loaded = QVFindBlobSet(uint16_t(id));
@@ -221,7 +241,7 @@ TEST_F(BuiltArt, EverySetOfTheMapLoadsWithExactlyItsBlobs) {
   }
 }
 
-TEST_F(BuiltArt, AnEmptySetLoadsAndUnloads) {
+TEST_P(BuiltArtInMode, AnEmptySetLoadsAndUnloads) {
   int empty = -1;
   for (const auto& [id, set] : m_map.sets)
     if (set.blobs.empty()) empty = id;
@@ -232,7 +252,7 @@ TEST_F(BuiltArt, AnEmptySetLoadsAndUnloads) {
   EXPECT_EQ(QVUnloadBlobSet(uint16_t(empty)), QVSTATUS_OK);
 }
 
-TEST_F(BuiltArt, TheSetsTheApplicationAndTheGameFormLoadExistInTheirGroups) {
+TEST_P(BuiltArtInMode, TheSetsTheApplicationAndTheGameFormLoadExistInTheirGroups) {
   // Start-up fails on a missing one; the load screen and the game form load theirs.
   const std::vector<std::pair<std::vector<int>, Group>> kLoads = {
       {{0,  1,  3,  4,  5,  20, 21,  22, 23, 24, 25, 130, 38,  39, 40,
@@ -270,7 +290,7 @@ TEST_F(BuiltArt, EveryDrawnBlobIsInASetLoadedWhenItIsDrawn) {
   EXPECT_NE(m_map.setOfBlob.at(781), m_map.setOfBlob.at(782));
 }
 
-TEST_F(BuiltArt, EveryFontCellFitsTheLineHeight) {
+TEST_P(BuiltArtInMode, EveryFontCellFitsTheLineHeight) {
   const int lineHeight = layout().entries[252];
   for (const auto& [id, set] : m_map.sets) {
     if (!set.font) continue;
@@ -285,16 +305,18 @@ TEST_F(BuiltArt, EveryFontCellFitsTheLineHeight) {
   }
 }
 
-TEST_F(BuiltArt, PicturesHaveTheSizesTheirLayoutEntriesGive) {
+TEST_P(BuiltArtInMode, PicturesHaveTheSizesTheirLayoutEntriesGive) {
   const auto& e = layout().entries;
+  // The strip's design height and the keys' gap, in the mode's pixels.
+  const int strip = int(std::lround(89 * scale())), gap = int(std::lround(scale()));
   struct Size {
     uint16_t blob;
     int width, height;  // -1: not fixed
   };
   const Size kSizes[] = {
-      {596, e[173], e[172]},   // lit tile = a board tile
-      {614, e[144] / 24, 89},  // a wedge strip: one wedge of the texture
-      {643, e[144] / 24, 89},
+      {596, e[173], e[172]},      // lit tile = a board tile
+      {614, e[144] / 24, strip},  // a wedge strip: one wedge of the texture
+      {643, e[144] / 24, strip},
       {544, e[163], e[162]},  // seat panels
       {548, e[163], e[162]},
       {550, e[163], e[162]},  // the turn overlay over a panel
@@ -305,7 +327,7 @@ TEST_F(BuiltArt, PicturesHaveTheSizesTheirLayoutEntriesGive) {
       {607, e[217], e[218]},  // logo halves fill the strip
       {608, e[217], e[218]},
       {3313, e[198], -1},                 // logo strip pieces, one spacing apart
-      {475, e[165] - 1, e[164] - 1},      // a key inside its step
+      {475, e[165] - gap, e[164] - gap},  // a key inside its step
       {806, e[91], -1},                   // card quarters
       {644, e[255] - 2 * e[84], e[150]},  // the marquee's frame: the gadget's height, inside the light chase
       {653, e[255] - 2 * e[84], e[150]},
@@ -336,6 +358,110 @@ TEST_F(BuiltArt, PicturesHaveTheSizesTheirLayoutEntriesGive) {
     EXPECT_GE(header.width, e[255]) << "plane " << id;
     EXPECT_GE(header.height, minHeight) << "plane " << id;
   }
+}
+
+// ---- The art of every mode: one database per mode, sharing what is drawn alike.
+
+// The art databases and the mode each has art for.
+const std::vector<std::pair<std::string, uint16_t>>& ArtDatabaseModes() {
+  static const std::vector<std::pair<std::string, uint16_t>> kDbs = {
+      {"Vantaro Zelvo-Art.pdb", 68},    {"Vantaro Zelvo-Art-67.pdb", 67}, {"Vantaro Zelvo-Art-69.pdb", 69},
+      {"Vantaro Zelvo-Art-70.pdb", 70}, {"Vantaro Zelvo-Art-74.pdb", 74}, {"Vantaro Zelvo-Art-75.pdb", 75},
+      {"Vantaro Zelvo-Art-90.pdb", 90}, {"Vantaro Zelvo-Art-91.pdb", 91}};
+  return kDbs;
+}
+
+TEST_F(BuiltArt, EachArtDatabaseListsItsOneModeAndOnlyThatModesRemaps) {
+  const uint32_t kAril = QV_FOURCC('a', 'R', 'I', 'L'), kAgml = QV_FOURCC('a', 'G', 'M', 'L');
+  for (const auto& [file, code] : ArtDatabaseModes()) {
+    const std::string path = kShare + "/" + file;
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    std::string out;
+    ASSERT_EQ(Dump(path, &out), 0) << out;
+    // Through the resource manager: the mode list of the database's own source.
+    for (size_t i = 0; i < QVGetResourceManager()->sourceCount(); ++i) {
+      CQVResourceSource* src = QVGetResourceManager()->source(i);
+      QVResource modes = src->getResource(kAgml, 0);
+      QVResource remaps = src->getResource(kAril, 1);
+      if (!modes || !remaps) continue;
+      std::vector<int16_t> listed;
+      ASSERT_EQ(QVReadModeList(modes->reader().data(), modes->reader().size(), &listed), QVSTATUS_OK);
+      if (listed.size() != 1 || listed[0] != int16_t(code)) continue;  // another database
+      // Its remaps are for its mode only: read for every other mode, they give nothing.
+      for (uint16_t other : kModes) {
+        std::vector<QVResourceRemap> got;
+        ASSERT_EQ(QVReadRemapList(remaps->reader().data(), remaps->reader().size(), int16_t(other), 0, &got),
+                  QVSTATUS_OK);
+        if (other != code) EXPECT_TRUE(got.empty()) << file << " remaps for mode " << other;
+        for (const QVResourceRemap& r : got) {
+          EXPECT_TRUE(r.type == kBst || r.type == kPln) << file;
+          // A replacement is never an id of the map itself, nor mode 68's.
+          EXPECT_GE(r.replacement, 1000) << file << ": " << r.id << " -> " << r.replacement;
+          EXPECT_EQ(r.replacement % 1000, r.id) << file << ": " << r.id << " -> " << r.replacement;
+        }
+      }
+    }
+  }
+}
+
+// The resource stored under an id in any source, past the remaps.
+QVResource StoredResource(uint32_t type, uint16_t id) {
+  for (size_t i = 0; i < QVGetResourceManager()->sourceCount(); ++i)
+    if (QVResource h = QVGetResourceManager()->source(i)->getResource(type, id)) return h;
+  return nullptr;
+}
+
+// The resource a map id answers in a mode: its remapped id, or the id itself.
+uint16_t ResolvedId(uint32_t type, uint16_t id) {
+  const uint16_t r = QVGetResourceManager()->remapId(type, id);
+  return r == QVRES_NO_ID ? id : r;
+}
+
+TEST_F(BuiltArt, ModesThatDrawASetAlikeShareOneResourceAndNoTwoStoredCopiesAreEqual) {
+  std::vector<std::pair<uint32_t, int>> all;
+  for (const auto& [id, set] : m_map.sets) all.push_back({kBst, id});
+  for (const auto& [id, g] : m_map.planes) all.push_back({kPln, id});
+  // type, map id -> resolved id in each mode.
+  std::map<std::pair<uint32_t, int>, std::map<uint16_t, uint16_t>> resolved;
+  for (uint16_t code : kModes) {
+    ASSERT_EQ(QVGetResourceManager()->setGraphicsModeAndLanguage(int16_t(code), 0), QVSTATUS_OK);
+    for (const auto& [type, id] : all) resolved[{type, id}][code] = ResolvedId(type, uint16_t(id));
+  }
+  for (const auto& [key, byMode] : resolved) {
+    // The distinct resources of one map id differ byte for byte.
+    std::map<uint16_t, std::string> bytes;
+    for (const auto& [code, rid] : byMode) {
+      if (bytes.count(rid)) continue;
+      QVResource h = StoredResource(key.first, rid);
+      ASSERT_NE(h, nullptr) << "id " << key.second << " in mode " << code << " -> " << rid;
+      bytes[rid] = std::string(reinterpret_cast<const char*>(h->reader().data()), h->size());
+    }
+    for (auto a = bytes.begin(); a != bytes.end(); ++a)
+      for (auto b = std::next(a); b != bytes.end(); ++b)
+        EXPECT_NE(a->second, b->second)
+            << "id " << key.second << ": " << a->first << " and " << b->first << " are copies";
+  }
+  // Pictures of one size are one resource: the avatar layers and the game background's
+  // wheel-less parts are drawn from the layer size alone.
+  const struct {
+    uint32_t type;
+    int id;
+    std::vector<uint16_t> alike;
+  } kShared[] = {
+      {kBst, 26, {67, 68, 69}},  // avatar layers, entries 15 x 14
+      {kBst, 26, {74, 75, 90, 91}}, {kBst, 122, {74, 75, 90, 91}},
+      {kBst, 0, {67, 68, 69}},  // fonts: one line height
+      {kBst, 0, {74, 75, 90, 91}},
+  };
+  auto at = [&](uint32_t type, int id, uint16_t code) { return resolved[std::make_pair(type, id)][code]; };
+  for (const auto& s : kShared)
+    for (uint16_t code : s.alike)
+      EXPECT_EQ(at(s.type, s.id, code), at(s.type, s.id, s.alike[0]))
+          << "id " << s.id << " in mode " << code << " is not shared with mode " << s.alike[0];
+  // And a mode of another scale has its own.
+  EXPECT_NE(at(kBst, 26, 74), at(kBst, 26, 68));
+  EXPECT_NE(at(kBst, 26, 70), at(kBst, 26, 68));
+  EXPECT_NE(at(kBst, 26, 70), at(kBst, 26, 74));
 }
 
 // ---- The avatar layers.
@@ -453,7 +579,7 @@ TEST_F(BuiltArt, TheEditorsSetHoldsEveryLayerOfTheAnimationsItPlays) {
   EXPECT_EQ(m_map.editorSetOfBlob.at(810), 122);
 }
 
-TEST_F(BuiltArt, AvatarPicturesHaveTheSizesOfTheirLayoutEntries) {
+TEST_P(BuiltArtInMode, AvatarPicturesHaveTheSizesOfTheirLayoutEntries) {
   const auto& e = layout().entries;
   std::set<int> sets;
   for (int id = 810; id <= 3161; ++id) sets.insert(m_map.setOfBlob.at(uint16_t(id)));
