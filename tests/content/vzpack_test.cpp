@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -283,7 +284,11 @@ TEST(BuiltContent, FirstResourceDatabaseListsEveryModeAndItsStrings) {
   CQVResourceManager* m = QVGetResourceManager();
   m->reset();
   ASSERT_EQ(m->addSourceDatabases(QV_CODE("xMqJ"), QVRES_QRES), QVSTATUS_OK);
-  EXPECT_EQ(m->graphicsModes(), (std::vector<int16_t>{67, 68, 69, 70, 74, 75, 90, 91}));
+  // Every database adds the modes it lists; together they are the eight, in the order the
+  // folder listing met them.
+  std::vector<int16_t> modes = m->graphicsModes();
+  std::sort(modes.begin(), modes.end());
+  EXPECT_EQ(modes, (std::vector<int16_t>{67, 68, 69, 70, 74, 75, 90, 91}));
   EXPECT_GE(m->setGraphicsModeAndLanguage(68, 1033), 0);
   // 800 is the message of a name that does not fit; the number list of the same id stays the
   // executable's 'tSTR'.
