@@ -340,6 +340,12 @@ TEST_F(SavedGame, TheHostTakesItsPlaceFromTheLayoutTableOfTheRead) {
       {4, 1, 796, 4, kCentred, false},  {4, 2, 794, 3, kLeftHalf, false}, {5, 3, 792, 2, kLeftHalf, false},
       {6, 2, 802, 2, kLeftHalf, true},  {7, 0, 806, 2, kQuarters, true},  {8, 0, 806, 2, kQuarters, true},
   };
+  // Host pictures of sizes all different, so that every way of placing them shows.
+  std::vector<vzpack::BlobInput> pictures;
+  for (uint16_t id = 782; id <= 809; ++id)
+    pictures.push_back({id, vzgfx::Solid(10 + 2 * (id - 782), 20 + (id - 782), 0x1234)});
+  source->put(CQVFResourceManager::kBlobSetType, 31, vzgfx::SetOf(pictures));
+  ASSERT_EQ(app.graphics()->loadBlobSet(31, 0, 0), 0);
   QVFLayoutTable moved = *g_layoutTable;
   moved.entries[106] = int16_t(moved.entries[106] + 2);
   moved.entries[108] = int16_t(moved.entries[108] + 6);
