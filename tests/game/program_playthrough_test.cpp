@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, WholeGame, ::testing::Values(68, 74),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Mode" + std::to_string(info.param);
                          });
-INSTANTIATE_TEST_SUITE_P(Modes, ShortWay, ::testing::Values(67, 68, 69, 70, 75, 90, 91),
+INSTANTIATE_TEST_SUITE_P(Modes, ShortWay, ::testing::Values(67, 68, 69, 70, 74, 75, 90, 91),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Mode" + std::to_string(info.param);
                          });
