@@ -2,6 +2,8 @@
 // machine and its input hooks.
 #include "game/app_form_game.h"
 
+#include <algorithm>
+
 #include "game/Avatar/app_gadget_avatar.h"
 #include "game/Avatar/app_object_avatar.h"
 #include "game/app_application.h"
@@ -602,6 +604,52 @@ void CAppGameForm::placeHost(bool twoHalf) {
   const int16_t width = QVFLayout(QVF_LAYOUT_DESIGN_WIDTH);
   const int16_t w = graphics() ? int16_t(graphics()->blobWidth(m_hostImage)) : 0;
   m_hostX = twoHalf ? int16_t(width / 2 - w) : int16_t((width - w) / 2);
+}
+
+void CAppGameForm::placeHostForSubState() {
+  // The walk on stands at row 108; the walk to the board goes five steps of 106 down and the
+  // walk back three up; the card grows from 800 kept bottom-aligned, and its four quarters
+  // stand one picture width further left.
+  const int16_t top = QVFLayout(108), step = QVFLayout(106);
+  const int frame = m_hostFrame;
+  const auto height = [this](uint16_t image) {
+    return graphics() ? int16_t(graphics()->blobHeight(image)) : 0;
+  };
+  switch (m_hostSubState) {
+    case 0:
+      m_hostY = top;
+      placeHost(frame >= 6);
+      break;
+    case 1:
+      m_hostY = top;
+      placeHost(true);
+      break;
+    case 2:
+      m_hostY = int16_t(top + std::min(frame, 5) * step);
+      placeHost(frame < 2);
+      break;
+    case 3:
+      m_hostY = int16_t(top + 5 * step);
+      placeHost(false);
+      break;
+    case 4:
+      m_hostY = int16_t(top + (5 - std::min(frame, 3)) * step);
+      placeHost(frame >= 2);
+      break;
+    case 5:
+      m_hostY = int16_t(top + 2 * step);
+      placeHost(true);
+      break;
+    case 6:
+    case 7:
+    case 8:
+      m_hostY = int16_t(top + 2 * step + height(800) - height(m_hostImage));
+      placeHost(true);
+      if (m_hostSubState != 6)
+        m_hostX = int16_t(m_hostX - (graphics() ? graphics()->blobWidth(m_hostImage) : 0));
+      break;
+    default: break;  // no host
+  }
 }
 
 void CAppGameForm::startHostWalkOn() {

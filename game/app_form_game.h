@@ -181,6 +181,9 @@ class CAppGameForm : public CQVFForm {
   void startHostWalkOff();
   void animateHost();
   void placeHost(bool twoHalf);
+  // The host's place for its sub-state, frame and picture in the current screen mode: where
+  // the walk, the pause and the card left it (a restored game lays the host out again).
+  void placeHostForSubState();
   // The skip test of a tap, a key and command 1004: 1 when something was skipped, else 2.
   [[nodiscard]] QVStatus trySkip();
   // Resuming from the pause alert: paused 0, the wheel unpaused, a full redraw.

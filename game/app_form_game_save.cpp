@@ -264,6 +264,9 @@ void CAppGameForm::applyTail(const void* savedTail) {
   m_hostFrame = t.hostFrame;
   m_hostX = int16_t(t.hostX);
   m_hostY = int16_t(t.hostY);
+  // The stored place is in the units of the mode the game was saved in: the host stands
+  // where this mode's table puts it for the sub-state, as the board's tiles do.
+  placeHostForSubState();
   m_jackpotClaimed = t.jackpotClaimed;
   m_mysteryLetter = t.mysteryLetter;
   m_pictureFreeSpin = t.pictures[0];

@@ -65,6 +65,16 @@ class SavedGame : public vzgame::GameFormsEnv {
     if (f->player(1)) f->player(1)->setRoundMoney(700);
     f->m_hostX = 120;
   }
+  // Where the growing card (sub-state 6) of the form's host picture stands in the current
+  // table: its left half ends at the middle, its bottom where picture 800's is, two walking
+  // steps (106) below the host's first row (108).
+  static QVPoint16 CardHostPlace(TestGameForm* f) {
+    CQVFGraphics* g = f->graphics();
+    const int w = g ? g->blobWidth(f->m_hostImage) : 0;
+    const int grow = g ? g->blobHeight(800) - g->blobHeight(f->m_hostImage) : 0;
+    return {int16_t(QVFLayout(QVF_LAYOUT_DESIGN_WIDTH) / 2 - w),
+            int16_t(QVFLayout(108) + 2 * QVFLayout(106) + grow)};
+  }
   // A busier game: every tail field away from its opening value and a box open over the game.
   void SetUpBusy(TestGameForm* f) {
     SetUpCat(f);
@@ -81,8 +91,9 @@ class SavedGame : public vzgame::GameFormsEnv {
     f->m_hostTimer = 55;
     f->m_hostImage = 802;
     f->m_hostFrame = 3;
-    f->m_hostX = -7;
-    f->m_hostY = 130;
+    const QVPoint16 host = CardHostPlace(f);
+    f->m_hostX = host.x;
+    f->m_hostY = host.y;
     f->m_jackpotClaimed = 1;
     f->m_mysteryLetter = 'N';
     f->m_pictureWildCard = 1;
@@ -182,8 +193,8 @@ TEST_F(SavedGame, EveryFieldComesBackInAFreshForm) {
   EXPECT_EQ(g->m_hostTimer, 55u);
   EXPECT_EQ(g->m_hostImage, 802);
   EXPECT_EQ(g->m_hostFrame, 3);
-  EXPECT_EQ(g->m_hostX, -7);
-  EXPECT_EQ(g->m_hostY, 130);
+  EXPECT_EQ(g->m_hostX, CardHostPlace(g).x);
+  EXPECT_EQ(g->m_hostY, CardHostPlace(g).y);
   EXPECT_EQ(g->m_jackpotClaimed, 1);
   EXPECT_EQ(g->m_mysteryLetter, 'N');
   EXPECT_EQ(g->m_pictureWildCard, 1);
@@ -309,6 +320,68 @@ TEST_F(SavedGame, TheTilesTakeTheirPlacesFromTheLayoutTableOfTheRead) {
   TestGameForm* g = OpenGame();
   ASSERT_EQ(Restore(g, bytes), 0);
   EXPECT_EQ(int16_t(g->board()->tile(0)->rect().x), x68 + 9);
+  g_layoutTable = saved;
+}
+
+// The host's place is stored in the units of the mode the game was saved in; a read places
+// the host again for its sub-state, frame and picture by the table in force.
+TEST_F(SavedGame, TheHostTakesItsPlaceFromTheLayoutTableOfTheRead) {
+  enum Across { kCentred, kLeftHalf, kQuarters };
+  struct Case {
+    uint32_t subState;
+    uint8_t frame;
+    uint16_t image;
+    int stepsDown;  // walking steps (106) below the first row (108)
+    Across across;
+    bool card;  // kept bottom-aligned with picture 800
+  } const cases[] = {
+      {0, 0, 782, 0, kCentred, false},  {0, 7, 790, 0, kLeftHalf, false}, {1, 8, 792, 0, kLeftHalf, false},
+      {2, 1, 794, 1, kLeftHalf, false}, {2, 3, 797, 3, kCentred, false},  {3, 5, 799, 5, kCentred, false},
+      {4, 1, 796, 4, kCentred, false},  {4, 2, 794, 3, kLeftHalf, false}, {5, 3, 792, 2, kLeftHalf, false},
+      {6, 2, 802, 2, kLeftHalf, true},  {7, 0, 806, 2, kQuarters, true},  {8, 0, 806, 2, kQuarters, true},
+  };
+  // Host pictures of sizes all different, so that every way of placing them shows.
+  std::vector<vzpack::BlobInput> pictures;
+  for (uint16_t id = 782; id <= 809; ++id)
+    pictures.push_back({id, vzgfx::Solid(10 + 2 * (id - 782), 20 + (id - 782), 0x1234)});
+  source->put(CQVFResourceManager::kBlobSetType, 31, vzgfx::SetOf(pictures));
+  ASSERT_EQ(app.graphics()->loadBlobSet(31, 0, 0), 0);
+  QVFLayoutTable moved = *g_layoutTable;
+  moved.entries[106] = int16_t(moved.entries[106] + 2);
+  moved.entries[108] = int16_t(moved.entries[108] + 6);
+  moved.entries[QVF_LAYOUT_DESIGN_WIDTH] = int16_t(moved.entries[QVF_LAYOUT_DESIGN_WIDTH] + 40);
+  const QVFLayoutTable* saved = g_layoutTable;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("sub-state " + std::to_string(c.subState) + " frame " + std::to_string(c.frame));
+    g_layoutTable = saved;
+    TestGameForm* f = OpenGame();
+    SetUpCat(f);
+    f->m_hostSubState = c.subState;
+    f->m_hostFrame = c.frame;
+    f->m_hostImage = c.image;
+    f->m_hostX = -7;
+    f->m_hostY = 130;
+    const std::vector<uint8_t> bytes = Save(f);
+    f->close();
+    forms()->closeFormsAbove(APP_USER_FORM_ID, false);
+    forms()->tick();
+    g_layoutTable = &moved;
+    TestGameForm* g = OpenGame();
+    ASSERT_EQ(Restore(g, bytes), 0);
+    CQVFGraphics* gfx = g->graphics();
+    ASSERT_NE(gfx, nullptr);
+    const int width = moved.entries[QVF_LAYOUT_DESIGN_WIDTH], w = gfx->blobWidth(c.image);
+    const int x = c.across == kCentred    ? (width - w) / 2
+                  : c.across == kLeftHalf ? width / 2 - w
+                                          : width / 2 - 2 * w;
+    const int y = moved.entries[108] + c.stepsDown * moved.entries[106] +
+                  (c.card ? gfx->blobHeight(800) - gfx->blobHeight(c.image) : 0);
+    EXPECT_EQ(g->m_hostX, x);
+    EXPECT_EQ(g->m_hostY, y);
+    g->close();
+    forms()->closeFormsAbove(APP_USER_FORM_ID, false);
+    forms()->tick();
+  }
   g_layoutTable = saved;
 }
 
