@@ -263,7 +263,7 @@ struct Session {
   size_t next = 0;
   bool opened = false, closing = false;
   int onTop = 0, waited = 0;
-  std::vector<std::string> written, failures;
+  std::vector<std::string> failures;
 };
 Session* g_session = nullptr;
 
@@ -320,7 +320,6 @@ class ShotApp : public CAppApplication {
     // The framebuffer holds the last frame drawn: this form on top for several frames.
     const std::string path = s.folder + "/" + std::to_string(shot.id) + "-" + shot.name + ".png";
     if (!QVHeadlessWritePNG(path)) return fail("no picture written");
-    s.written.push_back(shot.name);
     if (shot.closeAbove == shot.id) return advance();  // the form stays for the next picture
     s.closing = true;
     if (shot.closeAbove)
