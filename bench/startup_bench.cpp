@@ -402,10 +402,9 @@ int main(int argc, char** argv) {
   const struct {
     const char* job;
     const char* label;
-  } kModeJobs[] = {{"headless 74", "headless, mode 74 (480x640)"},
-                   {"headless 91", "headless, mode 91 (800x480)"},
-                   {"window", "window (Xvfb), mode 74 (480x640)"},
-                   {"window 91", "window (Xvfb), mode 91 (800x480)"}};
+  } kModeJobs[] = {{"headless 74", "headless, mode 74"},
+                   {"headless 91", "headless, mode 91"},
+                   {"window 91", "window (Xvfb), mode 91"}};
   for (const auto& m : kModeJobs) {
     const Figures f = fig(m.job);
     if (f.firstPictureMs <= 0) continue;
