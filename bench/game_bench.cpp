@@ -1,16 +1,17 @@
 // The game's frames and whole games on the headless backend.
 //
 // The program starts as its own entry starts it (the start-up record, the string table, the
-// built content of this build's share folder, a fresh save folder), in a 480 x 640 window that
-// shows the 240 x 320 mode scaled 2x. Its title leads into a game; that game is replaced by
-// the same game form with its fields open to the benchmark, so each situation can be set up
-// and kept going.
+// built content of this build's share folder, a fresh save folder) in one screen mode, offered
+// that mode alone, in a window of the mode's size (1x) or twice it (2x, the presentation
+// scales the picture up). Over its title a game opens in the same game form with its fields
+// open to the benchmark, so each situation can be set up and kept going.
 //
 // (a) A whole game frame, as the core's frame timer runs it: the form tick, the dirty redraw
-// and the present at 2x, on a stepped clock of 5 ticks a frame. The situations that cost
-// most: the big wheel spinning (a new spin whenever it stops), the round banner flying in
-// (restarted when it lands), the best-round fireworks under the round's message box, and an
-// idle board waiting for the user. Aim: under 0.5 ms a frame on one core.
+// and the present, on a stepped clock of 5 ticks a frame, in each of the eight modes at 1x
+// and 2x. The situations that cost most: the big wheel spinning (a new spin whenever it
+// stops), the round banner flying in (restarted when it lands), the best-round fireworks
+// under the round's message box, and an idle board waiting for the user. Aim: under 0.5 ms a
+// frame on one core.
 // (b) A full seeded game of three computer contestants (a computer seated in seat 0) with the
 // real wheel, from the first round to the game-over form, with the form ticks alone and no
 // frame drawn: games per second. The game form's opening (its pictures load) is not timed.
@@ -39,6 +40,7 @@
 #include "game/app_gadget_wheel.h"
 #include "game/app_game_board.h"
 #include "game/app_game_player.h"
+#include "game/app_layout.h"
 #include "game/app_object_fireworks.h"
 #include "game/app_startup_config.h"
 #include "game/app_strings.h"
@@ -61,6 +63,26 @@ uint32_t SeededDraw(void*) {
   return (g_seed >> 16) & 0x7FFF;
 }
 
+// The mode the application is offered (the only one, so that a window of twice its size
+// shows it at 2x rather than picking a larger mode).
+QVScreenMode g_benchMode = {};
+
+class BenchApplication : public CAppApplication {
+ public:
+  uint16_t getScreenModes(const QVScreenMode** table) override {
+    if (table) *table = &g_benchMode;
+    return 1;
+  }
+};
+CQVFApplication* CreateBenchApplication() { return new BenchApplication; }
+
+// The entry of the mode table with the code, or null.
+const QVScreenMode* FindMode(int code) {
+  for (const QVScreenMode& m : g_appScreenModes)
+    if (m.modeCode == code) return &m;
+  return nullptr;
+}
+
 // The game form with the fields a situation sets up.
 class BenchGameForm : public CAppGameForm {
  public:
@@ -72,7 +94,11 @@ class BenchGameForm : public CAppGameForm {
 
 class Program {
  public:
-  bool start(std::string* err) {
+  // The program in the mode of the code, its window `scale` times the mode's size.
+  bool start(std::string* err, int modeCode = 68, int scale = 1) {
+    const QVScreenMode* mode = FindMode(modeCode);
+    if (!mode) return fail(err, "no such screen mode");
+    g_benchMode = *mode;
     char dir[] = "/tmp/vz-game-bench-XXXXXX";
     if (!mkdtemp(dir)) return fail(err, "no save folder");
     m_saveDir = dir;
@@ -81,11 +107,11 @@ class Program {
     QVPlatformSelectBackend("headless");
     QVHeadlessReset();
     QVCoreReset();
-    QVHeadlessSetClientSize(480, 640);
+    QVHeadlessSetClientSize(mode->width * scale, mode->height * scale);
     g_ms = 100000;
     QVPlatformSetTickSource(SteppedClock, nullptr);
     AppRegisterExecutableResources();
-    static const QVAppCallbacks callbacks = QVFAppCallbacks(AppFillStartupConfig, AppCreateApplication);
+    static const QVAppCallbacks callbacks = QVFAppCallbacks(AppFillStartupConfig, CreateBenchApplication);
     QVSetAppCallbacks(&callbacks);
     // What the program's entry does before its message loop.
     QVClearLifeCycleState();
@@ -93,12 +119,18 @@ class Program {
     g_instance.instance = instance;
     (void)qvapp::GetInfo(&g_startupConfig);
     if (QVInitInstance(instance, SW_SHOWNORMAL) < 0) return fail(err, "the program did not start");
-    if (g_presentScale != 4096) return fail(err, "the window does not show the mode at 2x");
+    if (g_presentScale != 2048 * scale) return fail(err, "the window does not show the mode at its scale");
     m_app = dynamic_cast<CAppApplication*>(g_app);
     if (!m_app || !m_app->formHandler()) return fail(err, "no game application");
-    // The title leads into a game within a few frames.
-    for (int i = 0; i < 20 && !dynamic_cast<CAppGameForm*>(forms()->findForm(APP_FORM_GAME)); ++i) frame();
-    if (!forms()->findForm(APP_FORM_GAME)) return fail(err, "no game started");
+    if (m_app->screenModeCode() != modeCode) return fail(err, "the program chose another screen mode");
+    // The start-up's user switch shows the title within a few frames; the game opens over
+    // the user form from there.
+    const auto titleShown = [this] {
+      return forms()->topFormId() == APP_FORM_TITLE && m_app->pendingAction() == APP_ACTION_NONE &&
+             forms()->findForm(APP_FORM_USER);
+    };
+    for (int i = 0; i < 200 && !titleShown(); ++i) frame();
+    if (!titleShown()) return fail(err, "no title shown");
     return true;
   }
 
@@ -159,6 +191,15 @@ class Program {
     game->startRound();
     return settle(game, limit);
   }
+  // Frames until the round's banner has landed (at most limit): the first round, a toss-up,
+  // reveals its letters from then on.
+  bool bannerLanded(BenchGameForm* game, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (game->m_state != APPSTATE_BANNER && !game->m_bannerActive) return true;
+      frame();
+    }
+    return false;
+  }
   // Frames until the round's banner has landed and the board is at rest (at most limit).
   bool settle(BenchGameForm* game, int limit) {
     for (int i = 0; i < limit; ++i) {
@@ -202,9 +243,18 @@ void RunSituation(benchmark::State& state, SetUp setUp, Inside inside, Restart r
   Program program;
   std::string err;
   BenchGameForm* game = nullptr;
-  if (!program.start(&err) || !(game = program.newGame(0)) || !program.settle(game, 2000) ||
-      !program.startRound(game, 3, 2000) || !setUp(program, game) || !inside(game)) {
-    state.SkipWithError(err.empty() ? "the situation could not be set up" : err.c_str());
+  if (!program.start(&err, int(state.range(0)), int(state.range(1)))) {
+  } else if (!(game = program.newGame(0))) {
+    err = "no game form";
+  } else if (!program.bannerLanded(game, 2000)) {
+    err = "the first round's banner did not land";
+  } else if (!program.startRound(game, 3, 2000)) {
+    err = "the regular round did not settle";
+  } else if (!setUp(program, game) || !inside(game)) {
+    err = "the situation could not be set up";
+  }
+  if (!err.empty()) {
+    state.SkipWithError(err.c_str());
     program.stop();
     return;
   }
@@ -329,10 +379,16 @@ void BM_ComputerOnlyGame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FrameWheelSpinning)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameBannerFlyingIn)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameFireworks)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameIdleBoard)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each situation in every screen mode (its code), at 1x and at 2x.
+void EveryMode(benchmark::internal::Benchmark* b) {
+  for (const QVScreenMode& m : g_appScreenModes)
+    for (int scale : {1, 2}) b->Args({m.modeCode, scale});
+  b->ArgNames({"mode", "scale"})->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_FrameWheelSpinning)->Apply(EveryMode);
+BENCHMARK(BM_FrameBannerFlyingIn)->Apply(EveryMode);
+BENCHMARK(BM_FrameFireworks)->Apply(EveryMode);
+BENCHMARK(BM_FrameIdleBoard)->Apply(EveryMode);
 BENCHMARK(BM_ComputerOnlyGame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The jobs of the table: the benchmark, its figure (a counter) and the aim (0: none set).
@@ -351,6 +407,13 @@ const Job kJobs[] = {
     {"BM_ComputerOnlyGame", "computer-only game, no drawing", "games/s", "games/s", 0},
 };
 
+// A run's arguments ("mode:91/scale:2") as the table names them (", mode 91 2x").
+std::string Situation(const std::string& args) {
+  const size_t m = args.find("mode:"), x = args.find("/scale:");
+  if (m == std::string::npos || x == std::string::npos) return "";
+  return ", mode " + args.substr(m + 5, x - m - 5) + " " + args.substr(x + 7) + "x";
+}
+
 // The console's report, and each job's figure kept for the table: a run's own, or with
 // repetitions their median.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -365,7 +428,8 @@ class TableReporter : public benchmark::ConsoleReporter {
         if (r.run_name.function_name != j.function || it == r.counters.end()) continue;
         char aim[32] = "none set";
         if (j.below > 0) std::snprintf(aim, sizeof aim, "< %.1f %s", j.below, j.unit);
-        Report(j.job, it->second.value, j.unit, aim, j.below <= 0 || it->second.value < j.below);
+        Report(j.job + Situation(r.run_name.args), it->second.value, j.unit, aim,
+               j.below <= 0 || it->second.value < j.below);
       }
     }
   }

@@ -7,6 +7,9 @@
 // makes the program print the monotonic time of its first present; the start is the parent's
 // monotonic time just before it starts the child. The peak resident size is the child's own
 // (wait4). Whatever the program shows first (a title, a menu or a game) is its first picture.
+// Besides the default sizes (headless 240 x 320, mode 68; the window 480 x 640, mode 74), the
+// start is measured in the two largest modes in a window of their own size: mode 74 headless,
+// mode 91 (800 x 480) headless and in a window; their aims are those of the window start.
 //
 // The window rows run on the display in DISPLAY, or on an Xvfb the benchmark starts itself
 // when DISPLAY is unset (skipped when there is neither); they compare the default window-
@@ -213,11 +216,14 @@ struct Figures {
 std::map<std::string, Figures> g_figures;
 std::map<std::string, std::vector<double>> g_allMs, g_allMB;
 
-// One job: the program on a backend (and renderer), kRuns measured starts.
-void RunJob(benchmark::State& state, const char* job, bool window, const char* renderer) {
+// One job: the program on a backend (and renderer), kRuns measured starts; a window size
+// ("WxH", null: the backend's default) picks the screen mode of that size.
+void RunJob(benchmark::State& state, const char* job, bool window, const char* renderer,
+            const char* windowSize = nullptr) {
   std::map<std::string, std::string> set = {{"VZ_FRAMES", kFrames}, {"VZ_FIRST_PICTURE", "1"}};
   std::vector<std::string> drop = {"VZ_INPUT", "VZ_SCREENSHOT", "VZ_WINDOW", "VZ_RENDERER",
                                    "SDL_VIDEODRIVER"};
+  if (windowSize) set["VZ_WINDOW"] = windowSize;
   if (window) {
     const std::string& display = WindowDisplay();
     if (display.empty()) {
@@ -270,6 +276,15 @@ void BM_StartWindow(benchmark::State& state) { RunJob(state, "window", true, nul
 void BM_StartWindowAccelerated(benchmark::State& state) {
   RunJob(state, "window accelerated", true, "accelerated");
 }
+// The two largest screen modes, each in a window of its own size (1:1): mode 74 (480x640,
+// the window backend's default size) and mode 91 (800x480).
+void BM_StartHeadlessMode74(benchmark::State& state) {
+  RunJob(state, "headless 74", false, nullptr, "480x640");
+}
+void BM_StartHeadlessMode91(benchmark::State& state) {
+  RunJob(state, "headless 91", false, nullptr, "800x480");
+}
+void BM_StartWindowMode91(benchmark::State& state) { RunJob(state, "window 91", true, nullptr, "800x480"); }
 
 // ---- one present in a window ---------------------------------------------------------------
 
@@ -352,6 +367,9 @@ void BM_Present(benchmark::State& state) {
 BENCHMARK(BM_StartHeadless)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartWindow)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartWindowAccelerated)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartHeadlessMode74)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartHeadlessMode91)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWindowMode91)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Present)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"accelerated", "areas"})
@@ -379,6 +397,21 @@ int main(int argc, char** argv) {
                     "ms", window.firstPictureMs < 300 ? "< 300 ms" : "< 300 ms  (missed)");
     VZBenchTableRow("peak resident size, window (Xvfb)", window.peakMB, accel.peakMB, "MB",
                     window.peakMB < 64 ? "< 64 MB" : "< 64 MB  (missed)");
+  }
+  // The start in the largest modes, against the same aims.
+  const struct {
+    const char* job;
+    const char* label;
+  } kModeJobs[] = {{"headless 74", "headless, mode 74"},
+                   {"headless 91", "headless, mode 91"},
+                   {"window 91", "window (Xvfb), mode 91"}};
+  for (const auto& m : kModeJobs) {
+    const Figures f = fig(m.job);
+    if (f.firstPictureMs <= 0) continue;
+    VZBenchTableRow((std::string("start to first picture, ") + m.label).c_str(), f.firstPictureMs, 0, "ms",
+                    f.firstPictureMs < 300 ? "< 300 ms" : "< 300 ms  (missed)");
+    VZBenchTableRow((std::string("peak resident size, ") + m.label).c_str(), f.peakMB, 0, "MB",
+                    f.peakMB < 64 ? "< 64 MB" : "< 64 MB  (missed)");
   }
   auto present = [](const char* job) {
     auto it = g_presentMs.find(job);

@@ -105,6 +105,8 @@ void ScaleCopy(const uint16_t* source, int sourceStride, uint16_t* destination, 
   // Source column of each destination column, worked out once per band of columns.
   constexpr int kBand = 1024;
   int32_t columns[kBand];
+  // At exactly 2x the source column of destination column x is x / 2.
+  const bool doubling = scale == 4096;
   for (int c0 = 0; c0 < r.w; c0 += kBand) {
     const int n = r.w - c0 < kBand ? r.w - c0 : kBand;
     for (int i = 0; i < n; ++i) {
@@ -122,8 +124,31 @@ void ScaleCopy(const uint16_t* source, int sourceStride, uint16_t* destination, 
         continue;
       }
       const uint16_t* src = source + sy * sourceStride;
-      for (int i = 0; i < n; ++i)
-        if (columns[i] >= 0) dst[i] = src[columns[i]];
+      if (doubling) {
+        // Twice the size: each source pixel fills two neighbouring columns, in the columns
+        // that lie on the source.
+        const int x0 = r.x + c0;
+        int i = 0;
+        for (; i < n && columns[i] < 0; ++i) {}
+        int end = n;
+        while (end > i && columns[end - 1] < 0) --end;
+        if (i < end && ((x0 + i) & 1)) {
+          dst[i] = src[columns[i]];
+          ++i;
+        }
+        const int pairs = (end - i) / 2;
+        const uint16_t* from = src + ((x0 + i) >> 1);
+        uint16_t* to = dst + i;
+        for (int k = 0; k < pairs; ++k) {
+          const uint32_t both = uint32_t(from[k]) * 0x10001u;
+          std::memcpy(to + 2 * k, &both, 4);
+        }
+        i += 2 * pairs;
+        if (i < end) dst[i] = src[columns[i]];
+      } else {
+        for (int i = 0; i < n; ++i)
+          if (columns[i] >= 0) dst[i] = src[columns[i]];
+      }
       previous = sy;
     }
   }

@@ -166,6 +166,7 @@ CAppWheel::CAppWheel(CQVFObject* parent, const QVRect& band, int16_t centreY) : 
   m_centreY = centreY;
   const size_t entries = size_t(m_width) * size_t(m_height);
   if (entries) m_table.reset(new (std::nothrow) AppWheelLookup[entries]());
+  if (m_height > 0) m_spans.reset(new (std::nothrow) int16_t[size_t(m_height) * 2]());
   m_nextLive = g_liveWheels;
   g_liveWheels = this;
 }
@@ -221,6 +222,13 @@ void CAppWheel::buildRow(int32_t radius16) {
     const int32_t lc = half - k, rc = half - 1 + k;
     if (lc >= 0 && lc < m_width) row[lc] = left;
     if (rc >= 0 && rc < m_width) row[rc] = right;
+  }
+  if (m_spans) {
+    int32_t first = 0, end = m_width;
+    while (first < end && row[first].v <= -16) ++first;
+    while (end > first && row[end - 1].v <= -16) --end;
+    m_spans[size_t(r) * 2] = int16_t(first);
+    m_spans[size_t(r) * 2 + 1] = int16_t(end);
   }
   ++m_nextRow;
 }
@@ -278,15 +286,24 @@ QVStatus CAppWheel::paint(uint16_t planeId, const QVRect& rect, uint8_t rotation
   const int32_t r0 = std::max<int32_t>(0, -int32_t(rect.y));
   // Rows the table does not hold yet are left alone.
   const int32_t r1 = std::min<int32_t>(m_nextRow, int32_t(dst->height) - rect.y);
+  const size_t texStride = size_t(tex->stride);
   for (int32_t r = r0; r < r1; ++r) {
     const AppWheelLookup* row = m_table.get() + size_t(r) * size_t(m_width);
     uint16_t* d = dstPx + size_t(rect.y + r) * size_t(dst->stride);
-    for (int32_t col = c0; col < c1; ++col) {
+    const int32_t from = m_spans ? std::max<int32_t>(c0, m_spans[size_t(r) * 2]) : c0;
+    const int32_t to = m_spans ? std::min<int32_t>(c1, m_spans[size_t(r) * 2 + 1]) : c1;
+    for (int32_t col = from; col < to; ++col) {
       const AppWheelLookup e = row[col];
       if (e.v <= -16) continue;
-      int64_t t = (int64_t(e.u) + offset) % W;
-      if (t < 0) t += W;
-      const int32_t u2 = int32_t(t);
+      // The table's angles and the offset both lie in [0, W): one subtraction wraps their sum;
+      // anything else takes the full remainder.
+      int32_t u2 = e.u + offset;
+      if (u2 >= W) u2 -= W;
+      if (u2 < 0 || u2 >= W) {
+        int64_t t = (int64_t(e.u) + offset) % W;
+        if (t < 0) t += W;
+        u2 = int32_t(t);
+      }
       const int32_t c = u2 >> 4, fu = u2 & 15;
       const int32_t tr = e.v >> 4, fv = e.v & 15;
       int32_t cn = c + 1;
@@ -299,9 +316,22 @@ QVStatus CAppWheel::paint(uint16_t planeId, const QVRect& rect, uint8_t rotation
         D = Blend(D, s, uint32_t(fv));
         continue;
       }
-      const uint16_t p00 = texel(tr, c), p01 = texel(tr, cn);
-      const bool last = tr >= texH - 1;
-      const uint16_t p10 = last ? 0 : texel(tr + 1, c), p11 = last ? 0 : texel(tr + 1, cn);
+      uint16_t p00, p01, p10, p11;
+      if (tr + 1 < texH && c < texW && cn < texW) {
+        // Inside the texture: the four texels read directly.
+        const uint16_t* t0 = texPx + size_t(tr) * texStride;
+        const uint16_t* t1 = t0 + texStride;
+        p00 = t0[c];
+        p01 = t0[cn];
+        p10 = t1[c];
+        p11 = t1[cn];
+      } else {
+        p00 = texel(tr, c);
+        p01 = texel(tr, cn);
+        const bool last = tr >= texH - 1;
+        p10 = last ? 0 : texel(tr + 1, c);
+        p11 = last ? 0 : texel(tr + 1, cn);
+      }
       if (p00 == p01 && p00 == p10 && p00 == p11) {
         D = p00;
         continue;

@@ -123,6 +123,9 @@ class CAppWheel : public CQVFObject {
 
   uint16_t m_nextRow = 0;
   std::unique_ptr<AppWheelLookup[]> m_table;
+  // Per built row, the first column on the wheel and the one past the last (the others lie
+  // outside its rim and are never painted): two entries a row.
+  std::unique_ptr<int16_t[]> m_spans;
   int16_t m_bandY = 0;
   int16_t m_width = 0;
   int16_t m_height = 0;

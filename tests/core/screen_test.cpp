@@ -213,3 +213,28 @@ TEST_F(Screen, StopFreesEverythingAndStartsAgain) {
 }
 
 }  // namespace
+
+// At exactly twice the size every source pixel fills a 2x2 block: destination rectangles at
+// odd and even places and of odd and even widths, past the source's right edge among them,
+// get the source pixel under each of their pixels and nothing is written outside them.
+TEST(ScaleCopy, DoubledRectanglesTakeTheSourcePixelUnderEachPixel) {
+  constexpr int kSw = 40, kSh = 12, kDw = 2 * kSw + 8, kDh = 2 * kSh;
+  std::vector<uint16_t> source(size_t(kSw) * kSh);
+  for (int i = 0; i < kSw * kSh; ++i) source[size_t(i)] = uint16_t(0x2000 + i * 7);
+  const QVRect cases[] = {{0, 0, 1, 1},           {1, 0, 1, 2},   {3, 5, 4, 3},
+                          {2, 7, 7, 2},           {5, 1, 2, 1},   {0, 0, kDw, 1},
+                          {2 * kSw - 1, 3, 1, 2}, {71, 9, 17, 5}, {1, 0, 79, kDh}};
+  for (const QVRect& r : cases) {
+    SCOPED_TRACE(::testing::Message() << r.x << "," << r.y << " " << r.w << "x" << r.h);
+    std::vector<uint16_t> dest(size_t(kDw) * kDh, kSentinel);
+    QVScaleCopy(source.data(), dest.data(), kSw, kSh, kDw, 4096, &r);
+    int wrong = 0;
+    for (int y = 0; y < kDh; ++y)
+      for (int x = 0; x < kDw; ++x) {
+        const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h && x / 2 < kSw;
+        const uint16_t want = inside ? source[size_t(y / 2) * kSw + size_t(x / 2)] : kSentinel;
+        wrong += dest[size_t(y) * kDw + size_t(x)] != want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
