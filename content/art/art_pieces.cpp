@@ -1340,6 +1340,14 @@ bool DrawPlane(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out, std::s
   }
   cairo_restore(cr);
   *out = p.finish();
+  // The planes fill the screen (the wheel band its band): exactly the entries' pixels.
+  const int wantW = c.e(255), wantH = id == 4 ? c.e(168) : c.e(254);
+  if (out->width != wantW || out->height != wantH) {
+    *err = "plane " + std::to_string(id) + " is " + std::to_string(out->width) + "x" +
+           std::to_string(out->height) + ", its layout entries give " + std::to_string(wantW) + "x" +
+           std::to_string(wantH);
+    return false;
+  }
   return true;
 }
 

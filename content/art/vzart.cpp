@@ -157,6 +157,8 @@ bool FontItem(const json& f, int setId, const QVFLayoutTable& base, const QVFLay
     if (!Colour565(f[key], &v)) return *err = "set " + std::to_string(setId) + ": bad " + key, false;
     (*item)[key] = v;
   }
+  // The outline keeps its share of the glyph: as many pixels wide as the mode is finer.
+  if (f.contains("outline") && k >= 1.5) (*item)["outlineWidth"] = long(std::lround(k));
   (*item)["compression"] = "lz";
   return true;
 }

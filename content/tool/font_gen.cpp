@@ -62,8 +62,10 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
   }
   const int count = o.glyphCount < 0 ? o.characterCount : o.glyphCount;
   if (count < 1 || count > o.characterCount || o.cellHeight < 0 || o.cellHeight > 255 || o.baseline < 0 ||
-      o.baseline > o.cellHeight || o.outline > 0xFFFF) {
-    *error = "font: the glyph count must be 1 up to the characters, the baseline inside the cell";
+      o.baseline > o.cellHeight || o.outline > 0xFFFF || o.outlineWidth < 1 || o.outlineWidth > 4) {
+    *error =
+        "font: the glyph count must be 1 up to the characters, the baseline inside the cell, the "
+        "outline 1 to 4 wide";
     return QVSTATUS_FAILED;
   }
   if (uint32_t(o.baseId) + uint32_t(count) > 0xFFFF) {
@@ -85,7 +87,7 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
   const int descent = CeilPixels(-f.face->size->metrics.descender);
   const int ascent = o.cellHeight && o.baseline ? o.baseline : faceAscent;
   const int height = o.cellHeight ? o.cellHeight : std::max(1, faceAscent + descent);
-  const int pad = o.outline >= 0 ? 1 : 0;
+  const int pad = o.outline >= 0 ? o.outlineWidth : 0;
   uint8_t ink[4], rim[4];
   FromRgb565(o.colour, ink);
   FromRgb565(uint16_t(o.outline < 0 ? 0 : o.outline), rim);
@@ -96,10 +98,10 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
       return QVSTATUS_FAILED;
     }
     const FT_GlyphSlot g = f.face->glyph;
-    // An outline takes one pixel round the ink: into the left bearing when there is one (else
-    // the ink moves right by one), and past the ink's right edge when the advance ends there.
+    // An outline takes its width round the ink: into the left bearing as far as there is one
+    // (else the ink moves right), and past the ink's right edge when the advance ends there.
     // A tighter tracking narrows a cell only down to its ink, so it cannot cut off a stroke.
-    const int shift = pad && g->bitmap_left < 1 ? 1 : 0;
+    const int shift = pad && g->bitmap_left < pad ? pad - std::max(0, g->bitmap_left) : 0;
     const bool keepInk = pad || o.tracking < 0;
     const int inkRight = keepInk && g->bitmap.width ? g->bitmap_left + int(g->bitmap.width) + shift + pad : 0;
     const int width = std::max({1, CeilPixels(g->advance.x) + o.tracking, inkRight});
@@ -122,7 +124,7 @@ QVStatus FontRasterise(const FontGenOptions& o, std::vector<BlobInput>* glyphs, 
         p[3] = o.format == 19 ? cover : (cover >= 128 ? 255 : 0);
       }
     }
-    if (pad) AddOutline(&in.image, rim, o.format == 19);
+    for (int ring = 0; ring < pad; ++ring) AddOutline(&in.image, rim, o.format == 19);
     glyphs->push_back(std::move(in));
   }
   return QVSTATUS_OK;

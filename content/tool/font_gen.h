@@ -27,10 +27,11 @@ struct FontGenOptions {
   int tracking = 0;          // extra pixels added to every advance
   const char16_t* characters = kGameCharacterSet;
   int characterCount = kGameCharacterCount;
-  int glyphCount = -1;  // only the first glyphCount characters (-1: all of them)
-  int cellHeight = 0;   // fixed cell height, ink outside cut (0: the face's line height)
-  int baseline = 0;     // baseline row from the cell top with a fixed cell height (0: the ascent)
-  int outline = -1;     // RGB565 of a 1-pixel outline around the ink (-1: none); cells grow 2 wide
+  int glyphCount = -1;   // only the first glyphCount characters (-1: all of them)
+  int cellHeight = 0;    // fixed cell height, ink outside cut (0: the face's line height)
+  int baseline = 0;      // baseline row from the cell top with a fixed cell height (0: the ascent)
+  int outline = -1;      // RGB565 of an outline around the ink (-1: none); cells grow 2 x its width
+  int outlineWidth = 1;  // pixels of the outline (1-4): a finer mode's font keeps the look
 };
 
 // Rasterises the glyphs: every glyph cell is the font's line height (or the fixed cell height)

@@ -17,13 +17,15 @@ constexpr const char* kDefaultFace = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 
 // {"kind": "font", "id": 8, "baseId": 300, "size": 12, "face": "DejaVuSans-Bold.ttf",
 //  "colour": 65535, "format": "rgb565|rgba4444", "compression": "stored|zlib|lz", "tracking": 0,
-//  "glyphCount": 41, "cellHeight": 11, "baseline": 9, "outline": 2113}
+//  "glyphCount": 41, "cellHeight": 11, "baseline": 9, "outline": 2113, "outlineWidth": 1}
 // glyphCount keeps the first characters of the glyph order only (a font whose ids would run
 // into other pictures); cellHeight fixes every cell's height with the baseline that many rows
-// down (ink outside is cut); outline draws a 1-pixel ring of that colour around the ink.
+// down (ink outside is cut); outline draws a ring of that colour around the ink, outlineWidth
+// pixels wide (1 unless given).
 // A face without a folder is looked for beside the manifest, then in the DejaVu folder.
 bool EncodeFont(const json& item, const VZBuildContext& ctx, QVPdbImage* image, std::string* err) {
-  long id, base, size, colour = 0xFFFF, tracking = 0, glyphs = -1, cell = 0, baseline = 0, outline = -1;
+  long id, base, size, colour = 0xFFFF, tracking = 0, glyphs = -1, cell = 0, baseline = 0, outline = -1,
+                       outlineWidth = 1;
   if (!VZGetInt(item, "id", 0, 0xFFFE, &id, err) || !VZGetInt(item, "baseId", 0, 0xFFFE, &base, err) ||
       !VZGetInt(item, "size", 1, 255, &size, err) ||
       !VZGetInt(item, "colour", 0, 0xFFFF, &colour, err, false) ||
@@ -31,7 +33,8 @@ bool EncodeFont(const json& item, const VZBuildContext& ctx, QVPdbImage* image, 
       !VZGetInt(item, "glyphCount", 1, vzpack::kGameCharacterCount, &glyphs, err, false) ||
       !VZGetInt(item, "cellHeight", 1, 255, &cell, err, false) ||
       !VZGetInt(item, "baseline", 1, 255, &baseline, err, false) ||
-      !VZGetInt(item, "outline", 0, 0xFFFF, &outline, err, false))
+      !VZGetInt(item, "outline", 0, 0xFFFF, &outline, err, false) ||
+      !VZGetInt(item, "outlineWidth", 1, 4, &outlineWidth, err, false))
     return false;
   if (baseline && (!cell || baseline > cell)) {
     *err = "\"baseline\" needs a \"cellHeight\" at least as large";
@@ -76,6 +79,7 @@ bool EncodeFont(const json& item, const VZBuildContext& ctx, QVPdbImage* image, 
   o.cellHeight = int(cell);
   o.baseline = int(baseline);
   o.outline = int(outline);
+  o.outlineWidth = int(outlineWidth);
   std::vector<uint8_t> data;
   if (vzpack::FontGenerate(o, &data, err) < 0) return false;
   return VZAddResource(image, kBst, uint16_t(id), std::move(data), err);

@@ -305,6 +305,36 @@ TEST_P(BuiltArtInMode, EveryFontCellFitsTheLineHeight) {
   }
 }
 
+// The width a line of every glyph of a font takes in the current mode: the cells side by side
+// with the mode's spacing (entry 251) between them.
+int LineWidth(uint16_t setId, int charSpacing) {
+  if (QVLoadBlobSet(setId, 1, 0) != QVSTATUS_OK) return -1;
+  const QVBlobSet* font = QVFindBlobSet(setId);
+  int width = 0;
+  for (uint16_t i = 0; font && i < font->count; ++i) width += font->blobs[i].width + charSpacing;
+  return QVUnloadBlobSet(setId) == QVSTATUS_OK ? width : -1;
+}
+
+TEST_P(BuiltArtInMode, EveryFontIsThe240x320FontScaledToTheMode) {
+  // A text laid out in this mode is the 240x320 layout at the mode's scale, to a few per cent
+  // (the glyphs are rasterised anew at the scaled size, not stretched).
+  std::map<int, int> base;
+  ASSERT_EQ(QVGetResourceManager()->setGraphicsModeAndLanguage(68, 0), QVSTATUS_OK);
+  for (const auto& [id, set] : m_map.sets)
+    if (set.font) base[id] = LineWidth(uint16_t(id), AppLayoutTable(68)->entries[251]);
+  ASSERT_EQ(QVGetResourceManager()->setGraphicsModeAndLanguage(int16_t(mode()), 0), QVSTATUS_OK);
+  for (const auto& [id, width68] : base) {
+    ASSERT_GT(width68, 0) << "font set " << id;
+    const int width = LineWidth(uint16_t(id), layout().entries[251]);
+    ASSERT_GT(width, 0) << "font set " << id;
+    const double ratio = double(width) / (width68 * scale());
+    EXPECT_GT(ratio, 0.9) << "font set " << id << ": " << width << " wide against " << width68
+                          << " in mode 68";
+    EXPECT_LT(ratio, 1.1) << "font set " << id << ": " << width << " wide against " << width68
+                          << " in mode 68";
+  }
+}
+
 TEST_P(BuiltArtInMode, PicturesHaveTheSizesTheirLayoutEntriesGive) {
   const auto& e = layout().entries;
   // The strip's design height and the keys' gap, in the mode's pixels.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "content/tool/image_readback.h"
@@ -115,6 +116,53 @@ TEST(FontGen, GlyphCountCellAndOutlineShapeTheCells) {
   o.glyphCount = 41;
   o.baseline = 12;
   EXPECT_EQ(vzpack::FontRasterise(o, &cut, &err), QVSTATUS_FAILED);
+}
+
+TEST(FontGen, AnOutlineIsAsWideAsAskedAllRoundTheInk) {
+  // Of every ink pixel, every pixel up to the outline's width away across or down is ink or
+  // outline, and a wider outline widens the cells by twice the difference at most; out of
+  // range widths are refused.
+  std::vector<vzpack::BlobInput> glyphs;
+  std::string err;
+  std::map<int, int> widthOfA;
+  for (int width : {1, 2, 3}) {
+    vzpack::FontGenOptions o = Options(741, QV_BLOB_RGB565, QV_BLOB_STORED);
+    o.pixelSize = 24;
+    o.glyphCount = 41;
+    o.cellHeight = 30;
+    o.baseline = 24;
+    o.outline = 0x0000;
+    o.outlineWidth = width;
+    o.colour = 0xFFFF;
+    ASSERT_EQ(vzpack::FontRasterise(o, &glyphs, &err), QVSTATUS_OK) << err;
+    widthOfA[width] = glyphs[0].image.width;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      const vzpack::RgbaImage& g = glyphs[i].image;
+      for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+          const uint8_t* p = g.at(x, y);
+          if (!p[3] || p[0] != 255) continue;
+          for (int d = -width; d <= width; ++d) {
+            if (x + d >= 0 && x + d < g.width) {
+              EXPECT_NE(g.at(x + d, y)[3], 0)
+                  << "width " << width << ", glyph " << i << " at " << x + d << "," << y;
+            }
+            if (y + d >= 0 && y + d < g.height) {
+              EXPECT_NE(g.at(x, y + d)[3], 0)
+                  << "width " << width << ", glyph " << i << " at " << x << "," << y + d;
+            }
+          }
+        }
+    }
+  }
+  EXPECT_LE(widthOfA[2] - widthOfA[1], 2);
+  EXPECT_LE(widthOfA[3] - widthOfA[2], 2);
+  for (int bad : {0, 5}) {
+    vzpack::FontGenOptions o = Options(741, QV_BLOB_RGB565, QV_BLOB_STORED);
+    o.outline = 0x0000;
+    o.outlineWidth = bad;
+    EXPECT_EQ(vzpack::FontRasterise(o, &glyphs, &err), QVSTATUS_FAILED) << "outline width " << bad;
+  }
 }
 
 TEST(FontGen, TightTrackingNarrowsCellsButNeverCutsTheInk) {
