@@ -32,16 +32,10 @@
 #include "tests/support/vz_test_dirs.h"
 
 namespace {
-// The built content (the strings, forms and menus, and the art) in the install folder.
-bool InstallBuiltContent(const std::string& installDir) {
-  for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-    std::string pdb;
-    if (!vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb) ||
-        !vztest::WriteFile(installDir + "/" + name, pdb))
-      return false;
-  }
-  // The starter puzzles the first game plays.
-  return vzpuzzles::InstallStarter(installDir);
+// The built content (the strings, forms and menus, and every mode's art) in the install folder,
+// with the starter puzzles the first game plays.
+bool InstallContentAndStarter(const std::string& installDir) {
+  return vzpuzzles::InstallBuiltContent(installDir) && vzpuzzles::InstallStarter(installDir);
 }
 
 class GameApplication : public ::testing::Test {
@@ -103,7 +97,7 @@ TEST_F(GameApplication, EveryModeHasItsTableAndScalers) {
 
 TEST_F(GameApplication, WholeProgramStartsInTheDesignModeRunsFramesAndEndsOnClose) {
   // The built content holds the mode list, the forms and the 240x320 art.
-  ASSERT_TRUE(InstallBuiltContent(dirs.installDir()));
+  ASSERT_TRUE(InstallContentAndStarter(dirs.installDir()));
   AppRegisterExecutableResources();
   const QVAppCallbacks t = QVFAppCallbacks(AppFillStartupConfig, AppCreateApplication);
   QVSetAppCallbacks(&t);
@@ -177,7 +171,7 @@ TEST_F(GameApplication, DefaultKeysAreTheArrowsAndEnterAndThePhoneDigitsOnASmart
 }
 
 TEST_F(GameApplication, ControlsStartAfterTheFrameworkAndStoreTheKeyMapAtTheEnd) {
-  ASSERT_TRUE(InstallBuiltContent(dirs.installDir()));
+  ASSERT_TRUE(InstallContentAndStarter(dirs.installDir()));
   AppRegisterExecutableResources();
   const QVAppCallbacks t = QVFAppCallbacks(AppFillStartupConfig, AppCreateApplication);
   QVSetAppCallbacks(&t);

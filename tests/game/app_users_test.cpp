@@ -106,11 +106,7 @@ class GameUsers : public ::testing::Test {
   void SetUp() override {
     QVHeadlessReset();
     QVCoreReset();
-    for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-      std::string pdb;
-      ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
-      ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
-    }
+    ASSERT_TRUE(vzpuzzles::InstallBuiltContent(dirs.installDir()));
     ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
   }
   void TearDown() override {

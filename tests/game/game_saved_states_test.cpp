@@ -809,12 +809,8 @@ class SavedProgram : public ::testing::Test {
 };
 
 TEST_F(SavedProgram, TheShutDownSavesTheGameAndTheNextStartResumesIt) {
-  // The built content (the forms, strings, menus and the 240x320 art) in the install folder.
-  for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-    std::string pdb;
-    ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
-    ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
-  }
+  // The built content (the forms, strings, menus and the art) in the install folder.
+  ASSERT_TRUE(vzpuzzles::InstallBuiltContent(dirs.installDir()));
   ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
   // The first run goes from the title into a new game and plays it for a while.
   ASSERT_TRUE(vzgame::QueueIntoAGame());

@@ -14,6 +14,7 @@
 #include "content/tool/vz_pdb_read.h"
 #include "platform/qv_png.h"
 #include "server/vz_server.h"
+#include "tests/game/puzzle_db_fixture.h"
 #include "tests/support/vz_test_dirs.h"
 
 namespace vzgame {
@@ -23,11 +24,7 @@ class ProgramDownloadEnv : public ::testing::Test {
   explicit ProgramDownloadEnv(const char* folder) : dirs(folder) {}
 
   void SetUp() override {
-    for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-      std::string pdb;
-      ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
-      ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
-    }
+    ASSERT_TRUE(vzpuzzles::InstallBuiltContent(dirs.installDir()));
     std::string err;
     ASSERT_EQ(VZPuzzlePool::load(std::string(VZ_SOURCE_DIR) + "/content/src/puzzles", &pool, &err),
               QVSTATUS_OK)

@@ -441,11 +441,7 @@ class JourneyFixture : public ::testing::Test {
     QVHeadlessReset();
     QVCoreReset();
     g_forcedWedge = kNoForce;
-    for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-      std::string pdb;
-      ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
-      ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
-    }
+    ASSERT_TRUE(vzpuzzles::InstallBuiltContent(dirs.installDir()));
     std::string err;
     ASSERT_EQ(VZPuzzlePool::load(std::string(VZ_SOURCE_DIR) + "/content/src/puzzles", &pool, &err),
               QVSTATUS_OK)

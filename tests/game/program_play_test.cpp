@@ -46,11 +46,7 @@ struct Shot {
 class ProgramPlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-      std::string pdb;
-      ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
-      ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
-    }
+    ASSERT_TRUE(vzpuzzles::InstallBuiltContent(dirs.installDir()));
     // The starter puzzles the first game plays.
     ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
   }

@@ -342,11 +342,7 @@ class ProgramShots : public ::testing::TestWithParam<Mode> {
     setenv("VZ_WINDOW", (std::to_string(m.w) + "x" + std::to_string(m.h)).c_str(), 1);
     QVHeadlessReset();
     QVCoreReset();
-    for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-      std::string pdb;
-      ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
-      ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
-    }
+    ASSERT_TRUE(vzpuzzles::InstallBuiltContent(dirs.installDir()));
     ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
     // A puzzle server on loopback that takes the connection and never answers: the download
     // pictured stays under way for as long as the picture needs.

@@ -125,11 +125,7 @@ TEST_F(Program, ASaveFolderThatCannotHoldTheInstanceLockEndsTheStartWithItsAlert
 
 TEST_F(Program, GoesFromTheTitleIntoAGameAndSavesItForTheNextRun) {
   // The built content in the install folder, the program run headless twice.
-  for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-    std::string pdb;
-    ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
-    ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
-  }
+  ASSERT_TRUE(vzpuzzles::InstallBuiltContent(dirs.installDir()));
   // The starter puzzles the first game plays.
   ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
   // The type names of the saved forms in the default user's save database, bottom first.

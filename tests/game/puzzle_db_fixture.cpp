@@ -189,6 +189,23 @@ std::string StarterPath() {
   return std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/puzzles/xMqJ-Puzzles.pdb";
 }
 
+bool InstallBuiltContent(const std::string& installDir) {
+  const std::string share = std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo";
+  std::vector<std::string> names = {"Vantaro Zelvo-Resources.pdb"};
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(share, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Vantaro Zelvo-Art", 0) == 0 && entry.path().extension() == ".pdb") names.push_back(name);
+  }
+  if (ec || names.size() < 2) return false;
+  for (const std::string& name : names) {
+    std::string pdb;
+    if (!vztest::ReadFile(share + "/" + name, &pdb) || !vztest::WriteFile(installDir + "/" + name, pdb))
+      return false;
+  }
+  return true;
+}
+
 bool InstallStarter(const std::string& installDir) {
   std::string pdb;
   std::error_code ec;

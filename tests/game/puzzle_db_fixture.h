@@ -45,6 +45,10 @@ std::vector<Record> FixtureRecords(int games = kFixtureGames);
 // ("xMqJ-Puzzles" or "xMqJ-GOTD"); false when it could not be written.
 bool WritePuzzleDatabase(const std::string& name, const std::vector<Record>& records);
 
+// The built resources database and every art database (the 240x320 mode's and each other
+// mode's own) copied into an install folder, as the program finds them installed.
+bool InstallBuiltContent(const std::string& installDir);
+
 // Copies the built starter pack into <installDir>/puzzles/.
 bool InstallStarter(const std::string& installDir);
 // The built starter pack's path.
