@@ -5,8 +5,9 @@
 // alert, game over). On each form every gadget lies inside the screen, no two gadgets overlap,
 // and the texts the game shows fit their fields at the longest of their kind, measured with the
 // mode's own fonts through the game's text measuring. On the game form the pictures it places
-// itself (board, panels, tokens, bubbles, prize box, power bar, host, keyboard) join the
-// gadgets, and the overlaps the game form means (its table of parts) are the only ones allowed.
+// itself (board, panels, tokens, bubbles, prize box, power bar, host, keyboard, soft keys) join
+// the gadgets, and the overlaps the game form means (its table of parts) are the only ones
+// allowed; the loading form's logo, box and bar are checked from the same table.
 // A fault names the mode, the form, the parts and their rectangles.
 #include <gtest/gtest.h>
 
@@ -353,6 +354,28 @@ class ModeLayout : public ::testing::TestWithParam<QVScreenMode> {
     check.fits(APP_FORM_GAME, fonts, "the turns left",
                std::u16string(reinterpret_cast<const char16_t*>(turns)) + u"5", 0, QVFLayout(154));
     CheckFontCells(check, APP_FORM_GAME, app);
+    CheckLoading(app);
+  }
+
+  // The loading form that stands over the game while its pictures load, drawn from the table:
+  // the logo, the box (its frame may run past the sides, as the box spans the width) and the bar
+  // inside the box.
+  void CheckLoading(CAppApplication& app) {
+    CQVFGraphics* g = app.graphics();
+    if (!g) return;
+    const int16_t half = int16_t(QVFLayout(255) / 2), frame = int16_t(g->blobHeight(535));
+    const Placed logo{"the logo", QVRect{int16_t(half - QVFLayout(217)), QVFLayout(219),
+                                         int16_t(2 * QVFLayout(217)), QVFLayout(218)}};
+    const Placed box{"the box", QVRect{QVFLayout(187), QVFLayout(186), QVFLayout(185), QVFLayout(184)}};
+    const Placed framed{"the box's frame",
+                        QVRect{box.r.x, int16_t(box.r.y - frame), box.r.w, int16_t(box.r.h + 2 * frame)}};
+    const int16_t barW = int16_t(g->blobWidth(519)), barH = int16_t(g->blobHeight(519));
+    const Placed bar{"the bar", QVRect{int16_t((QVFLayout(255) - barW) / 2), QVFLayout(183), barW, barH}};
+    for (const Placed& p : {logo, framed, bar}) check.inside(APPFORM_LOADING, p);
+    check.apart(APPFORM_LOADING, {logo, framed});
+    const QVRect& b = box.r;
+    if (bar.r.x < b.x || bar.r.y < b.y || bar.r.x + bar.r.w > b.x + b.w || bar.r.y + bar.r.h > b.y + b.h)
+      check.fault(APPFORM_LOADING, "the bar " + Show(bar.r) + " is not inside the box " + Show(b));
   }
 
   // A form opened over the title, checked once settled, then closed.
