@@ -353,6 +353,9 @@ class ModeLayout : public ::testing::TestWithParam<QVScreenMode> {
     if (app.resources()) app.resources()->getString(2273, turns, 40);
     check.fits(APP_FORM_GAME, fonts, "the turns left",
                std::u16string(reinterpret_cast<const char16_t*>(turns)) + u"5", 0, QVFLayout(154));
+    // The round banner's lines, in the banner's letters, across its text width.
+    for (const char16_t* line : {u"TOSS-UP", u"JACKPOT", u"MYSTERY", u"BONUS", u"ROUND", u"BEST", u"$2000"})
+      check.fits(APP_FORM_GAME, fonts, "a line of the round banner", line, 741, QVFLayout(82));
     CheckFontCells(check, APP_FORM_GAME, app);
     CheckLoading(app);
   }
@@ -491,5 +494,56 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, ModeLayout, ::testing::ValuesIn(g_appScreenM
                          [](const ::testing::TestParamInfo<QVScreenMode>& info) {
                            return "Mode" + std::to_string(info.param.modeCode);
                          });
+
+}  // namespace
+
+namespace {
+
+TEST(ModeLayoutCheck, FindsPartsOutsideTheScreenAndOverlapsToThePixel) {
+  const struct {
+    const char* what;
+    QVRect a, b;
+    bool overlap;
+  } pairs[] = {
+      {"side by side", {0, 0, 10, 10}, {10, 0, 10, 10}, false},
+      {"one above the other", {0, 0, 10, 10}, {0, 10, 10, 10}, false},
+      {"a pixel's overlap", {0, 0, 10, 10}, {9, 9, 10, 10}, true},
+      {"one inside the other", {0, 0, 10, 10}, {2, 2, 3, 3}, true},
+      {"an empty part", {0, 0, 10, 10}, {2, 2, 0, 5}, false},
+  };
+  for (const auto& c : pairs) {
+    Checker check;
+    check.apart(1, {{"a", c.a}, {"b", c.b}});
+    EXPECT_EQ(check.faults.size(), c.overlap ? 1u : 0u) << c.what;
+  }
+  const struct {
+    QVRect r;
+    bool inside;
+  } places[] = {{{0, 0, 240, 240}, true},  {{-1, 0, 10, 10}, false},  {{0, -1, 10, 10}, false},
+                {{231, 0, 10, 10}, false}, {{0, 231, 10, 10}, false}, {{230, 230, 10, 10}, true},
+                {{-50, -50, 0, 0}, true}};  // nothing drawn
+  for (const auto& c : places) {
+    Checker check;
+    check.width = check.height = 240;
+    check.inside(1, {"p", c.r});
+    EXPECT_EQ(check.faults.empty(), c.inside) << Show(c.r);
+  }
+}
+
+TEST(ModeLayoutCheck, TheGameScreensMeantOverlapsHoldEitherWayRound) {
+  const struct {
+    AppScreenPart a, b;
+    bool meant;
+  } cases[] = {
+      {APPPART_HOST, APPPART_BOARD, true},     {APPPART_AVATAR, APPPART_BAND, true},
+      {APPPART_BAND, APPPART_BAND, true},      {APPPART_PANEL, APPPART_PANEL, false},
+      {APPPART_BOARD, APPPART_PANEL, false},   {APPPART_MARQUEE, APPPART_PRIZE, false},
+      {APPPART_BOARD, APPPART_MARQUEE, false}, {APPPART_SOFTKEYS, APPPART_PANEL, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AppScreenPartsMayOverlap(c.a, c.b), c.meant) << int(c.a) << " " << int(c.b);
+    EXPECT_EQ(AppScreenPartsMayOverlap(c.b, c.a), c.meant) << int(c.b) << " " << int(c.a);
+  }
+}
 
 }  // namespace
