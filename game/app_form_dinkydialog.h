@@ -20,6 +20,10 @@ class CAppGameForm;
 class CAppDinkyForm : public CQVFForm {
  public:
   static constexpr uint16_t kFormId = 1339;
+  // The box stands over its own soft keys on purpose: its top is the table's (entry 88) whatever
+  // its height, so a text of two lines or more runs behind the keys and the frame below the
+  // screen's bottom edge where the table puts the top low (as in 240x320).
+  static constexpr bool kStandsOverSoftKeys = true;
   static constexpr uint16_t kLabelId = 20;
 
   CAppDinkyForm();

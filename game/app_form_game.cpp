@@ -131,9 +131,10 @@ QVStatus CAppGameForm::open(uint16_t formId, uint32_t parameter) {
     CQVFGadgetDesc desc;
     desc.id = APPGADGET_MARQUEE;
     desc.type = QVFGADGET_CUSTOM;
+    desc.x.position = QVFLayout(236);
     desc.y.position = QVFLayout(151);
     CQVFGadgetMarquee* marquee = new CQVFGadgetMarquee();
-    CAppMarqueeDesc part{uint16_t(designWidth), uint16_t(QVFLayout(150)), 0};
+    CAppMarqueeDesc part{uint16_t(QVFLayout(153)), uint16_t(QVFLayout(150)), 0};
     desc.part.custom = &part;
     if (gadgets()->addGadget(&desc, marquee) >= 0) {
       m_marquee = marquee;

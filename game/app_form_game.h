@@ -123,6 +123,31 @@ enum : uint16_t {
   APPMENU_SOLVETYPED = 14,
 };
 
+// The kinds of thing the game screen places from its layout table: its gadgets and the pictures
+// it draws itself.
+enum AppScreenPart : uint8_t {
+  APPPART_BOARD,     // the tiles of the puzzle
+  APPPART_BAND,      // the wheel band: the big and the small wheel, the letter keyboard
+  APPPART_MARQUEE,   // the category line above the band
+  APPPART_POWER,     // the spin's power bar
+  APPPART_BUTTON,    // the three action buttons
+  APPPART_AVATAR,    // a contestant's avatar
+  APPPART_PANEL,     // a contestant's score panel
+  APPPART_TOKEN,     // a free-spin or wild-card token won
+  APPPART_BUBBLE,    // a contestant's speech bubble with the letter called
+  APPPART_TURNS,     // the turns-left line of a game alone
+  APPPART_PRIZE,     // the prize box
+  APPPART_HOST,      // the host walking on with a card
+  APPPART_SOFTKEYS,  // the bar of soft keys along the bottom
+  APPPART_COUNT
+};
+
+// Whether the screen draws the two kinds over each other on purpose (the avatars stand in the
+// wheel band, the panels over the avatars' feet, the host walks over everything, ...). Any
+// other two things of the screen keep apart in every mode. The action buttons' bottom rim may
+// reach under the soft keys, by no more than an eighth of their height.
+bool AppScreenPartsMayOverlap(AppScreenPart a, AppScreenPart b);
+
 // One tile of the round banner.
 struct CAppBannerTile {
   uint8_t arrived = 0;

@@ -3,6 +3,7 @@
 // the power meter, the solve countdown, the bonus letters and the pictures of won tokens. Every
 // animation marks the rectangles it leaves and enters; the drawing asks the dirty region first.
 #include <new>
+#include <utility>
 
 #include "game/Avatar/app_gadget_avatar.h"
 #include "game/Avatar/app_object_avatar.h"
@@ -550,4 +551,43 @@ void CAppGameForm::placeBonusAvatars() {
   gadgets()->setAnchors(APPGADGET_AVATAR0, x, y);
   gadgets()->layoutGadget(APPGADGET_AVATAR0);
   invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen's parts drawn over each other by design.
+
+bool AppScreenPartsMayOverlap(AppScreenPart a, AppScreenPart b) {
+  if (a > b) std::swap(a, b);
+  // The pairs, the lower kind first.
+  static constexpr AppScreenPart kMeant[][2] = {
+      // The avatars stand in the wheel band; the panels, the tokens and the bubbles over them.
+      {APPPART_BAND, APPPART_AVATAR},
+      {APPPART_BAND, APPPART_PANEL},
+      {APPPART_BAND, APPPART_TOKEN},
+      {APPPART_BAND, APPPART_BUBBLE},
+      {APPPART_BAND, APPPART_TURNS},
+      {APPPART_AVATAR, APPPART_PANEL},
+      {APPPART_AVATAR, APPPART_TOKEN},
+      {APPPART_AVATAR, APPPART_BUBBLE},
+      {APPPART_AVATAR, APPPART_TURNS},
+      {APPPART_PANEL, APPPART_TOKEN},
+      {APPPART_PANEL, APPPART_BUBBLE},
+      {APPPART_TOKEN, APPPART_BUBBLE},
+      // On the short screens the action buttons stand on the band's bottom edge, over the
+      // avatars' feet.
+      {APPPART_BAND, APPPART_BUTTON},
+      {APPPART_BUTTON, APPPART_AVATAR},
+      {APPPART_BUTTON, APPPART_SOFTKEYS},
+      // The prize box stands on the board's bottom-right corner.
+      {APPPART_BOARD, APPPART_PRIZE},
+      // The power bar takes the marquee's line while the spin's power is chosen.
+      {APPPART_MARQUEE, APPPART_POWER},
+  };
+  // The host walks on over the whole screen. The band's wheels and keyboard take turns in it,
+  // and one contestant at a time calls a letter in a bubble.
+  if (b == APPPART_HOST) return true;
+  if (a == b) return a == APPPART_BAND || a == APPPART_BUBBLE;
+  for (const auto& pair : kMeant)
+    if (pair[0] == a && pair[1] == b) return true;
+  return false;
 }

@@ -116,6 +116,10 @@ QVStatus AppAddBoardMenuButton(CQVFForm* form, uint16_t id, uint16_t textId, uin
   return r;
 }
 
+bool AppBoardMenuButtonsMayOverlap(const CQVFGadget* a, const CQVFGadget* b) {
+  return dynamic_cast<const CAppGadgetBoardButton*>(a) && dynamic_cast<const CAppGadgetBoardButton*>(b);
+}
+
 void AppDrawTitleBackground(CQVFApplication* app, CQVFGraphics* g) {
   if (!g) return;
   g->restoreDirty(0);

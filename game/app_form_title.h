@@ -15,6 +15,8 @@
 
 #include "qvf/qvf_form.h"
 
+class CQVFGadget;
+
 class CQVFApplication;
 class CQVFGraphics;
 
@@ -59,6 +61,9 @@ class CAppTitleForm : public CQVFForm {
 // string (at most maxUnits units), y, the up and down neighbours. The gadget handler's status.
 [[nodiscard]] QVStatus AppAddBoardMenuButton(CQVFForm* form, uint16_t id, uint16_t textId, uint16_t maxUnits,
                                              int16_t y, uint16_t up, uint16_t down);
+// The board menu's buttons stand a step (entry 195) apart that is shorter than their focus
+// picture: each overlaps the next by the picture's rim, on purpose. True for two such buttons.
+bool AppBoardMenuButtonsMayOverlap(const CQVFGadget* a, const CQVFGadget* b);
 
 // The stage behind the title and the full-screen menus, where dirty: plane 0, the logo's two
 // halves (607, 608), the game application's logo strip and the bottom band (3318).

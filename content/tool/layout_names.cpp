@@ -128,6 +128,7 @@ constexpr NamedEntry kNames[] = {
     {207, "dialogButtonMinWidth"},
     {210, "dialogPadding"},
     {212, "dialogWidth"},
+    {142, "userListHeight"},
     {239, "dialogDesignHeight"},
 
     // The game form: its marquee, action buttons and wheel panel, the host's walk.
@@ -135,6 +136,8 @@ constexpr NamedEntry kNames[] = {
     {108, "hostStartY"},
     {150, "marqueeHeight"},
     {151, "marqueeY"},
+    {153, "marqueeWidth"},
+    {236, "marqueeX"},
     {168, "wheelPanelHeight"},
     {169, "wheelPanelY"},
     {177, "actionButtonsY"},

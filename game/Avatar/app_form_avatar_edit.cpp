@@ -86,6 +86,21 @@ QVStatus CAppAvatarEditForm::open(uint16_t formId, uint32_t parameter) {
   r = gadgets() ? gadgets()->addGadget(&desc, gadget) : QVStatus(QVSTATUS_BADSTATE);
   if (r < 0) return QVF_REPORT(kSource, r);
   gadget->setAvatar(m_avatar);
+  // The random button stands below the last spinner; an avatar reaching lower than the spinners
+  // (their pictures are smaller than the avatar in some modes) puts it below the avatar instead,
+  // the buttons under it following.
+  const CQVFGadget* last = getGadget(uint16_t(kFirstFeatureSpinner + APP_AVATAR_FEATURES - 1));
+  const CQVFGadget* random = getGadget(kRandom);
+  if (last && random) {
+    const QVRect& a = gadget->getRect();
+    const QVRect& s = last->getRect();
+    if (a.y + a.h > s.y + s.h && random->yAnchor().anchorId == last->id()) {
+      CQVFGadgetAnchor y = random->yAnchor();
+      y.anchorId = kAvatarGadget;
+      gadgets()->setAnchors(kRandom, random->xAnchor(), y);
+      fitHeight();
+    }
+  }
 
   for (int i = 0; i < APP_AVATAR_FEATURES; ++i) m_featuresAtOpen[i] = m_avatar->features[i];
   fillSpinners();

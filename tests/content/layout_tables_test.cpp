@@ -190,3 +190,41 @@ TEST(LayoutTables, The240x320TableKeepsItsValuesAndEveryModeHasItsTable) {
         << g_appScreenModes[i].modeCode;
   EXPECT_EQ(AppLayoutTable(72), nullptr);
 }
+
+TEST(LayoutTables, FollowTheirFamiliesOutsideTheRenderersValues) {
+  // Entries whose values the renderers and the screen size fix per mode: the board's tiles, the
+  // wheel band, the screen's size and half width, the dialogs' design height.
+  const auto fixed = [](int e) {
+    return (e >= 170 && e <= 175) || e == 109 || e == 111 || (e >= 143 && e <= 145) || e == 168 || e == 169 ||
+           e == 239 || e >= 253;
+  };
+  const auto table = [](uint16_t code) { return AppLayoutTable(code)->entries; };
+  // A mode made from another at a scale: 74 is 68 at 2x, 75 is 69 at 2x, exactly; 70 is 67 at
+  // 4/3 (halves away from zero) to a pixel, where a row of pictures is cut to fit 320.
+  const struct {
+    uint16_t mode, base;
+    int numerator, denominator, slack;
+  } scaled[] = {{74, 68, 2, 1, 0}, {75, 69, 2, 1, 0}, {70, 67, 4, 3, 1}};
+  for (const auto& s : scaled)
+    for (int e = 0; e < 256; ++e) {
+      if (fixed(e)) continue;
+      const int v = table(s.base)[e] * s.numerator;
+      const int expected = (v >= 0 ? v + s.denominator / 2 : v - s.denominator / 2) / s.denominator;
+      EXPECT_LE(std::abs(table(s.mode)[e] - expected), s.slack)
+          << "mode " << s.mode << " entry " << e << " is " << table(s.mode)[e] << ", mode " << s.base
+          << " at " << s.numerator << "/" << s.denominator << " " << expected;
+    }
+  // 90 and 91 are 2x designs (of 240x400 and of 400x240): every value they choose is even.
+  for (uint16_t mode : {90, 91})
+    for (int e = 0; e < 256; ++e)
+      if (!fixed(e)) EXPECT_EQ(table(mode)[e] % 2, 0) << "mode " << mode << " entry " << e;
+  // 69 is 67 centred across 320: the same y positions and sizes, x positions 40 more; 91 is the
+  // same design centred across 400 at 2x.
+  for (int e = 0; e < 256; ++e) {
+    if (fixed(e)) continue;
+    const int d = table(69)[e] - table(67)[e];
+    EXPECT_TRUE(d == 0 || d == 40) << "entry " << e << ": mode 69 is mode 67 + " << d;
+    const int d91 = table(91)[e] / 2 - table(67)[e];
+    EXPECT_EQ(d91, d * 2) << "entry " << e << ": 91 centres 67's design across 400 as 69 across 320";
+  }
+}
