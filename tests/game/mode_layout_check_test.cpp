@@ -280,11 +280,7 @@ class ModeLayout : public ::testing::TestWithParam<QVScreenMode> {
   void SetUp() override {
     QVHeadlessReset();
     QVCoreReset();
-    for (const char* name : {"Vantaro Zelvo-Resources.pdb", "Vantaro Zelvo-Art.pdb"}) {
-      std::string pdb;
-      ASSERT_TRUE(vztest::ReadFile(std::string(VZ_BINARY_DIR) + "/share/vantaro-zelvo/" + name, &pdb));
-      ASSERT_TRUE(vztest::WriteFile(dirs.installDir() + "/" + name, pdb));
-    }
+    ASSERT_TRUE(vzpuzzles::InstallBuiltContent(dirs.installDir()));
     ASSERT_TRUE(vzpuzzles::InstallStarter(dirs.installDir()));
     const QVScreenMode& m = GetParam();
     check.mode = m.modeCode;
