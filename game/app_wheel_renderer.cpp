@@ -231,6 +231,8 @@ inline void PaintPlainPixel(const PaintView& t, AppWheelLookup e, uint16_t& D) {
 
 // A pixel inside the rim from the compact table: u below W, v at least 0 and its texture row
 // not the last, W sixteen times the texture's width, so only the column's wrap is checked.
+// Where the four texels agree the blend gives the texel itself, so it is always done: a test
+// for agreement costs more in mispredicted branches at the pictures' edges than it saves.
 inline uint16_t InsidePixel(const PaintView& t, uint32_t e) {
   int32_t u2 = int32_t(e & 0xFFFF) + t.offset;
   if (u2 >= t.W) u2 -= t.W;
@@ -240,7 +242,6 @@ inline uint16_t InsidePixel(const PaintView& t, uint32_t e) {
   const uint16_t* t0 = t.tex + size_t(v >> 4) * t.stride;
   const uint16_t* t1 = t0 + t.stride;
   const uint16_t p00 = t0[c], p01 = t0[cn], p10 = t1[c], p11 = t1[cn];
-  if (p00 == p01 && p00 == p10 && p00 == p11) return p00;
   const uint32_t top = Mix(Spread(p00), Spread(p01), uint32_t(fu));
   const uint32_t bottom = Mix(Spread(p10), Spread(p11), uint32_t(fu));
   return Fold(Mix(top, bottom, fv));
