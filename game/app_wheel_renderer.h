@@ -136,12 +136,12 @@ class CAppWheel : public CQVFObject {
   // Per built row, the first column on the wheel and the one past the last (the others lie
   // outside its rim and are never painted): two entries a row.
   std::unique_ptr<int16_t[]> m_spans;
-  // A compact copy of the table for painting: per pixel u in the low 16 bits and v in the high
-  // 16 (v at most -16 where the pixel is off the wheel), 4 bytes instead of 8. Per built row,
-  // in m_runs, the start and end of the run of pixels inside the rim (v >= 0) and the deepest
-  // texture row that run reads; the span's pixels before and after it lie on the rim's ring.
-  // A row whose values do not fit, or do not fall into that order, has a start of -1 and is
-  // painted the plain way. Null when the table's values cannot fit (no compact painting).
+  // A compact copy of the table for painting: per pixel of a row's span u in the low 16 bits
+  // and v in the high 16, 4 bytes instead of 8. Per built row, in m_runs (three entries), the
+  // start and end of the run of pixels inside the rim (v >= 0) and the deepest texture row
+  // that run reads; the span's pixels before and after it lie on the rim's ring. A row whose
+  // values do not fit, or do not fall into that order, has a start of -1 and is painted the
+  // plain way. Both null when they could not be allocated (no compact painting).
   std::unique_ptr<uint32_t[]> m_compact;
   std::unique_ptr<int16_t[]> m_runs;
   int16_t m_bandY = 0;
