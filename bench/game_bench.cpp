@@ -12,6 +12,7 @@
 // stops), the round banner flying in (restarted when it lands), the best-round fireworks
 // under the round's message box, and an idle board waiting for the user. Aim: under 0.5 ms a
 // frame on one core.
+// The big wheel's painting is also timed alone on each of its paint paths.
 // (b) A full seeded game of three computer contestants (a computer seated in seat 0) with the
 // real wheel, from the first round to the game-over form, with the form ticks alone and no
 // frame drawn: games per second. The game form's opening (its pictures load) is not timed.
@@ -44,6 +45,7 @@
 #include "game/app_object_fireworks.h"
 #include "game/app_startup_config.h"
 #include "game/app_strings.h"
+#include "game/app_wheel_renderer.h"
 #include "platform/qv_headless.h"
 #include "platform/qv_platform.h"
 #include "platform/qv_win.h"
@@ -147,6 +149,7 @@ class Program {
   }
 
   CQVFFormHandler* forms() const { return m_app->formHandler(); }
+  CAppApplication* application() const { return m_app; }
 
   // A new game in a bench game form, as the title starts one: the user form's player setting
   // gives the contestants (0: two computer opponents of level 0; 3: alone).
@@ -340,6 +343,43 @@ void BM_FrameIdleBoard(benchmark::State& state) {
       [](BenchGameForm*) {});
 }
 
+// The big wheel's painting alone, the band of a regular round's wheel turned one step a
+// paint, on each paint path (0 plain, 1 compact, 2 best): how much each path saves of a
+// spinning frame.
+void BM_WheelPaint(benchmark::State& state) {
+  Program program;
+  std::string err;
+  BenchGameForm* game = nullptr;
+  CAppBigWheel* wheel = nullptr;
+  if (!program.start(&err, int(state.range(0)))) {
+  } else if (!(game = program.newGame(0))) {
+    err = "no game form";
+  } else if (!program.bannerLanded(game, 2000) || !program.startRound(game, 3, 2000)) {
+    err = "the regular round did not settle";
+  } else if (!(wheel = AppFindBigWheel(program.application()))) {
+    err = "no big wheel";
+  } else {
+    wheel->buildLookupRows(1);  // the rest of the table the idle frames would build
+  }
+  if (!err.empty()) {
+    state.SkipWithError(err.c_str());
+    program.stop();
+    return;
+  }
+  const AppWheelPaintPath before = AppWheelSetPaintPath(AppWheelPaintPath(state.range(1)));
+  const QVRect band{0, wheel->bandY(), wheel->width(), wheel->height()};
+  uint8_t rotation = 0;
+  for (auto _ : state) {
+    if (wheel->render(APP_BIG_WHEEL_PLANE, band, rotation++) < 0) {
+      state.SkipWithError("the wheel did not paint");
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+  AppWheelSetPaintPath(before);
+  program.stop();
+}
+
 // Whole seeded games of three computer contestants, form ticks only.
 void BM_ComputerOnlyGame(benchmark::State& state) {
   Program program;
@@ -389,6 +429,10 @@ BENCHMARK(BM_FrameWheelSpinning)->Apply(EveryMode);
 BENCHMARK(BM_FrameBannerFlyingIn)->Apply(EveryMode);
 BENCHMARK(BM_FrameFireworks)->Apply(EveryMode);
 BENCHMARK(BM_FrameIdleBoard)->Apply(EveryMode);
+BENCHMARK(BM_WheelPaint)
+    ->ArgsProduct({{70, 74, 91}, {0, 1, 2}})
+    ->ArgNames({"mode", "path"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComputerOnlyGame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The jobs of the table: the benchmark, its figure (a counter) and the aim (0: none set).

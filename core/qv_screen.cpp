@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/qv_app.h"
 #include "core/qv_blit.h"
 #include "core/qv_blob.h"
@@ -126,7 +130,10 @@ void ScaleCopy(const uint16_t* source, int sourceStride, uint16_t* destination, 
       const uint16_t* src = source + sy * sourceStride;
       if (doubling) {
         // Twice the size: each source pixel fills two neighbouring columns, in the columns
-        // that lie on the source.
+        // that lie on the source, and the row below shows the same source row when it lies
+        // in the rectangle: both rows are written in one pass.
+        uint16_t* const below =
+            y + 1 < r.y + r.h && int64_t(y + 1) * 2048 / scale == sy ? dst + destinationStride : nullptr;
         const int x0 = r.x + c0;
         int i = 0;
         for (; i < n && columns[i] < 0; ++i) {}
@@ -134,17 +141,38 @@ void ScaleCopy(const uint16_t* source, int sourceStride, uint16_t* destination, 
         while (end > i && columns[end - 1] < 0) --end;
         if (i < end && ((x0 + i) & 1)) {
           dst[i] = src[columns[i]];
+          if (below) below[i] = dst[i];
           ++i;
         }
         const int pairs = (end - i) / 2;
         const uint16_t* from = src + ((x0 + i) >> 1);
         uint16_t* to = dst + i;
-        for (int k = 0; k < pairs; ++k) {
+        uint16_t* toBelow = below ? below + i : nullptr;
+        int k = 0;
+#if defined(__SSE2__)
+        // Eight source pixels become sixteen: each interleaved with itself.
+        for (; k + 8 <= pairs; k += 8) {
+          const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+          const __m128i lo = _mm_unpacklo_epi16(p, p), hi = _mm_unpackhi_epi16(p, p);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * k), lo);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * k + 8), hi);
+          if (toBelow) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(toBelow + 2 * k), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(toBelow + 2 * k + 8), hi);
+          }
+        }
+#endif
+        for (; k < pairs; ++k) {
           const uint32_t both = uint32_t(from[k]) * 0x10001u;
           std::memcpy(to + 2 * k, &both, 4);
+          if (toBelow) std::memcpy(toBelow + 2 * k, &both, 4);
         }
         i += 2 * pairs;
-        if (i < end) dst[i] = src[columns[i]];
+        if (i < end) {
+          dst[i] = src[columns[i]];
+          if (below) below[i] = dst[i];
+        }
+        if (below) ++y;  // already written
       } else {
         for (int i = 0; i < n; ++i)
           if (columns[i] >= 0) dst[i] = src[columns[i]];

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <new>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "core/qv_plane.h"
 #include "qvf/qvf_graphics.h"
 #include "qvf/qvf_layout.h"
@@ -157,7 +161,167 @@ inline uint16_t Blend(uint16_t a, uint16_t b, uint32_t f) { return Fold(Mix(Spre
 
 bool IsSpecial(uint32_t value) { return value >= 1 && value <= APP_WHEEL_SPECIALS; }
 
+AppWheelPaintPath g_paintPath = AppWheelPaintPath::Best;
+
+// What one paint reads: the texture, its size, the wheel's width in 1/16 pixel and the
+// rotation's shift of the columns.
+struct PaintView {
+  const uint16_t* tex;
+  size_t stride;
+  int32_t texW, texH;
+  int32_t W, offset;
+  int32_t rimRow;
+
+  uint16_t texel(int32_t row, int32_t col) const {
+    if (row < 0 || row >= texH) return 0;
+    if (col >= texW) col -= texW;
+    if (col < 0 || col >= texW) return 0;
+    return tex[size_t(row) * stride + size_t(col)];
+  }
+};
+
+// One pixel of the lookup table painted with every check: the rim's ring, the texture's edges
+// and any u outside the wheel's width.
+inline void PaintPlainPixel(const PaintView& t, AppWheelLookup e, uint16_t& D) {
+  if (e.v <= -16) return;
+  // The table's angles and the offset both lie in [0, W): one subtraction wraps their sum;
+  // anything else takes the full remainder.
+  int32_t u2 = e.u + t.offset;
+  if (u2 >= t.W) u2 -= t.W;
+  if (u2 < 0 || u2 >= t.W) {
+    int64_t m = (int64_t(e.u) + t.offset) % t.W;
+    if (m < 0) m += t.W;
+    u2 = int32_t(m);
+  }
+  const int32_t c = u2 >> 4, fu = u2 & 15;
+  const int32_t tr = e.v >> 4, fv = e.v & 15;
+  int32_t cn = c + 1;
+  if (cn == t.texW) cn = 0;
+  if (tr < 0) {
+    // The rim's anti-aliasing ring.
+    const uint16_t a = t.texel(t.rimRow, c), b = t.texel(t.rimRow, cn);
+    const uint16_t s = a == b ? a : Blend(b, a, uint32_t(fu));
+    D = Blend(D, s, uint32_t(fv));
+    return;
+  }
+  uint16_t p00, p01, p10, p11;
+  if (tr + 1 < t.texH && c < t.texW && cn < t.texW) {
+    // Inside the texture: the four texels read directly.
+    const uint16_t* t0 = t.tex + size_t(tr) * t.stride;
+    const uint16_t* t1 = t0 + t.stride;
+    p00 = t0[c];
+    p01 = t0[cn];
+    p10 = t1[c];
+    p11 = t1[cn];
+  } else {
+    p00 = t.texel(tr, c);
+    p01 = t.texel(tr, cn);
+    const bool last = tr >= t.texH - 1;
+    p10 = last ? 0 : t.texel(tr + 1, c);
+    p11 = last ? 0 : t.texel(tr + 1, cn);
+  }
+  if (p00 == p01 && p00 == p10 && p00 == p11) {
+    D = p00;
+    return;
+  }
+  const uint32_t top = Mix(Spread(p00), Spread(p01), uint32_t(fu));
+  const uint32_t bottom = Mix(Spread(p10), Spread(p11), uint32_t(fu));
+  D = Fold(Mix(top, bottom, uint32_t(fv)));
+}
+
+// A pixel inside the rim from the compact table: u below W, v at least 0 and its texture row
+// not the last, W sixteen times the texture's width, so only the column's wrap is checked.
+// Where the four texels agree the blend gives the texel itself, so it is always done: a test
+// for agreement costs more in mispredicted branches at the pictures' edges than it saves.
+inline uint16_t InsidePixel(const PaintView& t, uint32_t e) {
+  int32_t u2 = int32_t(e & 0xFFFF) + t.offset;
+  if (u2 >= t.W) u2 -= t.W;
+  const int32_t c = u2 >> 4, fu = u2 & 15;
+  const uint32_t v = e >> 16, fv = v & 15;
+  const int32_t cn = c + 1 == t.texW ? 0 : c + 1;
+  const uint16_t* t0 = t.tex + size_t(v >> 4) * t.stride;
+  const uint16_t* t1 = t0 + t.stride;
+  const uint16_t p00 = t0[c], p01 = t0[cn], p10 = t1[c], p11 = t1[cn];
+  const uint32_t top = Mix(Spread(p00), Spread(p01), uint32_t(fu));
+  const uint32_t bottom = Mix(Spread(p10), Spread(p11), uint32_t(fu));
+  return Fold(Mix(top, bottom, fv));
+}
+
+void InsideRun(const PaintView& t, const uint32_t* e, uint16_t* d, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) d[i] = InsidePixel(t, e[i]);
+}
+
+#if defined(__x86_64__)
+// The same eight pixels at a time: the column pairs of both texture rows gathered as one
+// 32-bit load each (texel c in the low half, c + 1 in the high), the blends done exactly as
+// Mix does them in 32-bit lanes. Where all four texels agree the blend gives the texel itself,
+// so no lane needs the shortcut. A group with a pixel at the texture's last column (its right
+// neighbour wraps to column 0) is painted one pixel at a time.
+__attribute__((target("avx2"))) inline __m256i MixLanes(__m256i a, __m256i b, __m256i f2, __m256i mask) {
+  const __m256i step = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(b, a), f2), 5);
+  return _mm256_and_si256(_mm256_add_epi32(a, step), mask);
+}
+__attribute__((target("avx2"))) inline __m256i SpreadLanes(__m256i c16, __m256i mask) {
+  return _mm256_and_si256(_mm256_or_si256(c16, _mm256_slli_epi32(c16, 16)), mask);
+}
+
+__attribute__((target("avx2"))) void InsideRunAvx2(const PaintView& t, const uint32_t* e, uint16_t* d,
+                                                   int32_t n) {
+  const __m256i mask = _mm256_set1_epi32(0x07E0F81F);
+  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+  const __m256i fifteen = _mm256_set1_epi32(15);
+  const __m256i offset = _mm256_set1_epi32(t.offset);
+  const __m256i wLess1 = _mm256_set1_epi32(t.W - 1);
+  const __m256i W = _mm256_set1_epi32(t.W);
+  const __m256i lastCol = _mm256_set1_epi32(t.texW - 1);
+  const __m256i stride = _mm256_set1_epi32(int32_t(t.stride));
+  const int* base = reinterpret_cast<const int*>(t.tex);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e + i));
+    __m256i u2 = _mm256_add_epi32(_mm256_and_si256(p, low16), offset);
+    u2 = _mm256_sub_epi32(u2, _mm256_and_si256(_mm256_cmpgt_epi32(u2, wLess1), W));
+    const __m256i c = _mm256_srli_epi32(u2, 4);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(c, lastCol))) {
+      for (int k = 0; k < 8; ++k) d[i + k] = InsidePixel(t, e[i + k]);
+      continue;
+    }
+    const __m256i fu2 = _mm256_slli_epi32(_mm256_and_si256(u2, fifteen), 1);
+    const __m256i v = _mm256_srli_epi32(p, 16);
+    const __m256i fv2 = _mm256_slli_epi32(_mm256_and_si256(v, fifteen), 1);
+    const __m256i at0 = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 4), stride), c);
+    const __m256i g0 = _mm256_i32gather_epi32(base, at0, 2);
+    const __m256i g1 = _mm256_i32gather_epi32(base, _mm256_add_epi32(at0, stride), 2);
+    const __m256i s00 = SpreadLanes(_mm256_and_si256(g0, low16), mask);
+    const __m256i s01 = SpreadLanes(_mm256_srli_epi32(g0, 16), mask);
+    const __m256i s10 = SpreadLanes(_mm256_and_si256(g1, low16), mask);
+    const __m256i s11 = SpreadLanes(_mm256_srli_epi32(g1, 16), mask);
+    const __m256i top = MixLanes(s00, s01, fu2, mask);
+    const __m256i bottom = MixLanes(s10, s11, fu2, mask);
+    const __m256i m = MixLanes(top, bottom, fv2, mask);
+    const __m256i folded = _mm256_or_si256(_mm256_and_si256(m, low16), _mm256_srli_epi32(m, 16));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(folded, folded), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm256_castsi256_si128(packed));
+  }
+  for (; i < n; ++i) d[i] = InsidePixel(t, e[i]);
+}
+
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#else
+void InsideRunAvx2(const PaintView& t, const uint32_t* e, uint16_t* d, int32_t n) { InsideRun(t, e, d, n); }
+bool HasAvx2() { return false; }
+#endif
+
 }  // namespace
+
+AppWheelPaintPath AppWheelSetPaintPath(AppWheelPaintPath path) {
+  const AppWheelPaintPath before = g_paintPath;
+  g_paintPath = path;
+  return before;
+}
 
 CAppWheel::CAppWheel(CQVFObject* parent, const QVRect& band, int16_t centreY) : CQVFObject(parent) {
   m_bandY = band.y;
@@ -167,6 +331,14 @@ CAppWheel::CAppWheel(CQVFObject* parent, const QVRect& band, int16_t centreY) : 
   const size_t entries = size_t(m_width) * size_t(m_height);
   if (entries) m_table.reset(new (std::nothrow) AppWheelLookup[entries]());
   if (m_height > 0) m_spans.reset(new (std::nothrow) int16_t[size_t(m_height) * 2]());
+  if (entries && m_height > 0) {
+    m_compact.reset(new (std::nothrow) uint32_t[entries]());
+    m_runs.reset(new (std::nothrow) int16_t[size_t(m_height) * 3]());
+    if (!m_compact || !m_runs) {
+      m_compact.reset();
+      m_runs.reset();
+    }
+  }
   m_nextLive = g_liveWheels;
   g_liveWheels = this;
 }
@@ -230,7 +402,37 @@ void CAppWheel::buildRow(int32_t radius16) {
     m_spans[size_t(r) * 2] = int16_t(first);
     m_spans[size_t(r) * 2 + 1] = int16_t(end);
   }
+  buildCompactRow(r);
   ++m_nextRow;
+}
+
+void CAppWheel::buildCompactRow(int32_t r) {
+  if (!m_compact || !m_runs || !m_spans) return;
+  const AppWheelLookup* row = m_table.get() + size_t(r) * size_t(m_width);
+  uint32_t* out = m_compact.get() + size_t(r) * size_t(m_width);
+  int16_t* run = m_runs.get() + size_t(r) * 3;
+  run[0] = run[1] = -1;
+  run[2] = -1;
+  const int32_t first = m_spans[size_t(r) * 2], end = m_spans[size_t(r) * 2 + 1];
+  // The inside run: from the first pixel with v >= 0 to one past the last.
+  int32_t a = first;
+  while (a < end && row[a].v < 0) ++a;
+  int32_t b = end;
+  while (b > a && row[b - 1].v < 0) --b;
+  int32_t deepest = -1;
+  for (int32_t col = first; col < end; ++col) {
+    const AppWheelLookup e = row[col];
+    const bool inside = col >= a && col < b;
+    // Every u within the wheel's width and 16 bits; v on the ring before and after the run,
+    // inside it within 15 bits.
+    if (e.u < 0 || e.u >= m_stripWidth16 || e.u > 0xFFFF) return;
+    if (inside ? e.v < 0 || e.v > 0x7FFF : e.v <= -16 || e.v >= 0) return;
+    out[col] = uint32_t(e.u) | uint32_t(uint16_t(int16_t(e.v))) << 16;
+    if (inside) deepest = std::max(deepest, e.v >> 4);
+  }
+  run[0] = int16_t(a);
+  run[1] = int16_t(b);
+  run[2] = int16_t(deepest);
 }
 
 void CAppWheel::buildRows(uint8_t all, int32_t radius16) {
@@ -268,16 +470,19 @@ QVStatus CAppWheel::paint(uint16_t planeId, const QVRect& rect, uint8_t rotation
   if (CQVFGraphics* g = graphicsService()) g->flush();
   if (!m_table) return 0;
 
-  const int32_t W = m_stripWidth16;
-  const int32_t texW = tex->width, texH = tex->height;
-  const int32_t offset = int32_t(int64_t(rotation) * W / 256);
-  auto texel = [&](int32_t row, int32_t col) -> uint16_t {
-    if (row < 0 || row >= texH) return 0;
-    if (col >= texW) col -= texW;
-    if (col < 0 || col >= texW) return 0;
-    return texPx[size_t(row) * size_t(tex->stride) + size_t(col)];
-  };
-  const int32_t rimRow = std::min<int32_t>(1, texH - 1);
+  PaintView t;
+  t.tex = texPx;
+  t.stride = size_t(tex->stride);
+  t.texW = tex->width;
+  t.texH = tex->height;
+  t.W = m_stripWidth16;
+  t.offset = int32_t(int64_t(rotation) * t.W / 256);
+  t.rimRow = std::min<int32_t>(1, t.texH - 1);
+  // The compact table serves a wheel exactly as wide as its texture: every column then lies on
+  // the texture and only the last one's neighbour wraps.
+  const bool compact = g_paintPath != AppWheelPaintPath::Plain && m_compact && m_runs && m_spans &&
+                       int64_t(t.texW) * 16 == t.W;
+  const bool vectors = compact && g_paintPath == AppWheelPaintPath::Best && HasAvx2();
 
   // Only the columns and rows that lie on the drawing plane.
   const int32_t cols = std::min<int32_t>(rect.w, m_width);
@@ -286,60 +491,27 @@ QVStatus CAppWheel::paint(uint16_t planeId, const QVRect& rect, uint8_t rotation
   const int32_t r0 = std::max<int32_t>(0, -int32_t(rect.y));
   // Rows the table does not hold yet are left alone.
   const int32_t r1 = std::min<int32_t>(m_nextRow, int32_t(dst->height) - rect.y);
-  const size_t texStride = size_t(tex->stride);
   for (int32_t r = r0; r < r1; ++r) {
     const AppWheelLookup* row = m_table.get() + size_t(r) * size_t(m_width);
-    uint16_t* d = dstPx + size_t(rect.y + r) * size_t(dst->stride);
+    uint16_t* d = dstPx + size_t(rect.y + r) * size_t(dst->stride) + rect.x;
     const int32_t from = m_spans ? std::max<int32_t>(c0, m_spans[size_t(r) * 2]) : c0;
     const int32_t to = m_spans ? std::min<int32_t>(c1, m_spans[size_t(r) * 2 + 1]) : c1;
-    for (int32_t col = from; col < to; ++col) {
-      const AppWheelLookup e = row[col];
-      if (e.v <= -16) continue;
-      // The table's angles and the offset both lie in [0, W): one subtraction wraps their sum;
-      // anything else takes the full remainder.
-      int32_t u2 = e.u + offset;
-      if (u2 >= W) u2 -= W;
-      if (u2 < 0 || u2 >= W) {
-        int64_t t = (int64_t(e.u) + offset) % W;
-        if (t < 0) t += W;
-        u2 = int32_t(t);
-      }
-      const int32_t c = u2 >> 4, fu = u2 & 15;
-      const int32_t tr = e.v >> 4, fv = e.v & 15;
-      int32_t cn = c + 1;
-      if (cn == texW) cn = 0;
-      uint16_t& D = d[rect.x + col];
-      if (tr < 0) {
-        // The rim's anti-aliasing ring.
-        const uint16_t a = texel(rimRow, c), b = texel(rimRow, cn);
-        const uint16_t s = a == b ? a : Blend(b, a, uint32_t(fu));
-        D = Blend(D, s, uint32_t(fv));
-        continue;
-      }
-      uint16_t p00, p01, p10, p11;
-      if (tr + 1 < texH && c < texW && cn < texW) {
-        // Inside the texture: the four texels read directly.
-        const uint16_t* t0 = texPx + size_t(tr) * texStride;
-        const uint16_t* t1 = t0 + texStride;
-        p00 = t0[c];
-        p01 = t0[cn];
-        p10 = t1[c];
-        p11 = t1[cn];
-      } else {
-        p00 = texel(tr, c);
-        p01 = texel(tr, cn);
-        const bool last = tr >= texH - 1;
-        p10 = last ? 0 : texel(tr + 1, c);
-        p11 = last ? 0 : texel(tr + 1, cn);
-      }
-      if (p00 == p01 && p00 == p10 && p00 == p11) {
-        D = p00;
-        continue;
-      }
-      const uint32_t top = Mix(Spread(p00), Spread(p01), uint32_t(fu));
-      const uint32_t bottom = Mix(Spread(p10), Spread(p11), uint32_t(fu));
-      D = Fold(Mix(top, bottom, uint32_t(fv)));
+    const int16_t* run = compact ? m_runs.get() + size_t(r) * 3 : nullptr;
+    if (run && run[0] >= 0 && run[2] + 1 < t.texH) {
+      // The ring's pixels before and after the inside run with every check, the run itself
+      // from the compact table.
+      const int32_t a = std::clamp<int32_t>(run[0], from, std::max(from, to));
+      const int32_t b = std::clamp<int32_t>(run[1], a, std::max(a, to));
+      for (int32_t col = from; col < a; ++col) PaintPlainPixel(t, row[col], d[col]);
+      const uint32_t* e = m_compact.get() + size_t(r) * size_t(m_width);
+      if (vectors)
+        InsideRunAvx2(t, e + a, d + a, b - a);
+      else
+        InsideRun(t, e + a, d + a, b - a);
+      for (int32_t col = b; col < to; ++col) PaintPlainPixel(t, row[col], d[col]);
+      continue;
     }
+    for (int32_t col = from; col < to; ++col) PaintPlainPixel(t, row[col], d[col]);
   }
   return 0;
 }

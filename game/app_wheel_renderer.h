@@ -67,6 +67,14 @@ struct AppWheelLookup {
   int32_t v;
 };
 
+// How the renderers paint: through the lookup table as it stands (plain), through the compact
+// copy of it with the pixels of each row sorted into rim and inside runs (compact, one pixel at
+// a time), or the compact way eight pixels at a time where the processor has the vector
+// instructions for it (best, the default). All three give the same picture.
+enum class AppWheelPaintPath : uint8_t { Plain, Compact, Best };
+// Chooses the paint path of every renderer; returns the one chosen before.
+AppWheelPaintPath AppWheelSetPaintPath(AppWheelPaintPath path);
+
 class CAppWheel : public CQVFObject {
  public:
   // The band covers band.x .. band.x + band.w (the width rounded down to an even number) and
@@ -114,6 +122,8 @@ class CAppWheel : public CQVFObject {
   void buildRows(uint8_t all, int32_t radius16);
   // The shared per-pixel loop of both renderers.
   [[nodiscard]] QVStatus paint(uint16_t planeId, const QVRect& rect, uint8_t rotation) const;
+  // The compact copy of a built row and its runs (see m_compact).
+  void buildCompactRow(int32_t r);
   // Flushes, deletes and re-creates the texture plane (W/16 x textureHeight, no mask) and
   // makes it the drawing target, wholly dirty.
   [[nodiscard]] QVStatus beginTexture(CQVFGraphics* g, uint16_t planeId);
@@ -126,6 +136,14 @@ class CAppWheel : public CQVFObject {
   // Per built row, the first column on the wheel and the one past the last (the others lie
   // outside its rim and are never painted): two entries a row.
   std::unique_ptr<int16_t[]> m_spans;
+  // A compact copy of the table for painting: per pixel of a row's span u in the low 16 bits
+  // and v in the high 16, 4 bytes instead of 8. Per built row, in m_runs (three entries), the
+  // start and end of the run of pixels inside the rim (v >= 0) and the deepest texture row
+  // that run reads; the span's pixels before and after it lie on the rim's ring. A row whose
+  // values do not fit, or do not fall into that order, has a start of -1 and is painted the
+  // plain way. Both null when they could not be allocated (no compact painting).
+  std::unique_ptr<uint32_t[]> m_compact;
+  std::unique_ptr<int16_t[]> m_runs;
   int16_t m_bandY = 0;
   int16_t m_width = 0;
   int16_t m_height = 0;

@@ -215,15 +215,19 @@ TEST_F(Screen, StopFreesEverythingAndStartsAgain) {
 }  // namespace
 
 // At exactly twice the size every source pixel fills a 2x2 block: destination rectangles at
-// odd and even places and of odd and even widths, past the source's right edge among them,
-// get the source pixel under each of their pixels and nothing is written outside them.
+// odd and even places and of odd and even widths and heights, past the source's right edge
+// among them, get the source pixel under each of their pixels and nothing is written outside
+// them.
 TEST(ScaleCopy, DoubledRectanglesTakeTheSourcePixelUnderEachPixel) {
   constexpr int kSw = 40, kSh = 12, kDw = 2 * kSw + 8, kDh = 2 * kSh;
   std::vector<uint16_t> source(size_t(kSw) * kSh);
   for (int i = 0; i < kSw * kSh; ++i) source[size_t(i)] = uint16_t(0x2000 + i * 7);
-  const QVRect cases[] = {{0, 0, 1, 1},           {1, 0, 1, 2},   {3, 5, 4, 3},
-                          {2, 7, 7, 2},           {5, 1, 2, 1},   {0, 0, kDw, 1},
-                          {2 * kSw - 1, 3, 1, 2}, {71, 9, 17, 5}, {1, 0, 79, kDh}};
+  // The last four are wide enough for whole blocks of columns, from odd and even rows and
+  // columns, one ending on a row whose twin lies outside.
+  const QVRect cases[] = {{0, 0, 1, 1},    {1, 0, 1, 2},         {3, 5, 4, 3},           {2, 7, 7, 2},
+                          {5, 1, 2, 1},    {0, 0, kDw, 1},       {2 * kSw - 1, 3, 1, 2}, {71, 9, 17, 5},
+                          {1, 0, 79, kDh}, {0, 1, kDw, kDh - 2}, {3, 2, 70, 9},          {16, 4, 33, 1},
+                          {2, 0, 64, kDh}};
   for (const QVRect& r : cases) {
     SCOPED_TRACE(::testing::Message() << r.x << "," << r.y << " " << r.w << "x" << r.h);
     std::vector<uint16_t> dest(size_t(kDw) * kDh, kSentinel);

@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "content/tool/png_io.h"
+#include "game/app_layout.h"
 #include "tests/game/wheel_test_env.h"
 
 namespace {
@@ -323,6 +325,100 @@ TEST_F(WheelRenderer, SmallTextureSpreadsWheelZerosColoursEvenly) {
   EXPECT_EQ(Px(120, 262), 0xFFFF);
   EXPECT_EQ(Px(119, 281 - 30), 0);
   EXPECT_EQ(Px(60, 268), 0);
+}
+
+// The compact paths against the plain one: every mode's wheel geometry, the real strips and a
+// noisy texture (so that nearly every pixel blends), turned to many positions, drawn whole and
+// hanging over each edge of the drawing plane, from a half-built table, and with textures that
+// are not the renderer's own size (narrower: no compact painting; shorter: the deep rows go
+// the plain way). Every pixel of the drawing plane must match.
+TEST_F(WheelRenderer, CompactPathsPaintAsThePlainOne) {
+  constexpr uint16_t kDrawPlane = 6;
+  const AppWheelPaintPath before = AppWheelSetPaintPath(AppWheelPaintPath::Best);
+  const uint8_t rotations[] = {0, 1, 15, 37, 64, 101, 128, 171, 200, 254, 255};
+  enum Texture { kStrips, kNoise, kNarrow, kShort };
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int m = 0; m < APP_SCREEN_MODE_COUNT; ++m) {
+    const int16_t* E = g_appLayoutTables[m].entries;
+    const int mode = g_appScreenModes[m].modeCode;
+    const QVRect band{0, E[169], E[255], E[168]};
+    CAppBigWheel wheel(&app, band, E[145], E[144], int16_t(E[143] + E[169] + E[145]));
+    const int16_t w = wheel.width(), h = wheel.height();
+    ASSERT_EQ(QVCreatePlane(kDrawPlane, int16_t(w + 9), int16_t(h + 5), 0), 0);
+    QVPlane* dst = QVGetPlane(kDrawPlane, 0);
+    const size_t dstPixels = size_t(dst->stride) * size_t(dst->height);
+    // The sky varies so that the rim's ring blends something different at every pixel.
+    const auto fillSky = [&] {
+      for (size_t i = 0; i < dstPixels; ++i) dst->colour[i] = uint16_t(i * 2654435761u >> 7);
+    };
+    QVPlane* const screen = g_drawPlane;
+    const auto paint = [&](AppWheelPaintPath path, const QVRect& rect, uint8_t rotation) {
+      fillSky();
+      AppWheelSetPaintPath(path);
+      g_drawPlane = dst;
+      const QVStatus st = wheel.render(APP_BIG_WHEEL_PLANE, rect, rotation);
+      g_drawPlane = screen;
+      EXPECT_EQ(st, 0);
+      return std::vector<uint16_t>(dst->colour, dst->colour + dstPixels);
+    };
+    const auto compare = [&](const char* what, const QVRect& rect, uint8_t rotation) {
+      const std::vector<uint16_t> plain = paint(AppWheelPaintPath::Plain, rect, rotation);
+      for (AppWheelPaintPath path : {AppWheelPaintPath::Compact, AppWheelPaintPath::Best}) {
+        const std::vector<uint16_t> got = paint(path, rect, rotation);
+        size_t differ = 0, firstAt = 0;
+        for (size_t i = 0; i < dstPixels; ++i)
+          if (got[i] != plain[i] && !differ++) firstAt = i;
+        EXPECT_EQ(differ, 0u) << "mode " << mode << " " << what << " rotation " << int(rotation) << " rect "
+                              << rect.x << "," << rect.y << " path " << int(path) << " first at "
+                              << firstAt % size_t(dst->stride) << "," << firstAt / size_t(dst->stride);
+      }
+    };
+
+    // A half-built table paints its rows alone, the same way on every path.
+    for (int i = 0; i < h / 2; ++i) wheel.buildLookupRows(0);
+    ASSERT_EQ(wheel.buildWheelTexture(0, 1), 0);
+    compare("half-built", QVRect{0, 0, w, h}, 77);
+    wheel.buildLookupRows(1);
+
+    for (Texture texture : {kStrips, kNoise, kNarrow, kShort}) {
+      const uint16_t wheelNo = uint16_t(texture == kStrips ? m % APP_WHEEL_COUNT : 2);
+      ASSERT_EQ(wheel.buildWheelTexture(0, wheelNo), 0);
+      if (texture != kStrips) {
+        const int16_t texW = int16_t(wheel.stripWidth16() / 16 - (texture == kNarrow ? 3 : 0));
+        const int16_t texH = int16_t(texture == kShort ? wheel.textureHeight() / 2 : wheel.textureHeight());
+        (void)QVDeletePlane(APP_BIG_WHEEL_PLANE);
+        ASSERT_EQ(QVCreatePlane(APP_BIG_WHEEL_PLANE, texW, texH, 0), 0);
+        QVPlane* tex = QVGetPlane(APP_BIG_WHEEL_PLANE, 0);
+        // Runs of one colour of random lengths, so both flat stretches and edges occur.
+        uint16_t colour = 0;
+        for (int i = 0, left = 0; i < tex->stride * tex->height; ++i, --left) {
+          if (left <= 0) {
+            colour = uint16_t(next());
+            left = int(next() % 7);
+          }
+          tex->colour[i] = colour;
+        }
+      }
+      const char* what = texture == kStrips   ? "strips"
+                         : texture == kNoise  ? "noise"
+                         : texture == kNarrow ? "narrow"
+                                              : "short";
+      for (uint8_t r : rotations) compare(what, QVRect{0, 0, w, h}, r);
+      const QVRect hanging[] = {
+          {int16_t(-w / 3), -7, w, h},                 // off the left and the top
+          {int16_t(w / 2 + 5), int16_t(h / 2), w, h},  // off the right and the bottom
+          {3, 2, int16_t(w / 2 + 3), h},               // narrower than the renderer
+      };
+      for (const QVRect& rect : hanging)
+        for (uint8_t r : {uint8_t(0), uint8_t(93), uint8_t(255)}) compare(what, rect, r);
+    }
+    (void)QVDeletePlane(kDrawPlane);
+  }
+  AppWheelSetPaintPath(before);
 }
 
 // Both renderers drawn from the synthetic strips; compared with the committed picture, every
