@@ -150,6 +150,26 @@ TEST_F(Buttons, BoardButtonSpellsItsCaptionAsTiles) {
   for (const Case& c : cases) EXPECT_EQ(Px(c.x, c.y), c.want) << c.what;
 }
 
+// The width a menu's focus frame must cover: the tiles, with the first cell's margin on both sides.
+TEST_F(Buttons, BoardButtonTilesWidthCoversEveryCellWithItsMargins) {
+  LogForm* f = Open();
+  const struct {
+    const WCHAR* caption;
+    int32_t want;
+  } cases[] = {
+      {nullptr, 0},
+      {u"", 0},
+      {u"A", 5 + 10 + 5},
+      {u"A B3", 5 + 3 * 14 + 10 + 5},  // a space keeps its step
+      {u"TOSS-UPS ONLY", 5 + 12 * 14 + 10 + 5},
+  };
+  uint16_t id = 10;
+  for (const auto& c : cases) {
+    auto* b = Make<CAppGadgetBoardButton>(f, Part(c.caption, {kNoBlob, kNoBlob, kNoBlob}), 0, 0, 0, 0, id++);
+    EXPECT_EQ(b->tilesWidth(), c.want) << "the caption whose tiles take " << c.want;
+  }
+}
+
 TEST_F(Buttons, BoardButtonShowsFocusOnlyByItsImage) {
   LogForm* f = Open();
   auto* withImage =
