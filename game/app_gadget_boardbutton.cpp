@@ -23,6 +23,13 @@ CAppGadgetBoardButton::CAppGadgetBoardButton() { setName(kTypeName); }
 
 const char* CAppGadgetBoardButton::sourceFile() const { return kSource; }
 
+int32_t CAppGadgetBoardButton::tilesWidth() const {
+  int32_t cells = 0;
+  for (const WCHAR* c = m_text; c && *c; ++c) ++cells;
+  if (cells == 0) return 0;
+  return 2 * QVFLayout(kFirstX) + (cells - 1) * QVFLayout(kCellStep) + QVFLayout(kCellWidth);
+}
+
 void CAppGadgetBoardButton::updateBounds() {
   int32_t w = 0, h = 0;
   measure(&w, &h);

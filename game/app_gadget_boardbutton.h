@@ -21,6 +21,10 @@ class CAppGadgetBoardButton : public CAppGameButton {
   // The caption's width in its font, or the images' width, at least the minimum width, plus
   // twice the padding.
   void updateBounds() override;
+  // The width the caption's tiles take: the first cell's offset, the cells, and as much again
+  // after the last; 0 without a caption. A menu's minimum width is meant to cover its longest
+  // caption's tiles.
+  int32_t tilesWidth() const;
 
  protected:
   const char* sourceFile() const override;

@@ -2,6 +2,7 @@
 // and the image button's sizing and three-piece drawing.
 #include "game/app_gadget_mybutton.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -182,9 +183,13 @@ void CAppGadgetMyButton::draw(const QVRect& screen, uint8_t alpha) {
   if (look[1] != kNone) {
     const int32_t mw = m_graphics->blobWidth(look[1]);
     const int32_t leftW = look[0] != kNone ? m_graphics->blobWidth(look[0]) : 0;
+    // The middle repeats up to the right cap; the last one stands against the cap, over the one
+    // before, so no middle runs on past the cap's rounded end where the span is no whole number
+    // of middles.
+    const int32_t firstX = screen.x + m_padding + leftW;
     if (mw > 0)
-      for (int32_t x = screen.x + m_padding + leftW; x < rightX; x += mw)
-        m_graphics->drawBlob(look[1], int16_t(x), y, 0, a);
+      for (int32_t x = firstX; x < rightX; x += mw)
+        m_graphics->drawBlob(look[1], int16_t(x + mw > rightX ? std::max(firstX, rightX - mw) : x), y, 0, a);
   }
   m_graphics->drawBlob(look[2], int16_t(rightX), y, 0, a);
   if (m_fonts && m_font != kNone) {

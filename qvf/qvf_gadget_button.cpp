@@ -2,6 +2,7 @@
 // the current look, pressing by pen and Enter, and the caption's saved state.
 #include "qvf/qvf_gadget_button.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -114,9 +115,13 @@ void CQVFGadgetButton::draw(const QVRect& screen, uint8_t alpha) {
     if (captioned) {
       const int32_t rightX = screen.x + screen.w - m_graphics->blobWidth(look->right) - m_padding;
       const int32_t mw = look->middle != kNone ? m_graphics->blobWidth(look->middle) : 0;
+      // The middle repeats up to the right cap; where the span is no whole number of middles
+      // (a minimum width) the last stands against the cap, not running on past its round end.
+      const int32_t firstX = screen.x + m_padding + m_graphics->blobWidth(look->left);
       if (mw > 0)
-        for (int32_t x = screen.x + m_padding + m_graphics->blobWidth(look->left); x < rightX; x += mw)
-          m_graphics->drawBlob(look->middle, int16_t(x), y, 0, a);
+        for (int32_t x = firstX; x < rightX; x += mw)
+          m_graphics->drawBlob(look->middle, int16_t(x + mw > rightX ? std::max(firstX, rightX - mw) : x), y,
+                               0, a);
       m_graphics->drawBlob(look->right, int16_t(rightX), y, 0, a);
     }
   }

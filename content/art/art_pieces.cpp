@@ -722,11 +722,10 @@ void LogoStripDrawing(Picture& p) {
   SetColour(cr, kGold);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  const double s = std::min(w, h) * 0.05;
-  for (const auto& [x, y] : {std::pair{s * 1.6, s * 1.6},
-                             {w - s * 1.6, s * 1.6},
-                             {s * 1.6, h - s * 1.6},
-                             {w - s * 1.6, h - s * 1.6}})
+  // Small stars tucked into the corners, in the margin left and right of the menu's focus
+  // frame, so no star lands on a button's tiles.
+  const double s = std::min(w, h) * 0.04, at = s * 1.3;
+  for (const auto& [x, y] : {std::pair{at, at}, {w - at, at}, {at, h - at}, {w - at, h - at}})
     StarPath(cr, x, y, s, s * 0.4);
   SetColour(cr, kWhite);
   cairo_fill(cr);

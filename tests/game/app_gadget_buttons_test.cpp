@@ -150,6 +150,26 @@ TEST_F(Buttons, BoardButtonSpellsItsCaptionAsTiles) {
   for (const Case& c : cases) EXPECT_EQ(Px(c.x, c.y), c.want) << c.what;
 }
 
+// The width a menu's focus frame must cover: the tiles, with the first cell's margin on both sides.
+TEST_F(Buttons, BoardButtonTilesWidthCoversEveryCellWithItsMargins) {
+  LogForm* f = Open();
+  const struct {
+    const WCHAR* caption;
+    int32_t want;
+  } cases[] = {
+      {nullptr, 0},
+      {u"", 0},
+      {u"A", 5 + 10 + 5},
+      {u"A B3", 5 + 3 * 14 + 10 + 5},  // a space keeps its step
+      {u"TOSS-UPS ONLY", 5 + 12 * 14 + 10 + 5},
+  };
+  uint16_t id = 10;
+  for (const auto& c : cases) {
+    auto* b = Make<CAppGadgetBoardButton>(f, Part(c.caption, {kNoBlob, kNoBlob, kNoBlob}), 0, 0, 0, 0, id++);
+    EXPECT_EQ(b->tilesWidth(), c.want) << "the caption whose tiles take " << c.want;
+  }
+}
+
 TEST_F(Buttons, BoardButtonShowsFocusOnlyByItsImage) {
   LogForm* f = Open();
   auto* withImage =
@@ -219,8 +239,10 @@ TEST_F(Buttons, ImageButtonRepeatsItsMiddleUpToTheRightCapAndCentresTheCaption) 
       {"last middle, under the right cap's left", s.x + 55, s.y + 6, Tint(451)},
       {"right cap", s.x + 56, s.y + 6, Tint(452)},
       {"right cap's end", s.x + 59, s.y + 11, Tint(452)},
-      {"the last middle runs on past the right cap", s.x + 63, s.y + 6, Tint(451)},
-      {"past the last middle", s.x + 64, s.y + 6, kBackground},
+      // 52 between the caps is no whole number of 10-wide middles: the last stands against the
+      // cap rather than running on past the button's end.
+      {"no middle past the right cap", s.x + 60, s.y + 6, kBackground},
+      {"nor further on", s.x + 63, s.y + 6, kBackground},
       {"the caption's glyph", s.x + 27, s.y + 1, Tint(kFont)},
       {"left of the glyph", s.x + 26, s.y + 1, Tint(451)},
       {"right of the glyph", s.x + 33, s.y + 1, Tint(451)},

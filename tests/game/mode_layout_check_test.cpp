@@ -31,6 +31,7 @@
 #include "game/app_form_title.h"
 #include "game/app_form_user.h"
 #include "game/app_forms_user_setup.h"
+#include "game/app_gadget_boardbutton.h"
 #include "game/app_gadget_marquee.h"
 #include "game/app_game_board.h"
 #include "game/app_game_keyboard.h"
@@ -295,6 +296,38 @@ class ModeLayout : public ::testing::TestWithParam<QVScreenMode> {
     QVHeadlessReset();
   }
 
+  // The board menus (the title's and the full-screen choices'): every button, its tiles and its
+  // focus frame inside the logo strip's panel, the panel clear of the bottom
+  // band and below the logo.
+  void CheckMenuPanel(CAppApplication& app, uint16_t id, const std::vector<Placed>& gadgets) {
+    CQVFGraphics* g = app.graphics();
+    bool any = false;
+    const QVRect panel{QVFLayout(200), QVFLayout(199), int16_t(4 * QVFLayout(198)), QVFLayout(197)};
+    for (const Placed& p : gadgets) {
+      if (!dynamic_cast<const CAppGadgetBoardButton*>(p.gadget)) continue;
+      any = true;
+      const QVRect focus{p.r.x, p.r.y, int16_t(g ? g->blobWidth(3317) : 0),
+                         int16_t(g ? g->blobHeight(3317) : 0)};
+      for (const QVRect& r : {p.r, focus})
+        if (r.x < panel.x || r.y < panel.y || r.x + r.w > panel.x + panel.w || r.y + r.h > panel.y + panel.h)
+          check.fault(id, p.name + " (or its focus frame) " + Show(r) + " is not inside the menu panel " +
+                              Show(panel));
+      // The frame goes round the button and its tiles: no tile outside it, no frame wider.
+      const int tiles = static_cast<const CAppGadgetBoardButton*>(p.gadget)->tilesWidth();
+      if (focus.w != p.r.w || tiles > focus.w)
+        check.fault(id, p.name + "'s focus frame is " + std::to_string(focus.w) + " wide, the button " +
+                            std::to_string(p.r.w) + ", its tiles " + std::to_string(tiles));
+    }
+    if (!any || !g) return;
+    const int band = check.height - g->blobHeight(3318);
+    if (panel.y + panel.h > band)
+      check.fault(id, "the menu panel " + Show(panel) + " reaches into the bottom band from y " +
+                          std::to_string(band));
+    if (QVFLayout(219) + QVFLayout(218) > panel.y)
+      check.fault(id, "the logo reaches down to y " + std::to_string(QVFLayout(219) + QVFLayout(218)) +
+                          ", into the menu panel " + Show(panel));
+  }
+
   // Checks the top form: its frame and gadgets inside the screen and apart, its name fields.
   void CheckForm(CAppApplication& app) {
     CQVFForm* f = Top(app);
@@ -312,6 +345,7 @@ class ModeLayout : public ::testing::TestWithParam<QVScreenMode> {
                     gadgets.end());
     for (const Placed& p : gadgets) check.inside(id, p);
     check.apart(id, gadgets);
+    CheckMenuPanel(app, id, gadgets);
     // Every name field shows a name of the longest kind whole.
     const CQVFGadgetHandler* h = f->gadgets();
     for (QVFGadgetNode* n = h ? h->firstChild() : nullptr; n; n = n->next)

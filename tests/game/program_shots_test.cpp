@@ -135,8 +135,12 @@ std::vector<Shot> TitleShots() {
       {CAppFullScreenAlertForm::kHelpForm, "help", FullScreen(CAppFullScreenAlertForm::kHelpForm)},
       {CAppFullScreenAlertForm::kContinueForm, "continue-or-new",
        FullScreen(CAppFullScreenAlertForm::kContinueForm)},
+      // Through the title's button, which fills the table before it shows.
       {CAppFormStats::kFormId, "statistics",
-       [](CAppApplication& app) { return OpenNew<CAppFormStats>(app, CAppFormStats::kFormId); }},
+       [](CAppApplication& app) {
+         Press(Forms(app)->findForm(APP_FORM_TITLE), CAppTitleForm::kButtonStatistics);
+         return QVSTATUS_OK;
+       }},
       {CAppSoundSettingsForm::kFormId, "sound-settings",
        [](CAppApplication& app) {
          return OpenNew<CAppSoundSettingsForm>(app, CAppSoundSettingsForm::kFormId);

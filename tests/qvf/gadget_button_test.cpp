@@ -163,6 +163,26 @@ TEST_F(Button, DrawsItsPiecesAndTheCentredCaption) {
   EXPECT_EQ(Px(s.x + 8, s.y + 1), Tint(kFont));
 }
 
+// A minimum width that is no whole number of middles: 30 = left 4 + 22 + right 4, the middles at
+// 4, 14 and the last against the right piece at 16..25; nothing of a middle past the button.
+TEST_F(Button, AMinimumWidthBetweenWholeMiddlesKeepsTheMiddlesInsideTheButton) {
+  LogForm* f = Open();
+  CQVFGadgetButton* b = Make(f, ButtonPart(u"AA", kFont, 30));
+  Redraw();
+  const QVRect s = b->screenRect();
+  ASSERT_EQ(s.w, 30);
+  const struct {
+    const char* what;
+    int dx;
+    uint16_t want;
+  } cases[] = {
+      {"the first middle", 4, Tint(kMiddle)}, {"the last middle's end", 25, Tint(kMiddle)},
+      {"the right piece", 26, Tint(kRight)},  {"the right piece's end", 29, Tint(kRight)},
+      {"past the button", 30, kBackground},   {"where a whole middle would end", 33, kBackground},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Px(s.x + c.dx, s.y + 11), c.want) << c.what;
+}
+
 TEST_F(Button, ALookWithoutARightPieceShowsOnlyItsLeftPiece) {
   LogForm* f = Open();
   QVFButtonDesc part = ButtonPart(u"AA");
