@@ -1205,6 +1205,14 @@ bool DrawAvatarBlob(const QVFLayoutTable& layout, uint16_t id, RgbaImage* out) {
   const int w = layout.entries[15], h = layout.entries[14];
   Picture p(w, h);
   cairo_t* cr = p.cr();
+  // A contestant stands behind the score panel: the avatar is drawn over the panel, so nothing
+  // of it lies below the top of the panel's money box (panel y 161 plus its money row 159, the
+  // avatar standing at y 3), which stays readable.
+  const int standsTo = layout.entries[161] + layout.entries[159] - layout.entries[3];
+  if (standsTo > 0 && standsTo < h) {
+    cairo_rectangle(cr, 0, 0, w, standsTo);
+    cairo_clip(cr);
+  }
   const double s = std::min(w / kGridW, h / kGridH);
   cairo_translate(cr, (w - kGridW * s) / 2, (h - kGridH * s) / 2);
   cairo_scale(cr, s, s);

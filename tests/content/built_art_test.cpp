@@ -471,15 +471,16 @@ TEST_F(BuiltArt, ModesThatDrawASetAlikeShareOneResourceAndNoTwoStoredCopiesAreEq
         EXPECT_NE(a->second, b->second)
             << "id " << key.second << ": " << a->first << " and " << b->first << " are copies";
   }
-  // Pictures of one size are one resource: the avatar layers and the game background's
-  // wheel-less parts are drawn from the layer size alone.
+  // Pictures drawn alike are one resource: the avatar layers are drawn from the layer size
+  // (entries 15 x 14) and where the score panel's money row stands behind them, the fonts from
+  // the line height.
   const struct {
     uint32_t type;
     int id;
     std::vector<uint16_t> alike;
   } kShared[] = {
-      {kBst, 26, {67, 68, 69}},  // avatar layers, entries 15 x 14
-      {kBst, 26, {74, 75, 90, 91}}, {kBst, 122, {74, 75, 90, 91}},
+      {kBst, 26, {67, 69}},        {kBst, 26, {74, 90}},  {kBst, 26, {75, 91}},  // avatar layers
+      {kBst, 122, {67, 69}},       {kBst, 122, {74, 90}}, {kBst, 122, {75, 91}},
       {kBst, 0, {67, 68, 69}},  // fonts: one line height
       {kBst, 0, {74, 75, 90, 91}},
   };
