@@ -490,19 +490,7 @@ class JourneyFixture : public ::testing::Test {
 
   // The type names of a save database's saved forms, record 0 first.
   std::vector<std::string> SavedTypes(const std::string& name) const {
-    QVPdbImage img;
-    std::string err;
-    std::vector<std::string> out;
-    if (!VZReadDatabase(dirs.saveDir() + "/" + name + ".pdb", &img, &err)) return {"(" + err + ")"};
-    for (uint16_t id = 0;; ++id) {
-      bool found = false;
-      for (const QVPdbImageEntry& e : img.entries)
-        if (e.type == QV_FOURCC('A', 'f', 'r', 'm') && e.id == id && e.data.size() >= 18) {
-          out.push_back(std::string(reinterpret_cast<const char*>(e.data.data() + 8)));
-          found = true;
-        }
-      if (!found) return out;
-    }
+    return vzpuzzles::SavedFormTypes(dirs.saveDir() + "/" + name + ".pdb");
   }
   // The files of the save folder.
   std::set<std::string> SaveFolder() const {

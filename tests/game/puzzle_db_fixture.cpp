@@ -6,6 +6,7 @@
 #include "base/qv_bytes.h"
 #include "base/qv_types.h"
 #include "content/puzzle/vz_puzzle.h"
+#include "content/tool/vz_pdb_read.h"
 #include "core/qv_text.h"
 #include "qvf/qvf_database_rsrc.h"
 #include "tests/support/vz_test_dirs.h"
@@ -204,6 +205,22 @@ bool InstallBuiltContent(const std::string& installDir) {
       return false;
   }
   return true;
+}
+
+std::vector<std::string> SavedFormTypes(const std::string& path) {
+  QVPdbImage img;
+  std::string err;
+  std::vector<std::string> out;
+  if (!VZReadDatabase(path, &img, &err)) return {"(" + err + ")"};
+  for (uint16_t id = 0;; ++id) {
+    bool found = false;
+    for (const QVPdbImageEntry& e : img.entries)
+      if (e.type == QV_FOURCC('A', 'f', 'r', 'm') && e.id == id && e.data.size() >= 18) {
+        out.push_back(std::string(reinterpret_cast<const char*>(e.data.data() + 8)));
+        found = true;
+      }
+    if (!found) return out;
+  }
 }
 
 bool InstallStarter(const std::string& installDir) {

@@ -49,6 +49,10 @@ bool WritePuzzleDatabase(const std::string& name, const std::vector<Record>& rec
 // mode's own) copied into an install folder, as the program finds them installed.
 bool InstallBuiltContent(const std::string& installDir);
 
+// The type names of the forms saved in a save database, record 0 first; one entry
+// "(<reason>)" when the database cannot be read.
+std::vector<std::string> SavedFormTypes(const std::string& path);
+
 // Copies the built starter pack into <installDir>/puzzles/.
 bool InstallStarter(const std::string& installDir);
 // The built starter pack's path.
