@@ -43,6 +43,7 @@
 #include "game/app_game_player.h"
 #include "game/app_layout.h"
 #include "game/app_object_fireworks.h"
+#include "game/app_questions.h"
 #include "game/app_startup_config.h"
 #include "game/app_strings.h"
 #include "game/app_wheel_renderer.h"
@@ -151,13 +152,21 @@ class Program {
   CQVFFormHandler* forms() const { return m_app->formHandler(); }
   CAppApplication* application() const { return m_app; }
 
-  // A new game in a bench game form, as the title starts one: the user form's player setting
-  // gives the contestants (0: two computer opponents of level 0; 3: alone).
+  // A new game in a bench game form, as the title's choice of a new game starts one: the user
+  // form's player setting gives the contestants (0: two computer opponents of level 0; 3:
+  // alone). The choice clears the user's resume flag (set until a new game is chosen): with
+  // it set, the opened form waits for a saved game to be read into it and starts no round.
   BenchGameForm* newGame(uint32_t playerSetting) {
     auto* user = dynamic_cast<CAppUserForm*>(forms()->findForm(APP_FORM_USER));
     if (!user) return nullptr;
     forms()->closeFormsAbove(APP_FORM_USER, false);
     frame();  // the closing forms go
+    user->setResumeFlag(0);
+    // The shipped pack holds fewer games than a run plays: once all are played the pack
+    // starts again at its first game, as when the user chooses to play its puzzles again
+    // (otherwise the game's "no puzzle left" alert stands over the game and it waits).
+    if (CQuestionDB* questions = user->questions(); questions && !questions->hasUnplayedGame())
+      questions->rewind();
     user->setPlayerSetting(playerSetting);
     user->setGameMode(APPGAMEMODE_NORMAL);
     user->setNewGameFlag(1);
@@ -381,6 +390,9 @@ void BM_WheelPaint(benchmark::State& state) {
 }
 
 // Whole seeded games of three computer contestants, form ticks only.
+// The ticks a whole computer game may take: the longest seeded games take a small part.
+constexpr int kGameTickBound = 200000;
+
 void BM_ComputerOnlyGame(benchmark::State& state) {
   Program program;
   std::string err;
@@ -403,12 +415,24 @@ void BM_ComputerOnlyGame(benchmark::State& state) {
     }
     game->player(0)->setHuman(0);
     state.ResumeTiming();
-    for (int i = 0; i < 200000 && !game->gameOverDone(); ++i) {
+    for (int i = 0; i < kGameTickBound && !game->gameOverDone(); ++i) {
       program.answerBox(game);
       program.tick();
       ++frames;
     }
-    ended += game->gameOverDone() ? 1 : 0;
+    if (!game->gameOverDone()) {
+      // A game that does not end measures nothing: say where it stands and stop.
+      char why[200];
+      std::snprintf(why, sizeof why,
+                    "game of seed %u did not end within %d ticks: round %u (type %u), state %u, seat %u, "
+                    "top form %u",
+                    unsigned(seed - 1), kGameTickBound, unsigned(game->roundNumber()),
+                    unsigned(game->roundType()), unsigned(game->m_state), unsigned(game->currentSeat()),
+                    unsigned(program.forms()->topFormId()));
+      state.SkipWithError(why);
+      break;
+    }
+    ++ended;
   }
   const double n = double(state.iterations());
   state.counters["games/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);

@@ -5,6 +5,7 @@
 
 #include "game/app_application.h"
 #include "game/app_form_alert.h"
+#include "game/app_form_game.h"
 #include "game/app_form_soundsettings.h"
 #include "game/app_form_title.h"
 #include "game/app_form_user.h"
@@ -179,6 +180,9 @@ QVStatus CAppFullScreenAlertForm::onControl(const CQVFControlEvent& event) {
         user->freeChunk(0);
         user->setResumeFlag(0);
         user->setNewGameFlag(1);
+        // The form opened as a continued game starts no round of its own: the new game's
+        // first round starts here (else the board stays empty and no turn can end it).
+        if (auto* g = dynamic_cast<CAppGameForm*>(game)) g->startNewGame();
       }
       return QVSTATUS_HANDLED;
     }

@@ -194,8 +194,7 @@ QVStatus CAppGameForm::open(uint16_t formId, uint32_t parameter) {
     addPlayerAvatar(uint16_t(APPGADGET_AVATAR0 + seat), int16_t(QVFLayout(160) + seat * QVFLayout(163)),
                     seatAvatar(seat));
 
-  m_roundNumber =
-      (setting == APPPLAYERSETTING_ALONE && m_userForm->gameMode() != APPGAMEMODE_TOSSUPS) ? 3 : 1;
+  m_roundNumber = firstRoundNumber();
   m_startPending = 1;
   makeAvatarsDistinct();
 
@@ -380,6 +379,19 @@ void CAppGameForm::reopenPendingBox() {
 
 // ---------------------------------------------------------------------------------------------
 // The round schedule and the end of the game
+
+uint16_t CAppGameForm::firstRoundNumber() const {
+  const bool alone = m_userForm ? m_userForm->playerSetting() == APPPLAYERSETTING_ALONE : m_playerCount == 1;
+  return (alone && gameMode() != APPGAMEMODE_TOSSUPS) ? 3 : 1;
+}
+
+void CAppGameForm::startNewGame() {
+  m_startPending = 0;
+  m_gameOverDone = 0;
+  m_result = APPRESULT_NONE;
+  m_roundNumber = firstRoundNumber();
+  startRound();
+}
 
 void CAppGameForm::startRound() {
   m_prize = 0;

@@ -191,6 +191,11 @@ class CAppGameForm : public CQVFForm {
   // Blob-set ids of a seat's avatar pictures (0 = none) into m_avatarSets[seat].
   void chooseAvatarSets(uint8_t seat);
   void startRound();
+  // The round a new game opens with (3 for the user alone in a normal game: no toss-ups; else
+  // 1), and that round started. For a game form opened to take a saved game that could not be
+  // read: the form took its activation as a continued game's and started nothing.
+  uint16_t firstRoundNumber() const;
+  void startNewGame();
   // Ends the game with the result (once per game: a second call does nothing).
   void gameOver(uint32_t result);
 

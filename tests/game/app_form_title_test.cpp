@@ -327,15 +327,44 @@ TEST_F(TitleForms, FullScreenButtonsSetTheNextGameAndOpenTheirForms) {
 }
 
 TEST_F(TitleForms, ContinuingAGameThatCannotBeRestoredStartsANewOne) {
-  // No chunk at all: the game form opens all the same, as a new game.
-  user->freeChunk(0);
-  OpenTitle();
-  (void)OpenFull(1332)->onControl(Button(1331));
-  forms()->tick();
-  EXPECT_NE(forms()->findForm(APPFORM_GAME), nullptr);
-  EXPECT_EQ(user->resumeFlag(), 0);
-  EXPECT_EQ(user->newGameFlag(), 1);
-  EXPECT_EQ(user->savedGameLength(), 0);
+  // No chunk at all: the game form opens all the same, as a new game, and its first round
+  // starts (the form took its activation as a continued game's, so it starts none itself: a
+  // game form left without a round shows an empty board that no turn can ever solve).
+  const struct {
+    uint32_t setting, mode;
+    uint16_t round;
+    uint32_t type;
+  } cases[] = {
+      {0, APPGAMEMODE_NORMAL, 1, APPROUND_TOSSUP},
+      {APPPLAYERSETTING_ALONE, APPGAMEMODE_NORMAL, 3, APPROUND_REGULAR},
+      {APPPLAYERSETTING_ALONE, APPGAMEMODE_TOSSUPS, 1, APPROUND_TOSSUP},
+  };
+  // The fixture games in the pack database (closed while it is written), for the first
+  // round's puzzle.
+  CQuestionDB* questions = user->questions();
+  ASSERT_NE(questions, nullptr);
+  questions->close();
+  ASSERT_TRUE(vzpuzzles::WritePuzzleDatabase("xMqJ-Puzzles", vzpuzzles::FixtureRecords()));
+  ASSERT_EQ(questions->open(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "setting " << c.setting << ", mode " << c.mode);
+    questions->rewind();
+    user->freeChunk(0);
+    user->setPlayerSetting(c.setting);
+    user->setGameMode(c.mode);
+    OpenTitle();
+    (void)OpenFull(1332)->onControl(Button(1331));
+    forms()->tick();
+    auto* game = dynamic_cast<CAppGameForm*>(forms()->findForm(APPFORM_GAME));
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(user->resumeFlag(), 0);
+    EXPECT_EQ(user->savedGameLength(), 0);
+    EXPECT_EQ(game->roundNumber(), c.round);
+    EXPECT_EQ(game->roundType(), c.type);
+    EXPECT_GT(game->board()->tileCount(), 0) << "the first round has no puzzle";
+    EXPECT_EQ(game->state(), uint32_t(APPSTATE_BANNER));
+    Clear();
+  }
 }
 
 TEST_F(TitleForms, AlertAnswersByFormId) {
